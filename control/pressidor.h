@@ -1,0 +1,153 @@
+#pragma once
+// The gauge page component: one instance per screen. Every public member is a
+// procedure of the component; none throws and none returns a status.
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "control/module.h"
+#include "platform/child_factory.h"
+#include "platform/container.h"
+#include "storage/preset_def.h"
+
+namespace pressidor {
+
+inline constexpr int kGauges = 8;
+inline constexpr int kSlots = 4;
+inline constexpr int kFooterKeys = 11;
+
+struct FooterKey {
+  std::string Picture;  // project picture name shown on the key
+  bool InUse = false;   // the key has a function on this machine
+};
+
+// Instance state, in its classic order.
+struct State {
+  std::array<PresetDef, kGauges> GaugeDefs{};
+  std::array<FooterKey, 10> FooterKeys{};
+  bool ValuesChanged = false;
+  bool ServiceMode = false;
+  bool ConfirmPending = false;
+  std::int16_t CurrentMachine = 0;
+  std::string MachineName;
+  std::int16_t EditSlot = 0;
+  std::array<Colour, kFooterKeys> KeyColours{};
+  std::uint8_t PageOffset = 0;
+  std::int16_t PasswordLevel = 0;
+  bool EntryPermitted = false;
+  std::string ComponentName;
+  std::array<bool, kGauges> NegativeRange{};
+  std::array<std::int16_t, kGauges> SlotLimits{};
+};
+
+// The children the instance owns. Accessors fail 9 for an index outside the array and 424 for a child
+// that could not be created.
+class Children {
+ public:
+  Tacho& tacho(int k);
+  Sollwert& sollwert(int k);
+  LanguageLabel& einheit(int k);
+  LanguageLabel& beschriftung(int k);
+  LanguageLabel& beschriftungGrenzwert(int k);
+  Feld& feld(int k);
+  Header& header();
+  LanguageLabel& überschrift();
+  Fußzeile& fußzeile();
+  Eingabemaske& eingabemaske();
+  IniEingabe& iniEingabe();
+  LanguageSelector& vwLanguage();
+
+  // Every child by its full design name ("Tacho(1)", "Fußzeile"), nullptr when unknown or not created.
+  Child* Find(const std::string& full_name);
+
+ private:
+  friend class Pressidor;
+  std::array<std::unique_ptr<Tacho>, kSlots> tacho_;
+  std::array<std::unique_ptr<Sollwert>, kSlots> sollwert_;
+  std::array<std::unique_ptr<LanguageLabel>, kSlots> einheit_, beschriftung_, beschriftungGrenzwert_;
+  std::array<std::unique_ptr<Feld>, 3> feld_;
+  std::unique_ptr<Header> header_;
+  std::unique_ptr<LanguageLabel> überschrift_;
+  std::unique_ptr<Fußzeile> fußzeile_;
+  std::unique_ptr<Eingabemaske> eingabemaske_;
+  std::unique_ptr<IniEingabe> iniEingabe_;
+  std::unique_ptr<LanguageSelector> vwLanguage_;
+};
+
+// An event of the component itself (source "") or of one of its children, as the container delivers it.
+struct ChildEvent {
+  std::string source;  // "", "Timer", "Sollwert", "Eingabemaske", "Einheit", "BeschriftungGrenzwert", "IniEingabe", "Fußzeile"
+  std::string event;   // "Initialize", "Resize", "Show", "Terminate", "Timer", "MouseDown", "EingabeAenderung", ...
+  std::int16_t index = 0;  // element of a control array
+  std::int16_t button = 0, shift = 0;
+  float x = 0, y = 0;
+  std::int16_t key = 0;  // TasteClick's key number
+};
+
+class Pressidor {
+ public:
+  // Creates the children from the design layout; start-up runs with UserControl_Initialize.
+  Pressidor(Module& module, Container& container, ChildFactory& factory);
+  Pressidor(const Pressidor&) = delete;
+  Pressidor& operator=(const Pressidor&) = delete;
+
+  // Routes an event to its handler; events the component does not handle are ignored.
+  void Raise(const ChildEvent& e) noexcept;
+
+  // Lifecycle.
+  void UserControl_Initialize() noexcept;
+  void UserControl_Resize() noexcept;
+  void UserControl_Show() noexcept;
+  void UserControl_Terminate() noexcept;
+
+  // The public methods.
+  void FußzeileFreigabe(bool Freigabe) noexcept;
+  void Rahmen(const Value& x1, const Value& y1, const Value& x2, std::int16_t y2) noexcept;
+  void IniLesen() noexcept;
+  void IniSchreiben() noexcept;
+  void EingabeDarstellen(bool MitGruen) noexcept;
+  void WerteLesen() noexcept;
+  void WerteSchreiben() noexcept;
+  void SeiteWechseln() noexcept;
+
+  // Event handlers.
+  void Timer_Timer() noexcept;
+  void Sollwert_MouseDown(std::int16_t Index, std::int16_t Button = 0, std::int16_t Shift = 0, float X = 0,
+                          float Y = 0) noexcept;
+  void Einheit_MouseDown(std::int16_t Index, std::int16_t Button = 0, std::int16_t Shift = 0, float X = 0,
+                         float Y = 0) noexcept;
+  void BeschriftungGrenzwert_MouseDown(std::int16_t Index, std::int16_t Button = 0, std::int16_t Shift = 0,
+                                       float X = 0, float Y = 0) noexcept;
+  void Eingabemaske_EingabeAenderung() noexcept;
+  void Eingabemaske_Eingabefertig() noexcept;
+  void IniEingabe_EingabeFertig() noexcept;
+  void IniEingabe_LostFocus() noexcept;
+  void Fußzeile_TasteClick(std::int16_t Taste) noexcept;
+
+  const State& state() const { return state_; }
+  Children& children() { return children_; }
+  Module& module() { return module_; }
+
+ private:
+  MGlobal& g() { return module_.global; }
+  ErrorReporting& errors() { return module_.global.errors; }
+  HmiVariables& hmi() { return module_.global.platform.variables; }
+
+  // The setpoint marker rule for field k (1 to 4) and gauge index i, as statements of procedure p.
+  void SetMarker(class Procedure& p, int k, int gauge);
+  // The first steps of WerteLesen and WerteSchreiben.
+  void ResetFooter(class Procedure& p);
+  // Opens a dialog over the column opposite the clicked slot (left edge in twips).
+  void PlaceDialog(class Procedure& p, Child& dialog, int index);
+  // Whether the operator may edit gauge index i; false when it cannot be told.
+  bool MayEdit(int gauge) noexcept;
+
+  Module& module_;
+  Container& container_;
+  Children children_;
+  State state_;
+};
+
+}  // namespace pressidor

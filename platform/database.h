@@ -1,0 +1,58 @@
+#pragma once
+// The preset database as the storage routines use it: open by path, walk the
+// rows of PRESET_DEFS in row-key order, find a row again by its bookmark, edit
+// and store it, all inside one transaction per write-back.
+
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "platform/value.h"
+
+namespace pressidor {
+
+class Recordset {
+ public:
+  virtual ~Recordset() = default;
+  // True when the walk is past the last row.
+  virtual bool EOF_() = 0;
+  // Moves to the next row; throws a Failure at the end or on a read error.
+  virtual void MoveNext() = 0;
+  // The value of a column of the current row with its stored type; throws 3265 for an unknown column.
+  virtual Value Field(const std::string& column) = 0;
+  // The current row's key as a byte array; it finds the same row after the file is opened again.
+  virtual Value Bookmark() = 0;
+  // Makes the row with that bookmark current; throws a Failure when no such row exists.
+  virtual void MoveToBookmark(const Value& bookmark) = 0;
+  // Starts editing the current row.
+  virtual void Edit() = 0;
+  // Assigns a column of the row being edited.
+  virtual void SetField(const std::string& column, const Value& value) = 0;
+  // Stores the row being edited; throws a Failure when it cannot.
+  virtual void Update() = 0;
+  virtual void Close() = 0;
+};
+
+class Database {
+ public:
+  virtual ~Database() = default;
+  // All columns of the rows of PRESET_DEFS in row-key order, optionally only those whose machine_type
+  // equals the given text exactly (letter case significant, Null never equal). Throws a Failure when the
+  // table cannot be read.
+  virtual std::unique_ptr<Recordset> OpenPresets(const std::optional<std::string>& machine_type) = 0;
+  // Transaction around a write-back; CommitTrans throws when the commit fails, and the file stays as it was.
+  virtual void BeginTrans() = 0;
+  virtual void CommitTrans() = 0;
+  virtual void Rollback() = 0;
+  virtual void Close() = 0;
+};
+
+class DatabaseEngine {
+ public:
+  virtual ~DatabaseEngine() = default;
+  // Opens the database file read-write and shared, by path alone; throws a Failure with a clear
+  // description for a missing, empty, damaged, read-only, locked or foreign (Access) file.
+  virtual std::unique_ptr<Database> OpenDatabase(const std::string& path) = 0;
+};
+
+}  // namespace pressidor

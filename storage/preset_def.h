@@ -1,0 +1,21 @@
+#pragma once
+#include <cstdint>
+#include <string>
+
+#include "platform/value.h"
+
+namespace pressidor {
+
+// One preset row, copied as a whole value.
+struct PresetDef {
+  Value Bookmark;  // the row's key as a byte array
+  std::string VarName;
+  std::int16_t OffsetOrBitNo = 0;
+  double AbsMin = 0;
+  double AbsMax = 0;
+  double Min = 0;
+  double Max = 0;
+  std::int16_t Pass = 0;
+};
+
+}  // namespace pressidor

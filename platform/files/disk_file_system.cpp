@@ -1,0 +1,106 @@
+#include "platform/files/disk_file_system.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+#include "platform/failure.h"
+#include "platform/files/text_decoding.h"
+
+namespace pressidor::files {
+
+namespace {
+
+constexpr std::int32_t kPathFileAccessError = 75;
+constexpr std::int32_t kDeviceIoError = 57;
+
+std::string ErrnoText(int error) { return std::strerror(error); }
+
+[[noreturn]] void FailFor(int error, const std::string& path) {
+  switch (error) {
+    case ENOENT:
+    case ENOTDIR:
+      Fail(ErrorNumber::FileNotFound, "File not found: '" + path + "'");
+    case EACCES:
+    case EPERM:
+      Fail(ErrorNumber::PermissionDenied, "Permission denied: '" + path + "'");
+    default:
+      throw Failure(kPathFileAccessError, "Path/File access error: '" + path + "': " + ErrnoText(error), "Pressidor");
+  }
+}
+
+// Closes the descriptor on every way out.
+class Descriptor {
+ public:
+  explicit Descriptor(int fd) : fd_(fd) {}
+  Descriptor(const Descriptor&) = delete;
+  Descriptor& operator=(const Descriptor&) = delete;
+  ~Descriptor() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  int get() const { return fd_; }
+
+ private:
+  int fd_;
+};
+
+class DecodedTextFile : public TextFile {
+ public:
+  explicit DecodedTextFile(std::string text) : text_(std::move(text)) {}
+  bool ReadLine(std::string& line) override { return NextLine(text_, pos_, line); }
+
+ private:
+  std::string text_;
+  std::size_t pos_ = 0;
+};
+
+std::string BaseName(const std::string& path) {
+  std::string p = path;
+  while (p.size() > 1 && p.back() == '/') p.pop_back();
+  const std::size_t slash = p.find_last_of('/');
+  return slash == std::string::npos ? p : p.substr(slash + 1);
+}
+
+}  // namespace
+
+bool DiskFileSystem::IsOrdinaryFile(const std::string& path) {
+  if (path.empty() || path.find('\0') != std::string::npos) return false;
+  if (BaseName(path).starts_with('.')) return false;
+  struct stat st {};
+  if (::stat(path.c_str(), &st) != 0) {
+    const int error = errno;
+    if (error == ENOENT || error == ENOTDIR) return false;
+    FailFor(error, path);
+  }
+  return S_ISREG(st.st_mode);
+}
+
+std::unique_ptr<TextFile> DiskFileSystem::OpenText(const std::string& path) {
+  if (path.find('\0') != std::string::npos) Fail(ErrorNumber::BadFileName, "Bad file name: '" + path + "'");
+  // Non-blocking, so that a pipe without a writer cannot hold the thread before the type test below.
+  Descriptor fd{::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK)};
+  if (fd.get() < 0) FailFor(errno, path);
+  struct stat st {};
+  if (::fstat(fd.get(), &st) != 0) FailFor(errno, path);
+  if (!S_ISREG(st.st_mode)) {
+    throw Failure(kPathFileAccessError, "Path/File access error: '" + path + "' is not a regular file", "Pressidor");
+  }
+  std::string bytes;
+  bytes.reserve(static_cast<std::size_t>(st.st_size));
+  char buffer[65536];
+  for (;;) {
+    const ssize_t n = ::read(fd.get(), buffer, sizeof buffer);
+    if (n == 0) break;
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      throw Failure(kDeviceIoError, "Device I/O error: '" + path + "': " + ErrnoText(errno), "Pressidor");
+    }
+    bytes.append(buffer, static_cast<std::size_t>(n));
+  }
+  return std::make_unique<DecodedTextFile>(DecodeText(bytes));
+}
+
+}  // namespace pressidor::files

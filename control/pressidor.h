@@ -14,6 +14,8 @@
 
 namespace pressidor {
 
+class Procedure;
+
 inline constexpr int kGauges = 8;
 inline constexpr int kSlots = 4;
 inline constexpr int kFooterKeys = 11;
@@ -136,13 +138,23 @@ class Pressidor {
   HmiVariables& hmi() { return module_.global.platform.variables; }
 
   // The setpoint marker rule for field k (1 to 4) and gauge index i, as statements of procedure p.
-  void SetMarker(class Procedure& p, int k, int gauge);
+  void SetMarker(Procedure& p, int k, int gauge);
   // The first steps of WerteLesen and WerteSchreiben.
-  void ResetFooter(class Procedure& p);
+  void ResetFooter(Procedure& p);
   // Opens a dialog over the column opposite the clicked slot (left edge in twips).
-  void PlaceDialog(class Procedure& p, Child& dialog, int index);
-  // Whether the operator may edit gauge index i; false when it cannot be told.
-  bool MayEdit(int gauge) noexcept;
+  void PlaceDialog(Procedure& p, Child& dialog, int index);
+  // Whether the operator may edit the gauge shown in slot 1 to 4; false when it cannot be told.
+  bool MayEdit(int slot) noexcept;
+  // Whether bounds and access levels may be edited: service mode at level 5.
+  bool MayEditBounds() const noexcept;
+  // The service-mode branch of a click on a setpoint field.
+  void OpenBoundsDialog(Procedure& p, std::int16_t index);
+  // Keys 10 and 11 armed for a pending change.
+  void ArmConfirmKeys(Procedure& p);
+  // WerteSchreiben; true when the setpoint array reached the HMI.
+  bool WriteValues() noexcept;
+  // After a write-back that reached nothing: the edit stays pending.
+  bool KeepPendingEdit(Procedure& p);
 
   Module& module_;
   Container& container_;

@@ -1,0 +1,57 @@
+#include "control/pressidor.h"
+#include "services/names.h"
+#include "services/procedure.h"
+
+namespace pressidor {
+
+void Pressidor::OpenBoundsDialog(Procedure& p, std::int16_t Index) {
+  State& st = state_;
+  Children& c = children_;
+  if (!p.test([&] { return !c.eingabemaske().Aktiv() && !c.iniEingabe().Aktiv(); })) return;
+  // Bounds and access levels are edited in service mode at level 5 only, whatever the tests above gave.
+  if (!MayEditBounds()) return;
+  for (int k = 1; k <= kSlots; ++k) p([&] { c.sollwert(k).SetEnabled(false); });
+  p([&] { PlaceDialog(p, c.iniEingabe(), Index); });
+  p([&] { c.iniEingabe().SetZielfeld(c.sollwert(Index)); });
+  st.EditSlot = Index;
+  auto gauge = [&]() -> PresetDef& { return st.GaugeDefs.at(static_cast<std::size_t>(st.PageOffset + Index - 1)); };
+  p([&] { c.iniEingabe().SetAbsMinWert(gauge().AbsMin); });
+  p([&] { c.iniEingabe().SetAbsMaxWert(gauge().AbsMax); });
+  p([&] { c.iniEingabe().SetMinWert(gauge().Min); });
+  p([&] { c.iniEingabe().SetMaxWert(gauge().Max); });
+  p([&] { c.iniEingabe().SetPassWert(gauge().Pass); });
+  p([&] { c.iniEingabe().SetVariable1(names::kVariable1); });
+  p([&] { c.iniEingabe().SetVariable2(names::kVariable2); });
+  p([&] { c.iniEingabe().SetAktiv(true); });
+  p([&] { c.iniEingabe().SetVisible(true); });
+  p([&] { c.iniEingabe().SetFocus(); });
+  FußzeileFreigabe(false);
+}
+
+void Pressidor::IniEingabe_EingabeFertig() noexcept {
+  Procedure p{"IniEingabe_EingabeFertig", errors()};
+  State& st = state_;
+  Children& c = children_;
+  auto gauge = [&]() -> PresetDef& {
+    return st.GaugeDefs.at(static_cast<std::size_t>(st.PageOffset + st.EditSlot - 1));
+  };
+  // Only a dialog opened in service mode at level 5 may change bounds and access levels.
+  const bool permitted = MayEditBounds();
+  if (permitted) {
+    p([&] { gauge().Min = ToDouble(c.iniEingabe().MinWert()); });
+    p([&] { gauge().Max = ToDouble(c.iniEingabe().MaxWert()); });
+    p([&] { gauge().Pass = ToInt16(c.iniEingabe().PassWert()); });
+  }
+  p([&] { c.iniEingabe().SetAktiv(false); });
+  p([&] { c.iniEingabe().SetVisible(false); });
+  if (permitted) IniSchreiben();
+  EingabeDarstellen(false);
+  FußzeileFreigabe(true);
+}
+
+void Pressidor::IniEingabe_LostFocus() noexcept {
+  Procedure p{"IniEingabe_LostFocus", errors()};
+  if (p.test([&] { return children_.iniEingabe().Aktiv(); })) p([&] { children_.iniEingabe().SetFocus(); });
+}
+
+}  // namespace pressidor

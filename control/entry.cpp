@@ -1,0 +1,115 @@
+#include "control/design_layout.h"
+#include "control/pressidor.h"
+#include "services/names.h"
+#include "services/procedure.h"
+
+namespace pressidor {
+
+bool Pressidor::MayEdit(int slot) noexcept {
+  try {
+    if (slot < 1 || slot > kSlots) return false;
+    return state_.PasswordLevel >= state_.GaugeDefs.at(static_cast<std::size_t>(state_.PageOffset + slot - 1)).Pass;
+  } catch (...) {
+    return false;
+  }
+}
+
+bool Pressidor::MayEditBounds() const noexcept { return state_.ServiceMode && state_.PasswordLevel == 5; }
+
+void Pressidor::PlaceDialog(Procedure& p, Child& dialog, int index) {
+  // The dialog opens over the column opposite the clicked slot.
+  if (index == 2 || index == 4) {
+    p([&] { dialog.SetLeft(9615 * g().FactorX - dialog.Width()); });
+  } else {
+    p([&] { dialog.SetLeft(9600 * g().FactorX); });
+  }
+}
+
+void Pressidor::Sollwert_MouseDown(std::int16_t Index, std::int16_t, std::int16_t, float, float) noexcept {
+  Procedure p{"Sollwert_MouseDown", errors()};
+  State& st = state_;
+  Children& c = children_;
+  if (!st.EntryPermitted) {
+    p([&] { g().platform.messages.Show(c.vwLanguage().TextByKey(names::kEntryRefusedTextKey)); });
+    return;
+  }
+  if (st.ServiceMode) {
+    OpenBoundsDialog(p, Index);
+    return;
+  }
+  if (!p.test([&] { return !c.eingabemaske().Aktiv() && !c.iniEingabe().Aktiv(); })) return;
+  // A failed test above lets the click through; the gauge's access level still decides.
+  if (!MayEdit(Index)) return;
+  for (int k = 1; k <= kSlots; ++k) p([&] { c.sollwert(k).SetEnabled(false); });
+  p([&] { PlaceDialog(p, c.eingabemaske(), Index); });
+  p([&] { c.eingabemaske().SetZielfeld(c.sollwert(Index)); });
+  p([&] { c.eingabemaske().SetAktiv(true); });
+  p([&] { c.eingabemaske().SetVisible(true); });
+  FußzeileFreigabe(false);
+}
+
+void Pressidor::Einheit_MouseDown(std::int16_t Index, std::int16_t Button, std::int16_t Shift, float X,
+                                  float Y) noexcept {
+  Procedure p{"Einheit_MouseDown", errors()};
+  if (p.test([&] { return !children_.eingabemaske().Aktiv() && children_.sollwert(Index).Enabled(); }))
+    Sollwert_MouseDown(Index, Button, Shift, X, Y);
+}
+
+void Pressidor::BeschriftungGrenzwert_MouseDown(std::int16_t Index, std::int16_t Button, std::int16_t Shift,
+                                                float X, float Y) noexcept {
+  Procedure p{"BeschriftungGrenzwert_MouseDown", errors()};
+  if (p.test([&] { return !children_.eingabemaske().Aktiv() && children_.sollwert(Index).Enabled(); }))
+    Sollwert_MouseDown(Index, Button, Shift, X, Y);
+}
+
+void Pressidor::ArmConfirmKeys(Procedure& p) {
+  Children& c = children_;
+  state_.ValuesChanged = true;
+  p([&] { c.fußzeile().SetTasteBild(10, names::kOkPicture); });
+  p([&] { c.fußzeile().SetTasteBild(11, names::kEscPicture); });
+  p([&] { c.fußzeile().SetTasteTextNr(10, 10000); });
+  p([&] { c.fußzeile().SetTasteTextNr(11, 10000); });
+  state_.ConfirmPending = true;
+  p([&] { c.fußzeile().SetTasteFreigabe(10, true); });
+  p([&] { c.fußzeile().SetTasteFreigabe(11, true); });
+}
+
+void Pressidor::Eingabemaske_EingabeAenderung() noexcept {
+  Procedure p{"Eingabemaske_EingabeAenderung", errors()};
+  ArmConfirmKeys(p);
+}
+
+void Pressidor::Eingabemaske_Eingabefertig() noexcept {
+  Procedure p{"Eingabemaske_Eingabefertig", errors()};
+  p([&] { children_.eingabemaske().SetAktiv(false); });
+  p([&] { children_.eingabemaske().SetVisible(false); });
+  EingabeDarstellen(true);
+  if (state_.ValuesChanged) {
+    Eingabemaske_EingabeAenderung();
+  } else {
+    FußzeileFreigabe(true);
+  }
+}
+
+void Pressidor::EingabeDarstellen(bool MitGruen) noexcept {
+  Procedure p{"EingabeDarstellen", errors()};
+  State& st = state_;
+  Children& c = children_;
+  for (int k = 1; k <= kSlots; ++k) {
+    const int i = st.PageOffset + k - 1;
+    if (p.test([&] { return st.PasswordLevel >= st.GaugeDefs.at(i).Pass; })) {
+      p([&] { c.sollwert(k).SetEnabled(true); });
+      p([&] { c.beschriftungGrenzwert(k).SetTextColor(kBlack); });
+      p([&] { c.einheit(k).SetTextColor(kBlack); });
+      if (p.test([&] { return c.sollwert(k).ForeColor() != kFieldGreen || !MitGruen; }))
+        p([&] { c.sollwert(k).SetForeColor(kBlack); });
+    } else {
+      p([&] { c.sollwert(k).SetEnabled(false); });
+      p([&] { c.beschriftungGrenzwert(k).SetTextColor(kShadeGrey); });
+      p([&] { c.sollwert(k).SetForeColor(kShadeGrey); });
+      p([&] { c.einheit(k).SetTextColor(kShadeGrey); });
+    }
+  }
+}
+
+}  // namespace pressidor

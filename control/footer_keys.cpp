@@ -1,0 +1,54 @@
+#include "control/pressidor.h"
+#include "services/names.h"
+#include "services/procedure.h"
+
+namespace pressidor {
+
+void Pressidor::Fußzeile_TasteClick(std::int16_t Taste) noexcept {
+  Procedure p{"Fußzeile_TasteClick", errors()};
+  State& st = state_;
+  Children& c = children_;
+  switch (Taste) {
+    case 4:
+      if (p.test([&] { return !c.iniEingabe().Aktiv() && !c.eingabemaske().Aktiv() && !st.ConfirmPending; })) {
+        if (st.PasswordLevel == 5 && !st.ServiceMode) {
+          st.ServiceMode = true;
+          p([&] { c.fußzeile().SetTasteFarbe(4, kServiceGreen); });
+        } else if (st.PasswordLevel == 5 && st.ServiceMode) {
+          st.ServiceMode = false;
+          p([&] { c.fußzeile().SetTasteFarbe(4, kPageGrey); });
+        }
+      }
+      break;
+    case 5:
+      st.PageOffset = 0;
+      SeiteWechseln();
+      break;
+    case 6:
+      st.PageOffset = 4;
+      SeiteWechseln();
+      break;
+    case 10:
+      st.ConfirmPending = false;
+      if (st.ValuesChanged) {
+        // The change signal goes out only when the setpoints really reached the HMI.
+        if (WriteValues()) {
+          p([&] {
+            std::int16_t status = 0;
+            hmi().Write(names::ChangeSignal(st.MachineName), Value::Integer(1), status);
+          });
+        }
+      }
+      break;
+    case 11:
+      if (st.ConfirmPending) {
+        st.ConfirmPending = false;
+        if (st.ValuesChanged) WerteLesen();
+      }
+      break;
+    default:
+      break;  // the other keys belong to the footer bar and the host
+  }
+}
+
+}  // namespace pressidor

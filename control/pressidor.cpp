@@ -1,0 +1,138 @@
+#include "control/pressidor.h"
+
+#include "control/design_layout.h"
+#include "services/names.h"
+#include "services/procedure.h"
+
+namespace pressidor {
+
+namespace {
+
+// A factory that throws leaves the child missing; every later use of it fails as "Object required".
+template <class T, class Make>
+void Create(std::unique_ptr<T>& slot, Make&& make) {
+  try {
+    slot = make();
+  } catch (...) {
+    slot.reset();
+  }
+}
+
+constexpr std::int16_t kBaseWidth = 1280;
+constexpr std::int16_t kDesignTwips = 15;
+
+}  // namespace
+
+Pressidor::Pressidor(Module& module, Container& container, ChildFactory& factory)
+    : module_(module), container_(container) {
+  Children& c = children_;
+  for (const ChildDesign& d : DesignLayout()) {
+    const auto k = static_cast<std::size_t>(d.index > 0 ? d.index - 1 : 0);
+    switch (d.kind) {
+      case ChildKind::Header: Create(c.header_, [&] { return factory.CreateHeader(d); }); break;
+      case ChildKind::Überschrift: Create(c.überschrift_, [&] { return factory.CreateLabel(d); }); break;
+      case ChildKind::Fußzeile: Create(c.fußzeile_, [&] { return factory.CreateFußzeile(d); }); break;
+      case ChildKind::Eingabemaske: Create(c.eingabemaske_, [&] { return factory.CreateEingabemaske(d); }); break;
+      case ChildKind::IniEingabe: Create(c.iniEingabe_, [&] { return factory.CreateIniEingabe(d); }); break;
+      case ChildKind::Feld: Create(c.feld_.at(k), [&] { return factory.CreateFeld(d); }); break;
+      case ChildKind::Beschriftung: Create(c.beschriftung_.at(k), [&] { return factory.CreateLabel(d); }); break;
+      case ChildKind::Tacho: Create(c.tacho_.at(k), [&] { return factory.CreateTacho(d); }); break;
+      case ChildKind::BeschriftungGrenzwert:
+        Create(c.beschriftungGrenzwert_.at(k), [&] { return factory.CreateLabel(d); });
+        break;
+      case ChildKind::Sollwert: Create(c.sollwert_.at(k), [&] { return factory.CreateSollwert(d); }); break;
+      case ChildKind::Einheit: Create(c.einheit_.at(k), [&] { return factory.CreateLabel(d); }); break;
+      case ChildKind::VWLanguage: Create(c.vwLanguage_, [&] { return factory.CreateLanguageSelector(d); }); break;
+    }
+  }
+}
+
+void Pressidor::Raise(const ChildEvent& e) noexcept {
+  const std::string& s = e.source;
+  const std::string& ev = e.event;
+  if (s.empty() && ev == "Initialize") return UserControl_Initialize();
+  if (s.empty() && ev == "Resize") return UserControl_Resize();
+  if (s.empty() && ev == "Show") return UserControl_Show();
+  if (s.empty() && ev == "Terminate") return UserControl_Terminate();
+  if (s == "Timer" && ev == "Timer") return Timer_Timer();
+  if (s == "Sollwert" && ev == "MouseDown") return Sollwert_MouseDown(e.index, e.button, e.shift, e.x, e.y);
+  if (s == "Eingabemaske" && ev == "EingabeAenderung") return Eingabemaske_EingabeAenderung();
+  if (s == "Eingabemaske" && ev == "Eingabefertig") return Eingabemaske_Eingabefertig();
+  if (s == "Einheit" && ev == "MouseDown") return Einheit_MouseDown(e.index, e.button, e.shift, e.x, e.y);
+  if (s == "BeschriftungGrenzwert" && ev == "MouseDown")
+    return BeschriftungGrenzwert_MouseDown(e.index, e.button, e.shift, e.x, e.y);
+  if (s == "IniEingabe" && ev == "EingabeFertig") return IniEingabe_EingabeFertig();
+  if (s == "IniEingabe" && ev == "LostFocus") return IniEingabe_LostFocus();
+  if (s == "Fußzeile" && ev == "TasteClick") return Fußzeile_TasteClick(e.key);
+  // Every other event of the component or a child is not handled.
+}
+
+void Pressidor::UserControl_Initialize() noexcept {
+  Procedure p{"UserControl_Initialize", errors()};
+  State& st = state_;
+  Children& c = children_;
+
+  p([&] { st.ComponentName = HoleOCXNamen(g(), container_); });
+  p([&] {
+    std::int16_t status = 0;
+    hmi().Write(names::kOcxName, Value::String(st.ComponentName), status);
+  });
+  p([&] { st.CurrentMachine = ToInt16(hmi().Read(names::kAktuelleMaschine)); });
+  p([&] { st.MachineName = ToStr(hmi().Read(names::Maschinenbez(st.CurrentMachine))); });
+  for (int i = 1; i <= kGauges; ++i)
+    p([&] { st.NegativeRange.at(i - 1) = ToBool(hmi().Read(names::NegativeRangeFlag(st.CurrentMachine, i))); });
+
+  st.ValuesChanged = false;
+  st.ServiceMode = false;
+  st.ConfirmPending = false;
+  st.PageOffset = 0;
+
+  p([&] { c.eingabemaske().SetAktiv(false); });
+  p([&] { c.eingabemaske().SetVisible(false); });
+  p([&] { c.iniEingabe().SetAktiv(false); });
+  p([&] { c.iniEingabe().SetVisible(false); });
+  p([&] { st.EntryPermitted = g().platform.project.QueryEntryPermitted() != 0; });
+  p([&] { st.PasswordLevel = ToInt16(hmi().Read(names::kPasswort)); });
+
+  p([&] { HoleAufloesung(g(), container_, kBaseWidth); });
+  p([&] { container_.SetHeight(kDesignHeightTwips * g().FactorY); });
+  p([&] { container_.SetWidth(kDesignWidthTwips * g().FactorX); });
+
+  auto place = [&](Child& target, bool scale_font, std::int16_t min_font_size, bool keep_alignment) {
+    PosObjekt(g(), target, 0, 0, 0, 0, scale_font, min_font_size, kBaseWidth, kDesignTwips, kDesignTwips,
+              keep_alignment);
+  };
+  p([&] { place(c.header(), false, 8, false); });
+  p([&] { place(c.fußzeile(), false, 8, false); });
+  p([&] { place(c.iniEingabe(), false, 8, false); });
+  p([&] { place(c.eingabemaske(), false, 8, false); });
+  p([&] { place(c.überschrift(), true, 10, false); });
+  for (int k = 1; k <= kSlots; ++k) {
+    p([&] { place(c.beschriftung(k), true, 10, false); });
+    p([&] { place(c.beschriftungGrenzwert(k), true, 10, true); });
+    p([&] { place(c.einheit(k), true, 10, false); });
+    p([&] { place(c.sollwert(k), true, 10, false); });
+    p([&] { place(c.tacho(k), false, 8, false); });
+  }
+
+  for (int i = 1; i <= kFooterKeys; ++i) st.KeyColours.at(i - 1) = kPageGrey;
+
+  for (int k = 1; k <= 3; ++k) p([&] { place(c.feld(k), false, 8, false); });
+
+  // The frame lines meet the vertical divider two screen pixels deep.
+  p([&] { c.feld(2).SetWidth(c.feld(1).Left() - c.feld(2).Left() + 2 * g().TwipsPerPixelX); });
+  p([&] { c.feld(3).SetLeft(c.feld(1).Left() + c.feld(1).Width() - 2 * g().TwipsPerPixelX); });
+}
+
+void Pressidor::UserControl_Terminate() noexcept {
+  Procedure p{"UserControl_Terminate", errors()};
+  p([&] { errors().GiveUp(); });
+}
+
+void Pressidor::UserControl_Resize() noexcept {
+  Procedure p{"UserControl_Resize", errors()};
+  p([&] { container_.SetHeight(kDesignHeightTwips * g().FactorY); });
+  p([&] { container_.SetWidth(kDesignWidthTwips * g().FactorX); });
+}
+
+}  // namespace pressidor

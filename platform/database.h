@@ -14,15 +14,15 @@ namespace pressidor {
 class Recordset {
  public:
   virtual ~Recordset() = default;
-  // True when the walk is past the last row.
+  // True when the walk is past the last row; never throws.
   virtual bool EOF_() = 0;
-  // Moves to the next row; throws a Failure at the end or on a read error.
+  // Moves to the next row; throws a Failure at the end or on a read error, after which the walk is at its end.
   virtual void MoveNext() = 0;
   // The value of a column of the current row with its stored type; throws 3265 for an unknown column.
   virtual Value Field(const std::string& column) = 0;
   // The current row's key as a byte array; it finds the same row after the file is opened again.
   virtual Value Bookmark() = 0;
-  // Makes the row with that bookmark current; throws a Failure when no such row exists.
+  // Makes the row with that bookmark current; throws a Failure, leaving no row current, when no such row exists.
   virtual void MoveToBookmark(const Value& bookmark) = 0;
   // Starts editing the current row.
   virtual void Edit() = 0;
@@ -44,6 +44,7 @@ class Database {
   virtual void BeginTrans() = 0;
   virtual void CommitTrans() = 0;
   virtual void Rollback() = 0;
+  // Gives up the file; a transaction still open is rolled back.
   virtual void Close() = 0;
 };
 

@@ -1,0 +1,60 @@
+#pragma once
+// The preset table as this panel creates it, and the checks a file must pass before SQLite opens it.
+
+#include <array>
+#include <cstdint>
+#include <string>
+
+#include "platform/value.h"
+
+namespace pressidor::sqlite {
+
+inline constexpr const char* kPresetTable = "PRESET_DEFS";
+
+// The table with its key and the index that the exact, case-sensitive machine_type comparison uses. The key
+// is AUTOINCREMENT so that a deleted row's key is never given to a new row: a bookmark held by a panel must
+// not come to name another preset.
+inline constexpr const char* kPresetSchemaSql =
+    "CREATE TABLE PRESET_DEFS ("
+    "id INTEGER PRIMARY KEY AUTOINCREMENT, "
+    "machine_type TEXT, "
+    "var_name TEXT, "
+    "offset_or_bitno INTEGER, "
+    "abs_max REAL, "
+    "abs_min REAL, "
+    "Max REAL, "
+    "Min REAL, "
+    "Pass INTEGER);\n"
+    "CREATE INDEX PRESET_DEFS_machine_type ON PRESET_DEFS (machine_type);\n";
+
+enum class ColumnType { Text, Int16, Real };
+
+struct PresetColumn {
+  const char* name;
+  ColumnType type;
+};
+
+// The columns the panel reads and writes, in the table's order.
+inline constexpr std::array<PresetColumn, 8> kPresetColumns{{
+    {"machine_type", ColumnType::Text},
+    {"var_name", ColumnType::Text},
+    {"offset_or_bitno", ColumnType::Int16},
+    {"abs_max", ColumnType::Real},
+    {"abs_min", ColumnType::Real},
+    {"Max", ColumnType::Real},
+    {"Min", ColumnType::Real},
+    {"Pass", ColumnType::Int16},
+}};
+
+// How long a connection waits for another panel's write to finish before it gives up, in milliseconds.
+inline constexpr int kDefaultBusyTimeoutMs = 2000;
+
+// Throws a Failure naming the file when it cannot be an SQLite preset database this panel may write: a
+// missing path, a directory, an empty file, an Access database, any other format, a file marked read-only.
+void CheckPresetFile(const std::string& path);
+
+// The key a bookmark stands for; throws 3159 for a value that is no bookmark of this engine.
+std::int64_t BookmarkKey(const Value& bookmark);
+Value MakeBookmark(std::int64_t key);
+
+}  // namespace pressidor::sqlite

@@ -1,0 +1,92 @@
+#pragma once
+// What the engine's database and recordsets share: the connection and its statements.
+
+#include <sqlite3.h>
+
+#include <string>
+#include <utility>
+
+#include "platform/sqlite/sqlite_errors.h"
+
+namespace pressidor::sqlite {
+
+struct Connection {
+  sqlite3* db = nullptr;
+  std::string path;
+  int busy_timeout_ms = 0;
+  bool closed = false;
+  bool transaction = false;  // BeginTrans ran and neither CommitTrans nor Rollback has ended it
+
+  // Some failures (a full disk, RAISE(ROLLBACK) in a trigger) undo the whole transaction; the statements after
+  // them would each be stored at once. Throws instead, so a write-back is never stored in part.
+  void RequireTransactionIntact() const {
+    if (transaction && sqlite3_get_autocommit(db))
+      Fail(kEngineError, "The write-back to the preset database '" + path +
+                             "' was undone by an earlier failure; nothing of it is stored");
+  }
+
+  Connection() = default;
+  Connection(const Connection&) = delete;
+  Connection& operator=(const Connection&) = delete;
+  // Statements still open make the handle a zombie that goes when they are finalized.
+  ~Connection() { Close(); }
+
+  // Rolls back a transaction left open and gives up the file; never throws.
+  void Close() noexcept {
+    if (closed || !db) return;
+    if (!sqlite3_get_autocommit(db)) sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+    sqlite3_close_v2(db);
+    closed = true;
+  }
+
+  // Throws 3420 once the database has been closed.
+  void RequireOpen() const {
+    if (closed || !db) Fail(kObjectInvalid, "The preset database '" + path + "' is already closed");
+  }
+
+  [[noreturn]] void FailWith(int rc, const std::string& what) const {
+    FailFromSqlite(rc, db, path, what, busy_timeout_ms);
+  }
+
+  // Runs SQL without results; throws with what it was doing.
+  void Exec(const char* sql, const std::string& what) const {
+    RequireOpen();
+    const int rc = sqlite3_exec(db, sql, nullptr, nullptr, nullptr);
+    if (rc != SQLITE_OK) FailWith(rc, what);
+  }
+};
+
+class Statement {
+ public:
+  Statement() = default;
+  Statement(Statement&& o) noexcept : s_(std::exchange(o.s_, nullptr)) {}
+  Statement& operator=(Statement&& o) noexcept {
+    if (this != &o) {
+      sqlite3_finalize(s_);
+      s_ = std::exchange(o.s_, nullptr);
+    }
+    return *this;
+  }
+  ~Statement() { sqlite3_finalize(s_); }
+
+  // Prepares the SQL; throws with what it was doing.
+  static Statement Prepare(const Connection& c, const std::string& sql, const std::string& what) {
+    c.RequireOpen();
+    Statement st;
+    const int rc = sqlite3_prepare_v2(c.db, sql.c_str(), static_cast<int>(sql.size()), &st.s_, nullptr);
+    if (rc != SQLITE_OK) c.FailWith(rc, what);
+    return st;
+  }
+
+  sqlite3_stmt* get() const { return s_; }
+  explicit operator bool() const { return s_ != nullptr; }
+  void Reset() {
+    sqlite3_reset(s_);
+    sqlite3_clear_bindings(s_);
+  }
+
+ private:
+  sqlite3_stmt* s_ = nullptr;
+};
+
+}  // namespace pressidor::sqlite

@@ -1,0 +1,25 @@
+#pragma once
+// The database engine on SQLite: a preset database is an SQLite file holding the table PRESET_DEFS.
+
+#include <memory>
+#include <string>
+
+#include "platform/database.h"
+#include "platform/sqlite/preset_file.h"
+
+namespace pressidor::sqlite {
+
+class SqliteEngine : public DatabaseEngine {
+ public:
+  // busy_timeout_ms: how long to wait for another writer of the same file before failing with 3260.
+  explicit SqliteEngine(int busy_timeout_ms = kDefaultBusyTimeoutMs) : busy_timeout_ms_(busy_timeout_ms) {}
+
+  // Opens an existing file read-write and shared; never creates one. Throws 3024 (missing), 3343 (empty,
+  // damaged, Access or another format), 3051 (read-only), 3260 (locked), 3049 or 3043 (cannot be opened).
+  std::unique_ptr<Database> OpenDatabase(const std::string& path) override;
+
+ private:
+  int busy_timeout_ms_;
+};
+
+}  // namespace pressidor::sqlite

@@ -1,0 +1,52 @@
+#pragma once
+// The rows of PRESET_DEFS as a recordset: a walk in row-key order, a seek by bookmark, and an edit that
+// becomes one UPDATE of the row's key.
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "platform/database.h"
+#include "platform/sqlite/preset_query.h"
+#include "platform/sqlite/sqlite_connection.h"
+
+namespace pressidor::sqlite {
+
+class SqliteRecordset : public Recordset {
+ public:
+  // Positions on the first row; throws when the query cannot be run.
+  SqliteRecordset(std::shared_ptr<Connection> c, TableInfo table, std::optional<std::string> machine_type);
+
+  bool EOF_() override { return current_ == nullptr; }
+  void MoveNext() override;
+  Value Field(const std::string& column) override;
+  Value Bookmark() override;
+  void MoveToBookmark(const Value& bookmark) override;
+  void Edit() override;
+  void SetField(const std::string& column, const Value& value) override;
+  void Update() override;
+  void Close() override;
+
+ private:
+  // Runs the walk from that key on; the recordset is at its end after the last row or a failure.
+  void WalkFrom(std::int64_t first_key);
+  void Step(Statement& st, const std::string& what);
+  void RequireRow() const;
+  int ColumnOf(const std::string& column) const;  // throws 3265
+
+  std::shared_ptr<Connection> c_;
+  TableInfo table_;
+  std::optional<std::string> machine_type_;
+  Statement walk_, seek_, update_;
+  std::vector<int> update_columns_;  // the columns update_ was prepared for
+  sqlite3_stmt* current_ = nullptr;  // walk_ or seek_ standing on a row; nullptr at the end
+  std::int64_t current_key_ = 0;
+  bool editing_ = false;
+  std::int64_t edit_key_ = 0;
+  std::vector<std::pair<int, Value>> pending_;  // column index, new value
+};
+
+}  // namespace pressidor::sqlite

@@ -16,8 +16,6 @@ mkdir -p "$out"
 
 bold=/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf
 grey='#C0C0C0'   # the footer key's grey (BGR &HC0C0C0)
-tmp=$(mktemp -d)
-trap 'rm -rf "$tmp"' EXIT
 
 # Icon edge in pixels for a width class.
 icon_size() {

@@ -1,0 +1,147 @@
+// The in-memory variable service and its JSON initial values.
+
+#include <atomic>
+#include <fstream>
+#include <thread>
+
+#include <gtest/gtest.h>
+
+#include "platform/memory/json_values.h"
+#include "platform/memory/memory_variables.h"
+#include "services/names.h"
+
+namespace pressidor {
+namespace {
+
+Failure FailureOf(const std::function<void()>& access) {
+  try {
+    access();
+  } catch (const Failure& f) {
+    return f;
+  }
+  return {};
+}
+
+struct KindCase {
+  const char* json;
+  Value expected;
+};
+
+class JsonKinds : public ::testing::TestWithParam<KindCase> {};
+
+TEST_P(JsonKinds, BecomeTheValueKindsTheComponentExpects) {
+  const auto values = VariablesFromJson(std::string("{\"v\": ") + GetParam().json + "}", "test");
+  const Value& v = values.at("v");
+  EXPECT_EQ(v, GetParam().expected) << GetParam().json << " gave " << v.Debug();
+  EXPECT_EQ(v.kind(), GetParam().expected.kind()) << GetParam().json;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Values, JsonKinds,
+    ::testing::Values(KindCase{"null", Value::Null()}, KindCase{"true", Value::Boolean(true)},
+                      KindCase{"0", Value::Integer(0)}, KindCase{"-32768", Value::Integer(-32768)},
+                      KindCase{"32768", Value::Long(32768)}, KindCase{"-2147483648", Value::Long(-2147483647 - 1)},
+                      KindCase{"3000000000", Value::Double(3e9)}, KindCase{"2.5", Value::Double(2.5)},
+                      KindCase{"1.0", Value::Double(1.0)}, KindCase{"\"A\"", Value::String("A")},
+                      KindCase{"[600, -40.5, null]",
+                               Value::Array({Value::Integer(600), Value::Double(-40.5), Value::Null()})}));
+
+TEST(JsonVariables, RefuseWhatIsNoValueNamingThePlace) {
+  const Failure object = FailureOf([] { VariablesFromJson(R"({"Ch-1.intern<.passwort>": {"a": 1}})", "test"); });
+  EXPECT_EQ(object.number, 13);
+  EXPECT_NE(object.description.find("Ch-1.intern<.passwort>"), std::string::npos) << object.description;
+
+  const Failure syntax = FailureOf([] { VariablesFromJson("{\"a\": 1,", "vars.json"); });
+  EXPECT_EQ(syntax.number, 13);
+  EXPECT_NE(syntax.description.find("vars.json"), std::string::npos) << syntax.description;
+
+  EXPECT_EQ(FailureOf([] { VariablesFromJson("[1]", "test"); }).number, 13);
+  EXPECT_EQ(FailureOf([] { LoadVariablesFile("/nonexistent/variables.json"); }).number, 53);
+}
+
+TEST(JsonVariables, ValuesGoBackToTheSameJson) {
+  const std::string text = R"({"a": null, "b": true, "c": 7, "d": 70000, "e": 2.5, "f": "x", "g": [1, 2]})";
+  const auto values = VariablesFromJson(text, "test");
+  nlohmann::json out;
+  for (const auto& [name, value] : values) out[name] = ValueToJson(value);
+  EXPECT_EQ(out, nlohmann::json::parse(text));
+  EXPECT_EQ(ValueToJson(Value::Single(0.1f)), nlohmann::json(0.1));
+  EXPECT_EQ(ValueToJson(Value::Bytes({0, 1, 255})), nlohmann::json::parse(R"({"base64": "AAH/"})"));
+}
+
+TEST(Base64, RoundTripsAndRefusesNonsense) {
+  for (const std::string& s : std::vector<std::string>{"", "a", "ab", "abc", "abcd", std::string("\0\xff\r\n", 4)})
+    EXPECT_EQ(Base64Decode(Base64Encode(s)), s);
+  EXPECT_EQ(Base64Decode("W1Jlc10="), "[Res]");
+  EXPECT_EQ(FailureOf([] { Base64Decode("a*b="); }).number, 13);
+  EXPECT_EQ(FailureOf([] { Base64Decode("QQ==QQ"); }).number, 13);
+}
+
+TEST(MemoryVariables, ReadsAndWritesArraysWholeAndKeepsTheirShape) {
+  MemoryVariables vars({{"soll", Value::Array({Value::Integer(1), Value::Integer(2)})}, {"flag", Value::Integer(0)}});
+  std::int16_t status = 0;
+  vars.Write("soll", Value::Array({Value::Integer(5), Value::Integer(6)}), status);
+  EXPECT_EQ(vars.Read("soll"), Value::Array({Value::Integer(5), Value::Integer(6)}));
+  vars.Write("flag", Value::Integer(1), status);
+  EXPECT_EQ(vars.Read("flag"), Value::Integer(1));
+
+  EXPECT_EQ(FailureOf([&] { vars.Write("soll", Value::Integer(5), status); }).number, 13);
+  EXPECT_EQ(FailureOf([&] { vars.Write("soll", Value::Array({Value::Integer(5)}), status); }).number, 9);
+  EXPECT_EQ(FailureOf([&] { vars.Write("flag", Value::Array({}), status); }).number, 13);
+  EXPECT_EQ(vars.Read("soll"), Value::Array({Value::Integer(5), Value::Integer(6)}));
+}
+
+TEST(MemoryVariables, UnknownNamesFailNamingTheVariable) {
+  MemoryVariables vars;
+  std::int16_t status = 0;
+  for (const Failure& f : {FailureOf([&] { vars.Read("parameter<.druk_1_9>"); }),
+                           FailureOf([&] { vars.Write("parameter<.druk_1_9>", Value::Integer(1), status); })}) {
+    EXPECT_EQ(f.number, 3146);
+    EXPECT_NE(f.description.find("parameter<.druk_1_9>"), std::string::npos) << f.description;
+  }
+  EXPECT_FALSE(vars.Update("parameter<.druk_1_9>", [](Value&) {}));
+}
+
+TEST(MemoryVariables, UpdatesFromOtherThreadsAreNotLostAndListenersHearThem) {
+  MemoryVariables vars({{"ist", Value::Long(0)}});
+  std::atomic<int> heard{0};
+  vars.AddListener([&](const std::string&, const Value&) { ++heard; });
+  auto bump = [&] {
+    for (int i = 0; i < 2000; ++i) vars.Update("ist", [](Value& v) { v = Value::Long(ToInt32(v) + 1); });
+  };
+  std::thread a(bump), b(bump);
+  for (int i = 0; i < 2000; ++i) (void)vars.Read("ist");
+  a.join();
+  b.join();
+  EXPECT_EQ(vars.Read("ist"), Value::Long(4000));
+  EXPECT_EQ(heard.load(), 4000);
+}
+
+TEST(DemoVariables, HoldTheWholeCatalogueForBothMachines) {
+  const auto values = LoadVariablesFile(PRESSIDOR_DEMO_DIR "/variables.json");
+  for (const std::string& name : {names::kOcxName, names::kAktuelleMaschine, names::kPasswort, names::kAufloesung,
+                                  names::kArabisch, names::kHintergrundgrafik, names::kMaschinenanzahl})
+    EXPECT_EQ(values.count(name), 1u) << name;
+  EXPECT_EQ(values.at(names::kAktuelleMaschine), Value::Integer(1));
+  EXPECT_EQ(values.at(names::kPasswort), Value::Integer(5));
+  EXPECT_EQ(values.at(names::kAufloesung), Value::Integer(1280));
+  EXPECT_EQ(values.at(names::kMaschinenanzahl), Value::Integer(2));
+  EXPECT_EQ(values.at(names::kArabisch), Value::Boolean(false));
+  for (int machine = 1; machine <= 2; ++machine) {
+    const std::string m = ToStr(values.at(names::Maschinenbez(machine)));
+    EXPECT_EQ(m, machine == 1 ? "A" : "B");
+    for (const std::string& array : {names::ActualArray(m), names::LimitArray(m), names::SetpointArray(m)}) {
+      ASSERT_EQ(values.count(array), 1u) << array;
+      ASSERT_EQ(values.at(array).Elements().size(), 8u) << array;
+      for (int i = 0; i < 8; ++i) {
+        const bool negative = ToBool(values.at(names::NegativeRangeFlag(machine, i + 1)));
+        const int v = ToInt16(values.at(array).At(i));
+        EXPECT_TRUE(negative ? (v >= -100 && v <= 0) : (v >= 0 && v <= 1000)) << array << "[" << i << "] = " << v;
+      }
+    }
+    EXPECT_EQ(values.at(names::ChangeSignal(m)), Value::Integer(0));
+  }
+}
+
+}  // namespace
+}  // namespace pressidor

@@ -1,0 +1,63 @@
+// The demo project's footer configuration, read the way the page reads it at start-up.
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "platform/files/disk_file_system.h"
+#include "platform/files/project_directory.h"
+#include "services/names.h"
+#include "storage/ini.h"
+#include "tests/ini/fakes.h"
+
+namespace pressidor {
+namespace {
+
+class DemoTest : public ::testing::Test {
+ protected:
+  void SetUp() override { ASSERT_TRUE(OpenIni(s, g, names::IniFile("Pressidor"), true, true)); }
+  void TearDown() override { CloseIni(s, g); }
+
+  // A picture name of the footer resolves to a file the demo ships.
+  void ExpectPicture(const std::string& name) {
+    EXPECT_TRUE(disk.IsOrdinaryFile(project.ProjectFilePath(name))) << name;
+  }
+
+  files::DiskFileSystem disk;
+  files::ProjectDirectory project{PRESSIDOR_DEMO_DIR};
+  testing::SeenReports reports;
+  testing::SeenMessages messages;
+  testing::NoVariables variables;
+  testing::NoPictures pictures;
+  testing::NoDatabase database;
+  MGlobal g{Platform{variables, project, reports, messages, disk, pictures, database}};
+  MService s;
+};
+
+TEST_F(DemoTest, MachinesHaveTheirOwnKeys) {
+  std::string one, two;
+  for (int key = 1; key <= 10; ++key) {
+    one += InputIniBoolean(s, g, "Machine1", "F" + D(key), false) ? '1' : '0';
+    two += InputIniBoolean(s, g, "Machine2", "F" + D(key), false) ? '1' : '0';
+  }
+  EXPECT_EQ(one, "1110001001");  // keys 1, 2, 3, 7 and 10
+  EXPECT_NE(two, one);
+  EXPECT_TRUE(messages.texts.empty());
+}
+
+TEST_F(DemoTest, EveryFooterPictureExists) {
+  for (int key = 1; key <= 10; ++key) {
+    if (key == 3) continue;
+    ExpectPicture(InputIniString(s, g, "Footer", "F" + D(key), true));
+  }
+  const std::string login = InputIniString(s, g, "Footer", "F3", true);
+  EXPECT_EQ(login, "Standard\\F_login");
+  for (int level = 0; level <= 5; ++level) ExpectPicture(login + D(level) + "_1280.gif");
+  EXPECT_TRUE(messages.texts.empty());
+  EXPECT_TRUE(reports.seen.empty());
+}
+
+TEST_F(DemoTest, EntryIsPermitted) { EXPECT_EQ(project.QueryEntryPermitted(), -1); }
+
+}  // namespace
+}  // namespace pressidor

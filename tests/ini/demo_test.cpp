@@ -8,7 +8,7 @@
 #include "platform/files/project_directory.h"
 #include "services/names.h"
 #include "storage/ini.h"
-#include "tests/ini/fakes.h"
+#include "platform/recording/recording_platform.h"
 
 namespace pressidor {
 namespace {
@@ -25,12 +25,11 @@ class DemoTest : public ::testing::Test {
 
   files::DiskFileSystem disk;
   files::ProjectDirectory project{PRESSIDOR_DEMO_DIR};
-  testing::SeenReports reports;
-  testing::SeenMessages messages;
-  testing::NoVariables variables;
-  testing::NoPictures pictures;
-  testing::NoDatabase database;
-  MGlobal g{Platform{variables, project, reports, messages, disk, pictures, database}};
+  // Real disk and project directory; the rest records.
+  RecordingPlatform rec;
+  MGlobal g{Platform{rec.variables(), project, rec.reporters(), rec.messages(), disk, rec.pictures(), rec.database()}};
+  const std::vector<std::string>& messages = rec.messages().Texts();
+  const std::vector<ReportRecord>& reports = rec.reporters().Reports();
   MService s;
 };
 
@@ -42,7 +41,7 @@ TEST_F(DemoTest, MachinesHaveTheirOwnKeys) {
   }
   EXPECT_EQ(one, "1110001001");  // keys 1, 2, 3, 7 and 10
   EXPECT_NE(two, one);
-  EXPECT_TRUE(messages.texts.empty());
+  EXPECT_TRUE(messages.empty());
 }
 
 TEST_F(DemoTest, EveryFooterPictureExists) {
@@ -53,8 +52,8 @@ TEST_F(DemoTest, EveryFooterPictureExists) {
   const std::string login = InputIniString(s, g, "Footer", "F3", true);
   EXPECT_EQ(login, "Standard\\F_login");
   for (int level = 0; level <= 5; ++level) ExpectPicture(login + D(level) + "_1280.gif");
-  EXPECT_TRUE(messages.texts.empty());
-  EXPECT_TRUE(reports.seen.empty());
+  EXPECT_TRUE(messages.empty());
+  EXPECT_TRUE(reports.empty());
 }
 
 TEST_F(DemoTest, EntryIsPermitted) { EXPECT_EQ(project.QueryEntryPermitted(), -1); }

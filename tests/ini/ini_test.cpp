@@ -12,7 +12,7 @@
 #include "platform/files/project_directory.h"
 #include "storage/ini.h"
 #include "tests/files/temp_dir.h"
-#include "tests/ini/fakes.h"
+#include "platform/recording/recording_platform.h"
 
 namespace pressidor {
 namespace {
@@ -39,12 +39,11 @@ class IniTest : public ::testing::Test {
   TempDir dir;
   files::DiskFileSystem disk;
   files::ProjectDirectory project{dir.path()};
-  testing::SeenReports reports;
-  testing::SeenMessages messages;
-  testing::NoVariables variables;
-  testing::NoPictures pictures;
-  testing::NoDatabase database;
-  MGlobal g{Platform{variables, project, reports, messages, disk, pictures, database}};
+  // Real disk and project directory; the rest records.
+  RecordingPlatform rec;
+  MGlobal g{Platform{rec.variables(), project, rec.reporters(), rec.messages(), disk, rec.pictures(), rec.database()}};
+  const std::vector<std::string>& messages = rec.messages().Texts();
+  const std::vector<ReportRecord>& reports = rec.reporters().Reports();
   MService s;
 };
 
@@ -99,18 +98,18 @@ TEST_P(Lookup, FindsExactlyWhatTheRulesSay) {
   Load(c.file);
   EXPECT_EQ(FindeIniEintrag(s, g, c.section, c.entry, true), c.value);
   if (c.message) {
-    EXPECT_EQ(messages.texts, std::vector<std::string>{NotFound(c.section, c.entry)});
+    EXPECT_EQ(messages, std::vector<std::string>{NotFound(c.section, c.entry)});
   } else {
-    EXPECT_TRUE(messages.texts.empty()) << messages.texts.front();
+    EXPECT_TRUE(messages.empty()) << messages.front();
   }
-  EXPECT_TRUE(reports.seen.empty());
+  EXPECT_TRUE(reports.empty());
 }
 
 TEST_P(Lookup, StringLookupGivesTheSame) {
   const LookupCase& c = GetParam();
   Load(c.file);
   EXPECT_EQ(InputIniString(s, g, c.section, c.entry, false), c.value);
-  EXPECT_TRUE(messages.texts.empty());
+  EXPECT_TRUE(messages.empty());
 }
 
 INSTANTIATE_TEST_SUITE_P(Ini, Lookup, ::testing::ValuesIn(kLookups),
@@ -140,8 +139,8 @@ TEST_P(Boolean, IsTrueOnlyForTrueInAnyCase) {
   const BooleanCase& c = GetParam();
   Load(std::string("[Machine1]\r\n") + c.line + "\r\n");
   EXPECT_EQ(InputIniBoolean(s, g, "Machine1", "F1", false), c.value);
-  EXPECT_TRUE(messages.texts.empty());
-  EXPECT_TRUE(reports.seen.empty());
+  EXPECT_TRUE(messages.empty());
+  EXPECT_TRUE(reports.empty());
 }
 
 INSTANTIATE_TEST_SUITE_P(Ini, Boolean, ::testing::ValuesIn(kBooleans),
@@ -150,13 +149,13 @@ INSTANTIATE_TEST_SUITE_P(Ini, Boolean, ::testing::ValuesIn(kBooleans),
 TEST_F(IniTest, MissingBooleanShowsItsMessageWhenAsked) {
   Load("[Machine1]\r\n");
   EXPECT_FALSE(InputIniBoolean(s, g, "Machine1", "F4", true));
-  EXPECT_EQ(messages.texts, std::vector<std::string>{NotFound("Machine1", "F4")});
+  EXPECT_EQ(messages, std::vector<std::string>{NotFound("Machine1", "F4")});
 }
 
 TEST_F(IniTest, MessageNamesSectionAndEntryAsTheCallerWroteThem) {
   Load("[FOOTER]\r\n");
   FindeIniEintrag(s, g, "footer", "f7", true);
-  EXPECT_EQ(messages.texts, std::vector<std::string>{NotFound("footer", "f7")});
+  EXPECT_EQ(messages, std::vector<std::string>{NotFound("footer", "f7")});
 }
 
 // ---- Line ends and encodings: what the store holds after the load.
@@ -222,27 +221,27 @@ TEST_F(IniTest, OpenWithoutMappingTakesTheNameAsPath) {
 
 TEST_F(IniTest, MissingFileBeginsAnEmptyLoad) {
   EXPECT_FALSE(OpenIni(s, g, kIniName, true, true));
-  EXPECT_EQ(messages.texts, std::vector<std::string>{"File '" + IniPath() + "' not found"});
+  EXPECT_EQ(messages, std::vector<std::string>{"File '" + IniPath() + "' not found"});
   EXPECT_TRUE(s.IniOpen);
   EXPECT_EQ(s.IniLineCount, 0);
   EXPECT_EQ(s.IniFileName, IniPath());
-  EXPECT_TRUE(reports.seen.empty());
+  EXPECT_TRUE(reports.empty());
 
-  messages.texts.clear();
+  rec.messages().Clear();
   EXPECT_EQ(FindeIniEintrag(s, g, "Footer", "F3", true), "");
-  EXPECT_EQ(messages.texts, std::vector<std::string>{NotFound("Footer", "F3")});
+  EXPECT_EQ(messages, std::vector<std::string>{NotFound("Footer", "F3")});
 }
 
 TEST_F(IniTest, MissingFileWithoutMessage) {
   EXPECT_FALSE(OpenIni(s, g, kIniName, true, false));
-  EXPECT_TRUE(messages.texts.empty());
+  EXPECT_TRUE(messages.empty());
   EXPECT_TRUE(s.IniOpen);
 }
 
 TEST_F(IniTest, DirectoryInPlaceOfTheFileCountsAsNotFound) {
   std::filesystem::create_directories(IniPath());
   EXPECT_FALSE(OpenIni(s, g, kIniName, true, true));
-  EXPECT_EQ(messages.texts, std::vector<std::string>{"File '" + IniPath() + "' not found"});
+  EXPECT_EQ(messages, std::vector<std::string>{"File '" + IniPath() + "' not found"});
   EXPECT_TRUE(s.IniOpen);
 }
 
@@ -253,7 +252,7 @@ TEST_F(IniTest, SecondOpenWithoutCloseReadsNothing) {
   EXPECT_TRUE(s.IniOpen);
   EXPECT_EQ(s.IniLineCount, 0);
   EXPECT_EQ(s.IniFileName, other);
-  EXPECT_TRUE(messages.texts.empty());
+  EXPECT_TRUE(messages.empty());
   EXPECT_EQ(FindeIniEintrag(s, g, "Footer", "F1", false), "");
 
   CloseIni(s, g);
@@ -269,7 +268,7 @@ TEST_F(IniTest, LookupsAfterCloseAnswerFromTheLastLoad) {
   EXPECT_EQ(InputIniString(s, g, "Footer", "F1", true), "x");
   CloseIni(s, g);  // closing twice does nothing
   EXPECT_FALSE(s.IniOpen);
-  EXPECT_TRUE(messages.texts.empty());
+  EXPECT_TRUE(messages.empty());
 }
 
 TEST_F(IniTest, ShorterReloadHidesTheRestOfTheEarlierFile) {
@@ -309,7 +308,7 @@ TEST_F(IniTest, TheLineAfterTheFiveThousandthFailsToTheCaller) {
   EXPECT_FALSE(s.IniOpen);
   EXPECT_EQ(s.IniLineCount, 0);
   EXPECT_EQ(OpenDescriptors(), descriptors);
-  EXPECT_TRUE(reports.seen.empty());  // OpenIni reports nothing itself
+  EXPECT_TRUE(reports.empty());  // OpenIni reports nothing itself
   EXPECT_EQ(FindeIniEintrag(s, g, "Footer", "F3", false), "");
 
   // Nothing is left open: the next load works without a CloseIni.
@@ -323,28 +322,28 @@ TEST_F(IniTest, NameThatCannotBeMappedLoadsNothing) {
   // An earlier load leaves a readable file name behind; a failed mapping must not read it again.
   Load("[Footer]\r\nF1=x\r\n");
   CloseIni(s, g);
-  messages.texts.clear();
+  rec.messages().Clear();
   EXPECT_FALSE(OpenIni(s, g, "..\\..\\etc\\passwd", true, true));
-  ASSERT_EQ(reports.seen.size(), 1u);
-  EXPECT_EQ(reports.seen[0].procedure, "OpenIni");
-  EXPECT_NE(reports.seen[0].description.find("..\\..\\etc\\passwd"), std::string::npos);
+  ASSERT_EQ(reports.size(), 1u);
+  EXPECT_EQ(reports[0].procedure, "OpenIni");
+  EXPECT_NE(reports[0].description.find("..\\..\\etc\\passwd"), std::string::npos);
   EXPECT_EQ(s.IniFileName, "");
   EXPECT_EQ(s.IniLineCount, 0);
   EXPECT_TRUE(s.IniOpen);
-  EXPECT_EQ(messages.texts, std::vector<std::string>{"File '' not found"});
+  EXPECT_EQ(messages, std::vector<std::string>{"File '' not found"});
 }
 
 TEST_F(IniTest, FailingMessageBoxIsReportedByEachRoutine) {
-  messages.fail = true;
+  rec.recorder().Fail("MessageBox.Show");
   EXPECT_FALSE(OpenIni(s, g, kIniName, true, true));
   EXPECT_TRUE(s.IniOpen);
   EXPECT_EQ(FindeIniEintrag(s, g, "Footer", "F3", true), "");
-  ASSERT_EQ(reports.seen.size(), 2u);
-  EXPECT_EQ(reports.seen[0].procedure, "OpenIni");
-  EXPECT_TRUE(reports.seen[0].first);
-  EXPECT_EQ(reports.seen[0].number, static_cast<double>(ErrorNumber::AutomationError));
-  EXPECT_EQ(reports.seen[1].procedure, "FindeIniEintrag");
-  EXPECT_FALSE(reports.seen[1].first);
+  ASSERT_EQ(reports.size(), 2u);
+  EXPECT_EQ(reports[0].procedure, "OpenIni");
+  EXPECT_TRUE(reports[0].first);
+  EXPECT_EQ(reports[0].number, static_cast<double>(ErrorNumber::AutomationError));
+  EXPECT_EQ(reports[1].procedure, "FindeIniEintrag");
+  EXPECT_FALSE(reports[1].first);
 }
 
 }  // namespace

@@ -24,7 +24,7 @@ const char* AccessKind(const std::string& head) {
 
 }  // namespace
 
-void CheckPresetFile(const std::string& path) {
+void CheckPresetFile(const std::string& path, bool for_writing) {
   if (path.empty()) Fail(kFileNotFound, "No preset database file to open: the path is empty");
   struct stat st {};
   if (::stat(path.c_str(), &st) != 0) {
@@ -49,7 +49,7 @@ void CheckPresetFile(const std::string& path) {
   if (head.size() < sizeof kSqliteMagic || head.compare(0, sizeof kSqliteMagic, kSqliteMagic, sizeof kSqliteMagic) != 0)
     Fail(kUnrecognizedFormat, "The preset database '" + path + "' is damaged or not an SQLite database");
   // A file nobody may write is meant to stay as it is; root could write it anyway, so ask the mode bits.
-  if ((st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0)
+  if (for_writing && (st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0)
     Fail(kReadOnly, "The preset database '" + path + "' is read-only; the panel writes bounds back into it");
 }
 

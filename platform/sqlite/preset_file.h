@@ -49,9 +49,9 @@ inline constexpr std::array<PresetColumn, 8> kPresetColumns{{
 // How long a connection waits for another panel's write to finish before it gives up, in milliseconds.
 inline constexpr int kDefaultBusyTimeoutMs = 2000;
 
-// Throws a Failure naming the file when it cannot be an SQLite preset database this panel may write: a
-// missing path, a directory, an empty file, an Access database, any other format, a file marked read-only.
-void CheckPresetFile(const std::string& path);
+// Throws a Failure naming the file when it cannot be an SQLite preset database: a missing path, a directory,
+// an empty file, an Access database, any other format, and with for_writing a file marked read-only.
+void CheckPresetFile(const std::string& path, bool for_writing = true);
 
 // The key a bookmark stands for; throws 3159 for a value that is no bookmark of this engine.
 std::int64_t BookmarkKey(const Value& bookmark);

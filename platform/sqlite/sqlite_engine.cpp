@@ -50,24 +50,33 @@ class SqliteDatabase : public Database {
   std::shared_ptr<Connection> c_;
 };
 
-}  // namespace
-
-std::unique_ptr<Database> SqliteEngine::OpenDatabase(const std::string& path) {
-  CheckPresetFile(path);
+std::unique_ptr<Database> Open(const std::string& path, int busy_timeout_ms, bool for_writing) {
+  CheckPresetFile(path, for_writing);
   auto c = std::make_shared<Connection>();
   c->path = path;
-  c->busy_timeout_ms = busy_timeout_ms_;
-  const int rc = sqlite3_open_v2(path.c_str(), &c->db, SQLITE_OPEN_READWRITE, nullptr);
+  c->busy_timeout_ms = busy_timeout_ms;
+  const int flags = for_writing ? SQLITE_OPEN_READWRITE : SQLITE_OPEN_READONLY;
+  const int rc = sqlite3_open_v2(path.c_str(), &c->db, flags, nullptr);
   if (rc != SQLITE_OK) c->FailWith(rc, "Could not open the preset database");
-  sqlite3_busy_timeout(c->db, busy_timeout_ms_);
+  sqlite3_busy_timeout(c->db, busy_timeout_ms);
   // The file comes from outside: its triggers and views must not call functions with side effects.
   sqlite3_db_config(c->db, SQLITE_DBCONFIG_TRUSTED_SCHEMA, 0, nullptr);
   sqlite3_db_config(c->db, SQLITE_DBCONFIG_DEFENSIVE, 1, nullptr);
-  if (sqlite3_db_readonly(c->db, "main") == 1)
+  if (for_writing && sqlite3_db_readonly(c->db, "main") == 1)
     Fail(kReadOnly, "The preset database '" + path + "' can only be opened read-only; the panel writes bounds back into it");
   // Reading the schema now tells a damaged or locked file from a good one before any row is asked for.
   c->Exec("SELECT count(*) FROM sqlite_schema", "Could not read the preset database");
   return std::make_unique<SqliteDatabase>(std::move(c));
+}
+
+}  // namespace
+
+std::unique_ptr<Database> SqliteEngine::OpenDatabase(const std::string& path) {
+  return Open(path, busy_timeout_ms_, true);
+}
+
+std::unique_ptr<Database> OpenForReading(const std::string& path, int busy_timeout_ms) {
+  return Open(path, busy_timeout_ms, false);
 }
 
 }  // namespace pressidor::sqlite

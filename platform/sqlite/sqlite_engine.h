@@ -9,6 +9,10 @@
 
 namespace pressidor::sqlite {
 
+// Opens a preset database only to read it, for tools; the same checks as OpenDatabase except that a
+// read-only file is fine. Transactions and edits fail with SQLite's read-only error.
+std::unique_ptr<Database> OpenForReading(const std::string& path, int busy_timeout_ms = kDefaultBusyTimeoutMs);
+
 class SqliteEngine : public DatabaseEngine {
  public:
   // busy_timeout_ms: how long to wait for another writer of the same file before failing with 3260.

@@ -1,0 +1,366 @@
+#include "apps/presets/preset_tool.h"
+
+#include <unistd.h>
+
+#include <cerrno>
+#include <charconv>
+#include <cmath>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <iterator>
+#include <sstream>
+#include <vector>
+
+#include "apps/presets/csv.h"
+#include "platform/failure.h"
+#include "platform/sqlite/preset_file.h"
+#include "platform/sqlite/preset_query.h"
+#include "platform/sqlite/sqlite_connection.h"
+#include "platform/sqlite/sqlite_engine.h"
+
+namespace pressidor {
+
+namespace {
+
+using sqlite::ColumnType;
+using sqlite::kPresetColumns;
+
+constexpr const char* kUsage =
+    "usage: pressidor-presets create [--replace] FILE [CSV]   a new preset database, filled from CSV if given\n"
+    "       pressidor-presets import-csv FILE CSV              add the rows of CSV (\"-\": standard input)\n"
+    "       pressidor-presets export-csv FILE [CSV]            all rows as CSV (default: standard output)\n"
+    "       pressidor-presets list FILE [MACHINE_TYPE]         the rows, or those of one machine type\n";
+
+std::string Lower(std::string s) {
+  for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return s;
+}
+
+std::string Trim(const std::string& s) {
+  const std::size_t b = s.find_first_not_of(" \t");
+  if (b == std::string::npos) return "";
+  return s.substr(b, s.find_last_not_of(" \t") - b + 1);
+}
+
+struct Cell {
+  enum class Kind { Null, Integer, Real, Text } kind = Kind::Null;
+  std::int64_t integer = 0;
+  double real = 0;
+  std::string text;
+};
+
+struct CsvRows {
+  std::vector<std::size_t> columns;  // per CSV field: its entry in kPresetColumns
+  struct Row {
+    int line;
+    std::vector<Cell> cells;
+  };
+  std::vector<Row> rows;
+};
+
+std::string ColumnList() {
+  std::string s;
+  for (const auto& c : kPresetColumns) s += (s.empty() ? "" : ", ") + std::string(c.name);
+  return s;
+}
+
+[[noreturn]] void Refuse(const std::string& csv_name, int line, const std::string& message) {
+  throw ToolError(csv_name + ": line " + std::to_string(line) + ": " + message + "; nothing was written");
+}
+
+Cell ToCell(const std::string& field, bool quoted, const sqlite::PresetColumn& column, const std::string& csv_name,
+            int line) {
+  Cell cell;
+  if (column.type == ColumnType::Text) {
+    if (field.empty() && !quoted) return cell;
+    cell.kind = Cell::Kind::Text;
+    cell.text = field;
+    return cell;
+  }
+  const std::string t = Trim(field);
+  if (t.empty()) return cell;
+  const char* first = t.data();
+  const char* last = t.data() + t.size();
+  if (*first == '+') ++first;  // from_chars takes no plus sign
+  const std::string where = "column " + std::string(column.name) + ": '" + field + "' ";
+  if (column.type == ColumnType::Int16) {
+    std::int64_t v = 0;
+    const auto [end, ec] = std::from_chars(first, last, v);
+    if (ec != std::errc() || end != last || v < -32768 || v > 32767)
+      Refuse(csv_name, line, where + "is not a whole number from -32768 to 32767");
+    cell.kind = Cell::Kind::Integer;
+    cell.integer = v;
+  } else {
+    double v = 0;
+    const auto [end, ec] = std::from_chars(first, last, v);
+    if (ec != std::errc() || end != last || !std::isfinite(v))
+      Refuse(csv_name, line, where + "is not a number (write it with a decimal point, as in 2.5)");
+    cell.kind = Cell::Kind::Real;
+    cell.real = v;
+  }
+  return cell;
+}
+
+// Reads and checks every line before anything touches a database.
+CsvRows ParseRows(const std::string& text, const std::string& csv_name) {
+  std::vector<CsvRecord> records;
+  try {
+    records = ReadCsv(text);
+  } catch (const CsvError& e) {
+    Refuse(csv_name, e.line(), e.message());
+  }
+  if (records.empty()) Refuse(csv_name, 1, "no header line naming the columns (" + ColumnList() + ")");
+
+  CsvRows out;
+  const CsvRecord& header = records.front();
+  std::vector<bool> seen(kPresetColumns.size(), false);
+  for (const std::string& raw : header.fields) {
+    const std::string name = Trim(raw);
+    std::size_t k = 0;
+    while (k < kPresetColumns.size() && Lower(kPresetColumns[k].name) != Lower(name)) ++k;
+    if (k == kPresetColumns.size())
+      Refuse(csv_name, header.line, "unknown column '" + name + "' (the columns are " + ColumnList() + ")");
+    if (seen[k]) Refuse(csv_name, header.line, "column '" + name + "' appears twice");
+    seen[k] = true;
+    out.columns.push_back(k);
+  }
+  for (const char* required : {"machine_type", "var_name"}) {
+    bool found = false;
+    for (std::size_t k : out.columns) found = found || std::strcmp(kPresetColumns[k].name, required) == 0;
+    if (!found) Refuse(csv_name, header.line, "the header line has no column '" + std::string(required) + "'");
+  }
+
+  for (std::size_t r = 1; r < records.size(); ++r) {
+    const CsvRecord& rec = records[r];
+    if (rec.fields.size() != out.columns.size())
+      Refuse(csv_name, rec.line,
+             std::to_string(rec.fields.size()) + " values where the header names " + std::to_string(out.columns.size()));
+    CsvRows::Row row{rec.line, {}};
+    for (std::size_t f = 0; f < rec.fields.size(); ++f)
+      row.cells.push_back(ToCell(rec.fields[f], rec.quoted[f], kPresetColumns[out.columns[f]], csv_name, rec.line));
+    out.rows.push_back(std::move(row));
+  }
+  return out;
+}
+
+void Open(sqlite::Connection& c, const std::string& path, int flags) {
+  c.path = path;
+  c.busy_timeout_ms = sqlite::kDefaultBusyTimeoutMs;
+  const int rc = sqlite3_open_v2(path.c_str(), &c.db, flags, nullptr);
+  if (rc != SQLITE_OK) c.FailWith(rc, "Could not open the preset database");
+  sqlite3_busy_timeout(c.db, c.busy_timeout_ms);
+  sqlite3_db_config(c.db, SQLITE_DBCONFIG_TRUSTED_SCHEMA, 0, nullptr);
+  sqlite3_db_config(c.db, SQLITE_DBCONFIG_DEFENSIVE, 1, nullptr);
+}
+
+// Inserts the rows inside the transaction the caller holds; throws ToolError with the line of a row that fails.
+void InsertRows(sqlite::Connection& c, const CsvRows& rows, const std::string& csv_name) {
+  const sqlite::TableInfo table = sqlite::ReadTableInfo(c.db, c.path, c.busy_timeout_ms);
+  std::string names, params;
+  for (std::size_t f = 0; f < rows.columns.size(); ++f) {
+    const int i = table.Find(kPresetColumns[rows.columns[f]].name);
+    names += (f ? ", " : "") + sqlite::QuoteName(table.columns[static_cast<std::size_t>(i)]);
+    params += (f ? ", ?" : "?") + std::to_string(f + 1);
+  }
+  sqlite::Statement insert = sqlite::Statement::Prepare(
+      c, "INSERT INTO PRESET_DEFS (" + names + ") VALUES (" + params + ")", "Could not add rows to the preset database");
+  for (const CsvRows::Row& row : rows.rows) {
+    insert.Reset();
+    for (std::size_t f = 0; f < row.cells.size(); ++f) {
+      const Cell& cell = row.cells[f];
+      const int i = static_cast<int>(f + 1);
+      switch (cell.kind) {
+        case Cell::Kind::Null: sqlite3_bind_null(insert.get(), i); break;
+        case Cell::Kind::Integer: sqlite3_bind_int64(insert.get(), i, cell.integer); break;
+        case Cell::Kind::Real: sqlite3_bind_double(insert.get(), i, cell.real); break;
+        case Cell::Kind::Text:
+          sqlite3_bind_text(insert.get(), i, cell.text.data(), static_cast<int>(cell.text.size()), SQLITE_TRANSIENT);
+          break;
+      }
+    }
+    if (sqlite3_step(insert.get()) != SQLITE_DONE) Refuse(csv_name, row.line, sqlite3_errmsg(c.db));
+  }
+}
+
+void StoreRows(sqlite::Connection& c, const CsvRows& rows, const std::string& csv_name, const char* schema) {
+  c.Exec("BEGIN IMMEDIATE", "Could not start writing to the preset database");
+  try {
+    if (schema) c.Exec(schema, "Could not create the table in");
+    InsertRows(c, rows, csv_name);
+    c.Exec("COMMIT", "Could not store the rows in the preset database");
+  } catch (...) {
+    sqlite3_exec(c.db, "ROLLBACK", nullptr, nullptr, nullptr);
+    throw;
+  }
+}
+
+std::string NumberText(const Value& v) {
+  if (v.kind() == Value::Kind::Double) {
+    char buf[64];
+    const auto [end, ec] = std::to_chars(buf, buf + sizeof buf, v.RawNumber());
+    return ec == std::errc() ? std::string(buf, end) : std::to_string(v.RawNumber());
+  }
+  return std::to_string(static_cast<std::int64_t>(v.RawNumber()));
+}
+
+std::string ReadWhole(const std::string& file) {
+  if (file == "-") return std::string(std::istreambuf_iterator<char>(std::cin), std::istreambuf_iterator<char>());
+  std::ifstream in(file, std::ios::binary);
+  if (!in) throw ToolError("Could not read '" + file + "': " + std::strerror(errno));
+  std::ostringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+}  // namespace
+
+void CreatePresetDatabase(const std::string& path, const std::optional<std::string>& csv_text,
+                          const std::string& csv_name, bool replace) {
+  const CsvRows rows = csv_text ? ParseRows(*csv_text, csv_name) : CsvRows{};
+  namespace fs = std::filesystem;
+  if (!replace && fs::exists(path)) throw ToolError("'" + path + "' exists already (--replace overwrites it)");
+  // Built beside the target and renamed over it, so the panel never sees a half-made file.
+  const std::string temp = path + ".new-" + std::to_string(::getpid());
+  std::error_code ignored;
+  fs::remove(temp, ignored);
+  fs::remove(temp + "-journal", ignored);
+  try {
+    {
+      sqlite::Connection c;
+      Open(c, temp, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
+      StoreRows(c, rows, csv_name, sqlite::kPresetSchemaSql);
+    }
+    fs::rename(temp, path);
+  } catch (...) {
+    fs::remove(temp, ignored);
+    throw;
+  }
+}
+
+int ImportCsv(const std::string& path, const std::string& csv_text, const std::string& csv_name) {
+  const CsvRows rows = ParseRows(csv_text, csv_name);
+  sqlite::CheckPresetFile(path);
+  sqlite::Connection c;
+  Open(c, path, SQLITE_OPEN_READWRITE);
+  StoreRows(c, rows, csv_name, nullptr);
+  return static_cast<int>(rows.rows.size());
+}
+
+std::string ExportCsv(const std::string& path) {
+  auto db = sqlite::OpenForReading(path);
+  auto rs = db->OpenPresets(std::nullopt);
+  std::string out;
+  for (std::size_t k = 0; k < kPresetColumns.size(); ++k) out += (k ? "," : "") + std::string(kPresetColumns[k].name);
+  out += "\n";
+  for (; !rs->EOF_(); rs->MoveNext()) {
+    for (std::size_t k = 0; k < kPresetColumns.size(); ++k) {
+      const Value v = rs->Field(kPresetColumns[k].name);
+      if (k) out += ",";
+      switch (v.kind()) {
+        case Value::Kind::Null: break;
+        case Value::Kind::String: out += CsvField(v.RawString()); break;
+        case Value::Kind::Bytes:
+          throw ToolError("The row with key " + std::to_string(sqlite::BookmarkKey(rs->Bookmark())) + " holds binary data in column " +
+                          kPresetColumns[k].name + ", which CSV cannot carry");
+        default: out += NumberText(v);
+      }
+    }
+    out += "\n";
+  }
+  db->Close();
+  return out;
+}
+
+std::string ListPresets(const std::string& path, const std::optional<std::string>& machine_type) {
+  auto db = sqlite::OpenForReading(path);
+  auto rs = db->OpenPresets(machine_type);
+  std::vector<std::vector<std::string>> table{{"id"}};
+  for (const auto& c : kPresetColumns) table[0].emplace_back(c.name);
+  for (; !rs->EOF_(); rs->MoveNext()) {
+    std::vector<std::string> row{std::to_string(sqlite::BookmarkKey(rs->Bookmark()))};
+    for (const auto& c : kPresetColumns) {
+      const Value v = rs->Field(c.name);
+      switch (v.kind()) {
+        case Value::Kind::Null: row.emplace_back("NULL"); break;
+        case Value::Kind::String: row.push_back(v.RawString()); break;
+        case Value::Kind::Bytes: row.push_back("<" + std::to_string(v.ByteArray().size()) + " bytes>"); break;
+        default: row.push_back(NumberText(v));
+      }
+    }
+    table.push_back(std::move(row));
+  }
+  db->Close();
+  std::vector<std::size_t> width(table[0].size(), 0);
+  for (const auto& row : table)
+    for (std::size_t k = 0; k < row.size(); ++k) width[k] = std::max(width[k], row[k].size());
+  std::string out;
+  for (const auto& row : table) {
+    std::string line;
+    for (std::size_t k = 0; k < row.size(); ++k)
+      line += row[k] + (k + 1 < row.size() ? std::string(width[k] - row[k].size() + 2, ' ') : "");
+    out += line + "\n";
+  }
+  out += std::to_string(table.size() - 1) + (table.size() == 2 ? " row\n" : " rows\n");
+  return out;
+}
+
+int RunPresetsTool(int argc, const char* const* argv, std::ostream& out, std::ostream& err) {
+  std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
+  if (args.empty()) {
+    err << kUsage;
+    return 2;
+  }
+  const std::string command = args[0];
+  args.erase(args.begin());
+  if (command == "help" || command == "--help" || command == "-h") {
+    out << kUsage;
+    return 0;
+  }
+  try {
+    if (command == "create") {
+      bool replace = false;
+      std::vector<std::string> files;
+      for (const std::string& a : args) {
+        if (a == "--replace") replace = true;
+        else files.push_back(a);
+      }
+      if (files.empty() || files.size() > 2) {
+        err << kUsage;
+        return 2;
+      }
+      std::optional<std::string> csv;
+      if (files.size() == 2) csv = ReadWhole(files[1]);
+      CreatePresetDatabase(files[0], csv, files.size() == 2 ? files[1] : "CSV", replace);
+      err << "pressidor-presets: created '" << files[0] << "'\n";
+    } else if (command == "import-csv" && args.size() == 2) {
+      const int n = ImportCsv(args[0], ReadWhole(args[1]), args[1]);
+      err << "pressidor-presets: " << n << " rows added to '" << args[0] << "'\n";
+    } else if (command == "export-csv" && (args.size() == 1 || args.size() == 2)) {
+      const std::string csv = ExportCsv(args[0]);
+      if (args.size() == 1 || args[1] == "-") {
+        out << csv;
+      } else {
+        std::ofstream file(args[1], std::ios::binary | std::ios::trunc);
+        file << csv;
+        file.close();
+        if (!file) throw ToolError("Could not write '" + args[1] + "': " + std::strerror(errno));
+      }
+    } else if (command == "list" && (args.size() == 1 || args.size() == 2)) {
+      out << ListPresets(args[0], args.size() == 2 ? std::optional<std::string>(args[1]) : std::nullopt);
+    } else {
+      err << kUsage;
+      return 2;
+    }
+  } catch (const Failure& f) {
+    err << "pressidor-presets: " << f.description << "\n";
+    return 1;
+  } catch (const std::exception& e) {
+    err << "pressidor-presets: " << e.what() << "\n";
+    return 1;
+  }
+  return 0;
+}
+
+}  // namespace pressidor

@@ -62,13 +62,12 @@ const char* InjectedDescription(std::int32_t number) {
 
 }  // namespace
 
-std::optional<Recorder::Rule> Recorder::Parse(const std::string& what, std::string* why) {
-  auto refuse = [&](const std::string& reason) -> std::optional<Rule> {
+std::optional<FailureTarget> Recorder::ParseName(const std::string& what, std::string* why) {
+  auto refuse = [&](const std::string& reason) -> std::optional<FailureTarget> {
     if (why) *why = reason;
     return std::nullopt;
   };
-  Rule r;
-  r.what = what;
+  FailureTarget r;
   auto starts = [&](const char* prefix) { return what.rfind(prefix, 0) == 0; };
   if (starts("read:") || starts("write:")) {
     const bool read = starts("read:");
@@ -120,11 +119,11 @@ std::optional<Recorder::Rule> Recorder::Parse(const std::string& what, std::stri
 
 std::optional<std::string> Recorder::CheckName(const std::string& what) {
   std::string why;
-  if (Parse(what, &why)) return std::nullopt;
+  if (ParseName(what, &why)) return std::nullopt;
   return why;
 }
 
-bool Recorder::Matches(const Rule& r, const AccessSite& site) {
+bool Recorder::Matches(const FailureTarget& r, const AccessSite& site) {
   if (r.file) {
     if (site.file.empty()) return false;
     const std::string path = Normalised(site.file);
@@ -143,12 +142,9 @@ bool Recorder::Matches(const Rule& r, const AccessSite& site) {
 }
 
 bool Recorder::Add(const std::string& what, long skip, long remaining, std::int32_t number) {
-  auto rule = Parse(what, nullptr);
-  if (!rule) return false;
-  rule->skip = skip;
-  rule->remaining = remaining;
-  rule->number = number;
-  rules_.push_back(std::move(*rule));
+  auto target = ParseName(what);
+  if (!target) return false;
+  rules_.push_back({what, std::move(*target), skip, remaining, number});
   return true;
 }
 
@@ -167,7 +163,7 @@ void Recorder::HealAll() { rules_.clear(); }
 void Recorder::Check(const AccessSite& site, std::int32_t default_number, const Value& value, const Value& argument) {
   const Rule* hit = nullptr;
   for (auto& r : rules_) {
-    if (!Matches(r, site)) continue;
+    if (!Matches(r.target, site)) continue;
     if (r.skip > 0) {
       --r.skip;
       continue;

@@ -37,6 +37,16 @@ struct AccessSite {
   std::string file;  // the path or project name a file access concerns; empty otherwise
 };
 
+// What a failure name stands for, once parsed.
+struct FailureTarget {
+  bool file = false;                   // "file:NAME": file_name matches a path or the end of one
+  std::string file_name;               // with "/" for "\\"
+  std::string object, member;          // "read:N" and "write:N" give object "HmiVariables" and member N
+  bool object_family = false;          // "Tacho" stands for every "Tacho(k)"
+  std::optional<int> index;            // "(k)" after the member
+  std::optional<Direction> direction;  // ":get", ":put", ":call"; read: and write: set it too
+};
+
 class Recorder {
  public:
   // --- The call log.
@@ -64,6 +74,8 @@ class Recorder {
   void HealAll();
   // Whether a failure name parses; the reason when it does not.
   static std::optional<std::string> CheckName(const std::string& what);
+  // The parsed name; nullopt, with the reason in why, when it does not parse.
+  static std::optional<FailureTarget> ParseName(const std::string& what, std::string* why = nullptr);
 
   // For the recording objects: throws the injected failure for this access, after logging it as failed,
   // when a rule matches. Every matching rule counts the access.
@@ -76,17 +88,12 @@ class Recorder {
  private:
   struct Rule {
     std::string what;
-    bool file = false;
-    std::string object, member, file_name;
-    bool object_family = false;       // "Tacho" matches "Tacho(k)"
-    std::optional<int> index;
-    std::optional<Direction> direction;
+    FailureTarget target;
     long skip = 0;                    // matching accesses to let pass first
     long remaining = -1;              // failures left to give; -1 without end
     std::int32_t number = 0;
   };
-  static std::optional<Rule> Parse(const std::string& what, std::string* why);
-  static bool Matches(const Rule& r, const AccessSite& site);
+  static bool Matches(const FailureTarget& r, const AccessSite& site);
   bool Add(const std::string& what, long skip, long remaining, std::int32_t number);
 
   std::vector<CallRecord> calls_;

@@ -6,6 +6,10 @@
 //   Pressidor c(module, rec.container(), rec.factory());
 //   rec.recorder().Fail("Tacho(2).Istwert");
 
+#include <map>
+#include <string>
+#include <vector>
+
 #include "platform/platform.h"
 #include "platform/recording/recorder.h"
 #include "platform/recording/recording_children.h"
@@ -52,5 +56,9 @@ class RecordingPlatform {
   RecordingContainer container_{recorder_};
   RecordingChildFactory factory_{recorder_};
 };
+
+// The service objects the call log names and the members each logs, for checking failure names before
+// anything runs ("Container" -> Width, Height, ...). HmiVariables is left out: its members are variable names.
+const std::map<std::string, std::vector<std::string>>& RecordingServiceMembers();
 
 }  // namespace pressidor

@@ -7,6 +7,7 @@
 #include <cwctype>
 #include <limits>
 #include <locale>
+#include <ostream>
 
 namespace pressidor {
 
@@ -168,6 +169,8 @@ std::string Value::Debug() const {
     default: return FormatSignificant(number_, 15);
   }
 }
+
+std::ostream& operator<<(std::ostream& os, const Value& v) { return os << v.Debug(); }
 
 std::int16_t RoundToInt16(double d) {
   if (std::isnan(d)) Standard(ErrorNumber::Overflow);

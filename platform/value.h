@@ -5,6 +5,7 @@
 // Null 94); array access fails with 13 on a non-array and 9 out of bounds.
 
 #include <cstdint>
+#include <iosfwd>
 #include <string>
 #include <vector>
 
@@ -56,6 +57,9 @@ class Value {
   std::vector<Value> elements_;
   std::vector<std::uint8_t> bytes_;
 };
+
+// Writes the Debug form; also what test frameworks print.
+std::ostream& operator<<(std::ostream& os, const Value& v);
 
 // Conversions with the classic rules. Numbers round to nearest, halves to even.
 std::int16_t ToInt16(const Value& v);

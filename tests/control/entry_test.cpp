@@ -1,0 +1,209 @@
+#include "tests/control/page_fixture.h"
+
+namespace pressidor {
+namespace {
+
+using testing_support::PageFixture;
+using testing_support::Row;
+
+// Machine "A" at level 2: gauges 1 to 8 need levels 0, 3, 1, 2, 0, 3, 2, 5.
+struct EntryTest : PageFixture {
+  Pressidor& Shown(int aufloesung = 1280) {
+    Set(names::kAufloesung, Value::Integer(static_cast<std::int16_t>(aufloesung)));
+    const int pass[8] = {0, 3, 1, 2, 0, 3, 2, 5};
+    std::vector<testing_support::PresetRow> rows;
+    for (int i = 0; i < 8; ++i) rows.push_back(Row("A", i, 10.0 * i, 500 + i, pass[i]));
+    UseProject(rows);
+    Pressidor& c = Create();
+    c.UserControl_Show();
+    rec.reporters().Clear();
+    rec.messages().Clear();
+    return c;
+  }
+  bool MaskOpen() { return ToBool(Prop("Eingabemaske", "Aktiv")); }
+  bool IniOpen() { return ToBool(Prop("IniEingabe", "Aktiv")); }
+};
+
+TEST_F(EntryTest, RefusedEverywhereWhenEntryIsNotPermitted) {
+  rec.factory().SetText("15000", "Eingabe gesperrt");
+  Set(names::kPasswort, Value::Integer(5));
+  UseProject({Row("A", 0, 0, 100, 0)});
+  std::ofstream(project / "project.json") << R"({"entry_permitted": false})";
+  Pressidor& c = Create();
+  c.UserControl_Show();
+  rec.messages().Clear();
+  c.Fußzeile_TasteClick(4);
+  ASSERT_FALSE(c.state().EntryPermitted);
+  ASSERT_TRUE(c.state().ServiceMode);
+  c.Sollwert_MouseDown(1);
+  c.Einheit_MouseDown(1);
+  c.BeschriftungGrenzwert_MouseDown(1);
+  EXPECT_EQ(3u, rec.messages().Texts().size());
+  for (const auto& t : rec.messages().Texts()) EXPECT_EQ("Eingabe gesperrt", t);
+  EXPECT_FALSE(MaskOpen());
+  EXPECT_FALSE(IniOpen());
+}
+
+TEST_F(EntryTest, NoTextNoMessage) {
+  Shown();
+  rec.project().SetBackend(nullptr);
+  rec.project().SetEntryPermitted(false);
+  Pressidor c2(module, rec.container(), rec.factory());
+  c2.UserControl_Initialize();
+  rec.recorder().Fail("VWLanguage.TextByKey");
+  c2.Sollwert_MouseDown(1);
+  EXPECT_TRUE(rec.messages().Texts().empty());
+  EXPECT_EQ(1u, ReportsOf("Sollwert_MouseDown").size());
+}
+
+TEST_F(EntryTest, MaskOpensOverTheOppositeColumn) {
+  const struct {
+    int aufloesung;
+    int slot;
+    float left;
+  } rows[] = {
+      {1024, 3, 7680},              // 9600 × 0.8
+      {1024, 2, 7692 - 3360},       // right edge at 9615 × 0.8; the mask is 3360 wide there
+      {1280, 1, 9600},
+      {1280, 4, 9615 - 4200},
+  };
+  Set(names::kPasswort, Value::Integer(5));  // every slot may be edited
+  for (const auto& row : rows) {
+    SCOPED_TRACE(std::to_string(row.aufloesung) + " slot " + std::to_string(row.slot));
+    Pressidor& c = Shown(row.aufloesung);
+    c.Sollwert_MouseDown(static_cast<std::int16_t>(row.slot));
+    EXPECT_TRUE(MaskOpen());
+    EXPECT_FLOAT_EQ(row.left, ToSingle(Prop("Eingabemaske", "Left")));
+    EXPECT_EQ(Value::String("Sollwert(" + std::to_string(row.slot) + ")"), Prop("Eingabemaske", "Zielfeld"));
+    EXPECT_EQ(Value::Boolean(true), Prop("Eingabemaske", "Visible"));
+    for (int k = 1; k <= 4; ++k) EXPECT_EQ(Value::Boolean(false), Prop("Sollwert(" + std::to_string(k) + ")", "Enabled"));
+    for (int i = 1; i <= 11; ++i) EXPECT_EQ(Value::Boolean(false), Key(i, "TasteFreigabe")) << i;
+    page.reset();
+  }
+}
+
+TEST_F(EntryTest, SecondClickAndClickWhileIniOpenDoNothing) {
+  Pressidor& c = Shown();
+  c.Sollwert_MouseDown(1);
+  ASSERT_TRUE(MaskOpen());
+  c.Sollwert_MouseDown(3);
+  EXPECT_EQ(Value::String("Sollwert(1)"), Prop("Eingabemaske", "Zielfeld"));
+  c.Eingabemaske_Eingabefertig();
+  Child("IniEingabe").SetProperty("Aktiv", Value::Boolean(true));
+  c.Sollwert_MouseDown(1);
+  EXPECT_FALSE(MaskOpen());
+}
+
+TEST_F(EntryTest, FieldsGreyedByAccessLevel) {
+  Pressidor& c = Shown();
+  c.Fußzeile_TasteClick(6);  // page 2: gauges 5 to 8 need 0, 3, 2, 5
+  const bool enabled[4] = {true, false, true, false};
+  for (int k = 1; k <= 4; ++k) {
+    const std::string n = std::to_string(k);
+    EXPECT_EQ(Value::Boolean(enabled[k - 1]), Prop("Sollwert(" + n + ")", "Enabled")) << k;
+    const Value colour = Value::Long(enabled[k - 1] ? kBlack : kShadeGrey);
+    EXPECT_EQ(colour, Prop("Sollwert(" + n + ")", "ForeColor")) << k;
+    EXPECT_EQ(colour, Prop("Einheit(" + n + ")", "TextColor")) << k;
+    EXPECT_EQ(colour, Prop("BeschriftungGrenzwert(" + n + ")", "TextColor")) << k;
+  }
+  c.Einheit_MouseDown(2);
+  c.BeschriftungGrenzwert_MouseDown(2);
+  EXPECT_FALSE(MaskOpen());
+  c.BeschriftungGrenzwert_MouseDown(1);
+  EXPECT_TRUE(MaskOpen());
+}
+
+// Access levels hold on every path, whatever the tests of the dialogs' and fields' states give.
+TEST_F(EntryTest, AccessLevelHoldsWhenStateTestsFail) {
+  const struct {
+    const char* fail;
+    const char* what;
+    int slot;
+    bool opens;
+  } rows[] = {
+      {"Sollwert(2).Enabled:get", "label", 2, false},  // gauge 2 needs level 3
+      {"Sollwert(1).Enabled:get", "label", 1, true},   // gauge 1 needs level 0
+      {"Eingabemaske.Aktiv:get", "field", 2, false},
+      {"Eingabemaske.Aktiv:get", "field", 3, true},
+      {"IniEingabe.Aktiv:get", "field", 2, false},
+      {"", "field", 2, false},  // a click on a greyed field itself
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(std::string(row.fail) + " " + row.what + " " + std::to_string(row.slot));
+    Pressidor& c = Shown();
+    if (*row.fail) rec.recorder().Fail(row.fail);
+    const auto slot = static_cast<std::int16_t>(row.slot);
+    if (std::string(row.what) == "label")
+      c.Einheit_MouseDown(slot);
+    else
+      c.Sollwert_MouseDown(slot);
+    rec.recorder().HealAll();
+    EXPECT_EQ(row.opens, MaskOpen());
+    page.reset();
+  }
+}
+
+TEST_F(EntryTest, BoundsDialogOnlyInServiceModeAtLevelFive) {
+  Pressidor& c = Shown();
+  Child("IniEingabe").SetProperty("Aktiv", Value::Boolean(false));
+  c.Fußzeile_TasteClick(4);  // level 2: no service mode
+  EXPECT_FALSE(c.state().ServiceMode);
+  rec.recorder().Fail("Eingabemaske.Aktiv:get");
+  c.Sollwert_MouseDown(1);
+  EXPECT_FALSE(IniOpen());
+  // A finished event of a dialog nobody opened changes no bounds.
+  Child("IniEingabe").SetProperty("MinWert", Value::Double(-5));
+  rec.recorder().HealAll();
+  c.Eingabemaske_Eingabefertig();
+  c.IniEingabe_EingabeFertig();
+  EXPECT_DOUBLE_EQ(0, c.state().GaugeDefs[0].Min);
+}
+
+TEST_F(EntryTest, ChangeArmsAcceptAndDiscard) {
+  Pressidor& c = Shown();
+  c.Sollwert_MouseDown(1);
+  Child("Sollwert(1)").SetProperty("Value", Value::Double(77));
+  c.Eingabemaske_EingabeAenderung();
+  EXPECT_TRUE(c.state().ValuesChanged);
+  EXPECT_TRUE(c.state().ConfirmPending);
+  c.Eingabemaske_Eingabefertig();
+  EXPECT_FALSE(MaskOpen());
+  EXPECT_EQ(Value::Boolean(false), Prop("Eingabemaske", "Visible"));
+  EXPECT_EQ(Value::String("Standard\\OK.wmf"), Key(10, "TasteBild"));
+  EXPECT_EQ(Value::String("Standard\\ESC.wmf"), Key(11, "TasteBild"));
+  EXPECT_EQ(Value::Integer(10000), Key(10, "TasteTextNr"));
+  EXPECT_EQ(Value::Integer(10000), Key(11, "TasteTextNr"));
+  for (int i = 1; i <= 11; ++i)
+    EXPECT_EQ(Value::Boolean(i >= 10), Key(i, "TasteFreigabe")) << i;
+}
+
+TEST_F(EntryTest, FinishingWithoutChangeUnlocksTheFooter) {
+  Pressidor& c = Shown();
+  c.Sollwert_MouseDown(1);
+  c.Eingabemaske_Eingabefertig();
+  EXPECT_EQ(Value::Boolean(true), Key(6, "TasteFreigabe"));
+  EXPECT_EQ(Value::Boolean(true), Key(11, "TasteFreigabe"));
+  EXPECT_EQ(Value::Boolean(false), Key(10, "TasteFreigabe"));
+}
+
+TEST_F(EntryTest, GreenFieldKeptOnlyWithMitGruen) {
+  const struct {
+    Colour before;
+    bool mit_gruen;
+    Colour after;
+  } rows[] = {
+      {kFieldGreen, true, kFieldGreen},
+      {kFieldGreen, false, kBlack},
+      {0x0000FF, true, kBlack},
+      {0x0000FF, false, kBlack},
+  };
+  Pressidor& c = Shown();
+  for (const auto& row : rows) {
+    Child("Sollwert(1)").SetProperty("ForeColor", Value::Long(row.before));
+    c.EingabeDarstellen(row.mit_gruen);
+    EXPECT_EQ(Value::Long(row.after), Prop("Sollwert(1)", "ForeColor")) << row.before << " " << row.mit_gruen;
+  }
+}
+
+}  // namespace
+}  // namespace pressidor

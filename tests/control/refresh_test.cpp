@@ -1,0 +1,141 @@
+#include "tests/control/page_fixture.h"
+
+namespace pressidor {
+namespace {
+
+using testing_support::Numbers;
+using testing_support::PageFixture;
+
+struct RefreshTest : PageFixture {
+  Pressidor& Shown() {
+    UseProject({});
+    Pressidor& c = Create();
+    c.UserControl_Show();
+    rec.reporters().Clear();
+    return c;
+  }
+};
+
+TEST_F(RefreshTest, SetpointMarkerRule) {
+  const struct {
+    Value v;
+    bool negative;
+    Value want;  // Empty: the dial keeps what it had
+  } rows[] = {
+      {Value::Integer(0), true, Value::Integer(-100)},
+      {Value::Integer(0), false, Value::Integer(10000)},
+      {Value::Integer(-5), true, Value::Integer(-5)},
+      {Value::Integer(-5), false, Value::Integer(-5)},
+      {Value::Double(250.5), false, Value::Integer(10250)},  // halves to even after adding 10000
+      {Value::Double(-2.5), false, Value::Integer(-2)},
+      {Value::String("40"), false, Value::Integer(10040)},
+      {Value::Integer(22768), false, Value()},  // 32768 does not fit: the step fails
+      {Value::String("x"), false, Value::Integer(-100)},  // a failed first test runs its action
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.v.Debug() + (row.negative ? " negative" : ""));
+    RecordingPlatform rec;
+    Module module(rec.platform());
+    for (const auto& [name, value] : this->rec.variables().Values()) rec.variables().Set(name, value);
+    rec.variables().Set(names::NegativeRangeFlag(1, 1), Value::Boolean(row.negative));
+    Pressidor c(module, rec.container(), rec.factory());
+    c.UserControl_Initialize();
+    rec.child("Tacho(1)")->SetProperty("SollMarke", Value::Integer(7));
+    rec.child("Sollwert(1)")->SetProperty("Value", row.v);
+    c.Timer_Timer();
+    EXPECT_EQ(row.want.IsEmpty() ? Value::Integer(7) : row.want, rec.child("Tacho(1)")->Property("SollMarke"));
+  }
+}
+
+TEST_F(RefreshTest, TickShowsTheVisiblePage) {
+  Pressidor& c = Shown();
+  Set(names::ActualArray("A"), Numbers({2.5, 3.5, 1, 2, 55, 66, 77, 88}));
+  c.Timer_Timer();
+  EXPECT_EQ(Value::Integer(2), Prop("Tacho(1)", "Istwert"));
+  EXPECT_EQ(Value::Integer(4), Prop("Tacho(2)", "Istwert"));
+  EXPECT_EQ(Value::Integer(900), Prop("Tacho(1)", "Grenzwert"));
+  EXPECT_EQ(Value::Integer(-20), Prop("Tacho(2)", "SollMarke"));  // gauge 2 is negative, setpoint below 0
+  c.Fußzeile_TasteClick(6);
+  c.Timer_Timer();
+  EXPECT_EQ(Value::Integer(55), Prop("Tacho(1)", "Istwert"));
+  EXPECT_EQ(Value::Integer(950), Prop("Tacho(1)", "Grenzwert"));
+  EXPECT_EQ(Value::Integer(10050), Prop("Tacho(1)", "SollMarke"));
+  EXPECT_TRUE(ReportsOf("Timer_Timer").empty()) << DumpReports();
+}
+
+TEST_F(RefreshTest, FailedReadsGiveTenReportsAndDialsKeepTheirValues) {
+  Pressidor& c = Shown();
+  c.Timer_Timer();
+  rec.recorder().Fail("read:" + names::ActualArray("A"));
+  rec.recorder().Fail("read:" + names::LimitArray("A"));
+  c.Timer_Timer();
+  EXPECT_EQ(10u, Reports().size()) << DumpReports();
+  for (const auto& r : Reports()) EXPECT_EQ("Timer_Timer", r.procedure);
+  EXPECT_EQ(Value::Integer(100), Prop("Tacho(1)", "Istwert"));
+}
+
+TEST_F(RefreshTest, ActualValueOutside16BitsFailsOnlyItsSlot) {
+  Pressidor& c = Shown();
+  Set(names::ActualArray("A"), Numbers({40000, 5, 6, 7, 0, 0, 0, 0}));
+  c.Timer_Timer();
+  ASSERT_EQ(1u, Reports().size()) << DumpReports();
+  EXPECT_EQ(6, Reports()[0].number);
+  EXPECT_EQ(Value::Integer(5), Prop("Tacho(2)", "Istwert"));
+}
+
+TEST_F(RefreshTest, TickBeforeShowStillReadsWithAnEmptyName) {
+  Set(names::Maschinenbez(1), Value::String(""));
+  Pressidor& c = Create();
+  c.Timer_Timer();
+  const auto calls = rec.recorder().CallsOf("HmiVariables");
+  EXPECT_EQ("Ch1._T_pressidor<.m_druk_ist>", calls[calls.size() - 2].member);
+  EXPECT_EQ("Ch1._T_pressidor<.m_druk_grenz>", calls.back().member);
+}
+
+TEST_F(RefreshTest, PageChangeBuildsCaptionsBoundsAndPagingKeys) {
+  Pressidor& c = Shown();
+  c.Fußzeile_TasteClick(6);
+  EXPECT_EQ(4, c.state().PageOffset);
+  EXPECT_EQ(Value::String("@Pressidor.A.15"), Prop("Beschriftung(1)", "TextKey"));
+  EXPECT_EQ(Value::String("@Pressidor.A.18"), Prop("Beschriftung(4)", "TextKey"));
+  EXPECT_EQ(Value::String("standard\\F_PageUp_1280.gif"), Key(5, "TasteBild"));
+  EXPECT_EQ(Value::String("standard\\empty_1280.gif"), Key(6, "TasteBild"));
+  EXPECT_EQ(Value::Boolean(true), Key(5, "TasteFreigabe"));
+  EXPECT_EQ(Value::Boolean(false), Key(6, "TasteFreigabe"));
+  EXPECT_EQ(Value::Double(50), Prop("Sollwert(1)", "Value"));
+  EXPECT_EQ(Value::Integer(950), Prop("Tacho(1)", "Grenzwert"));
+  c.Fußzeile_TasteClick(6);  // page 2 again
+  EXPECT_EQ(4, c.state().PageOffset);
+  c.Fußzeile_TasteClick(5);
+  EXPECT_EQ(Value::String("@Pressidor.A.11"), Prop("Beschriftung(1)", "TextKey"));
+  EXPECT_EQ(Value::String("standard\\empty_1280.gif"), Key(5, "TasteBild"));
+  EXPECT_EQ(Value::String("standard\\F_PageDown_1280.gif"), Key(6, "TasteBild"));
+  EXPECT_EQ(Value::Boolean(false), Key(5, "TasteFreigabe"));
+  EXPECT_EQ(Value::Boolean(true), Key(6, "TasteFreigabe"));
+}
+
+TEST_F(RefreshTest, BoundsAreSetTwiceInOrder) {
+  Pressidor& c = Shown();
+  rec.recorder().ClearCalls();
+  c.SeiteWechseln();
+  std::vector<std::string> got;
+  for (const auto& call : rec.recorder().CallsOf("Sollwert(1)"))
+    if (call.member == "LowerLimit" || call.member == "UpperLimit") got.push_back(call.member + "=" + ToStr(call.value));
+  EXPECT_EQ((std::vector<std::string>{"LowerLimit= 0", "UpperLimit= 0", "LowerLimit= 0", "UpperLimit= 0"}), got);
+}
+
+TEST_F(RefreshTest, FailingBoundAssignmentGoesOnWithTheNext) {
+  Pressidor& c = Shown();
+  rec.recorder().FailNth("Sollwert(3).LowerLimit", 1);
+  rec.recorder().ClearCalls();
+  c.SeiteWechseln();
+  int limits = 0;
+  for (const auto& call : rec.recorder().CallsOf("Sollwert(3)"))
+    limits += (call.member == "LowerLimit" || call.member == "UpperLimit") && !call.failed;
+  EXPECT_EQ(3, limits);
+  ASSERT_EQ(1u, Reports().size()) << DumpReports();
+  EXPECT_EQ("SeiteWechseln", Reports()[0].procedure);
+}
+
+}  // namespace
+}  // namespace pressidor

@@ -1,0 +1,195 @@
+#include "tests/control/page_fixture.h"
+
+namespace pressidor {
+namespace {
+
+using testing_support::Numbers;
+using testing_support::PageFixture;
+using testing_support::Row;
+
+struct TransferTest : PageFixture {
+  Pressidor& Shown(int level = 2) {
+    Set(names::kPasswort, Value::Integer(static_cast<std::int16_t>(level)));
+    std::vector<testing_support::PresetRow> rows;
+    for (int i = 0; i < 8; ++i) rows.push_back(Row("A", i, -100, 1000, 0));
+    UseProject(rows, "[Footer]\r\nF3=Standard\\F_login\r\nF10=Standard\\F_Save_1280.gif\r\n[Machine1]\r\nF10=TRUE\r\n");
+    Pressidor& c = Create();
+    c.UserControl_Show();
+    rec.reporters().Clear();
+    return c;
+  }
+  // The operator edits slot k to v in the input mask.
+  void Edit(Pressidor& c, int k, double v) {
+    c.Sollwert_MouseDown(static_cast<std::int16_t>(k));
+    Child("Sollwert(" + std::to_string(k) + ")").SetProperty("Value", Value::Double(v));
+    c.Eingabemaske_EingabeAenderung();
+    c.Eingabemaske_Eingabefertig();
+  }
+};
+
+TEST_F(TransferTest, AcceptWritesThePageAndSignalsTheChange) {
+  Pressidor& c = Shown();
+  c.Fußzeile_TasteClick(6);
+  Edit(c, 2, 666);
+  c.Fußzeile_TasteClick(10);
+  EXPECT_EQ(Numbers({10, -20, 30, 40, 50, 666, 70, 80}), Var(names::SetpointArray("A")));
+  EXPECT_EQ(Value::Integer(1), Var(names::ChangeSignal("A")));
+  EXPECT_FALSE(c.state().ValuesChanged || c.state().ConfirmPending);
+  EXPECT_EQ(Value::Integer(10666), Prop("Tacho(2)", "SollMarke"));
+  EXPECT_EQ(Value::String("Standard\\F_Save_1280.gif"), Key(10, "TasteBild"));
+  EXPECT_EQ(Value::String("Standard\\F_Exit_1280.gif"), Key(11, "TasteBild"));
+  EXPECT_EQ(Value::Boolean(true), Key(10, "TasteFreigabe"));  // in use on this machine
+  EXPECT_EQ(Value::Integer(1110), Key(10, "TasteTextNr"));
+  EXPECT_EQ(Value::Integer(1111), Key(11, "TasteTextNr"));
+  EXPECT_TRUE(Reports().empty()) << DumpReports();
+}
+
+TEST_F(TransferTest, AcceptWithoutChangeOnlyClearsPending) {
+  Pressidor& c = Shown();
+  rec.recorder().ClearCalls();
+  c.Fußzeile_TasteClick(10);
+  for (const auto& call : rec.recorder().CallsOf("HmiVariables")) EXPECT_NE(Direction::Put, call.direction);
+  EXPECT_EQ(Value::Integer(0), Var(names::ChangeSignal("A")));
+}
+
+TEST_F(TransferTest, DiscardReloadsTheFields) {
+  Pressidor& c = Shown();
+  Edit(c, 1, 555);
+  c.Fußzeile_TasteClick(11);
+  EXPECT_EQ(Value::Double(10), Prop("Sollwert(1)", "Value"));
+  EXPECT_FALSE(c.state().ValuesChanged || c.state().ConfirmPending);
+  EXPECT_EQ(Numbers({10, -20, 30, 40, 50, 60, 70, 80}), Var(names::SetpointArray("A")));
+  rec.recorder().ClearCalls();
+  c.Fußzeile_TasteClick(11);  // its exit role: nothing in the component
+  EXPECT_TRUE(rec.recorder().Calls().empty()) << rec.recorder().Dump();
+}
+
+// When the setpoint array cannot be read, nothing is written, no change is signalled, and the edit stays
+// pending with keys 10 and 11 armed.
+TEST_F(TransferTest, UnreadableSetpointArrayKeepsTheEdit) {
+  const struct {
+    const char* fail;
+    Value stored;  // what the variable holds while it "cannot be read"
+  } rows[] = {
+      {"read:", Value()},
+      {"", Value::Null()},
+      {"", Value::String("kaputt")},
+      {"write:", Value()},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(std::string(row.fail) + row.stored.Debug());
+    Pressidor& c = Shown();
+    const Value before = Var(names::SetpointArray("A"));
+    Edit(c, 1, 555);
+    if (*row.fail) rec.recorder().Fail(row.fail + names::SetpointArray("A"));
+    if (!row.stored.IsEmpty()) Set(names::SetpointArray("A"), row.stored);
+    c.Fußzeile_TasteClick(10);
+    EXPECT_EQ(Value::Integer(0), Var(names::ChangeSignal("A")));
+    EXPECT_EQ(Value::Double(555), Prop("Sollwert(1)", "Value"));
+    EXPECT_TRUE(c.state().ValuesChanged);
+    EXPECT_TRUE(c.state().ConfirmPending);
+    EXPECT_EQ(Value::Boolean(true), Key(10, "TasteFreigabe"));
+    EXPECT_EQ(Value::Boolean(true), Key(11, "TasteFreigabe"));
+    EXPECT_EQ(Value::String("Standard\\OK.wmf"), Key(10, "TasteBild"));
+    EXPECT_EQ(Value::Boolean(false), Key(6, "TasteFreigabe"));  // the rest stays locked
+    EXPECT_FALSE(ReportsOf("WerteSchreiben").empty());
+    // Healed: accepting again writes and signals.
+    rec.recorder().HealAll();
+    Set(names::SetpointArray("A"), before);
+    c.Fußzeile_TasteClick(10);
+    EXPECT_EQ(Value::Double(555), Var(names::SetpointArray("A")).At(0));
+    EXPECT_EQ(Value::Integer(1), Var(names::ChangeSignal("A")));
+    Set(names::ChangeSignal("A"), Value::Integer(0));
+    Set(names::SetpointArray("A"), before);
+    page.reset();
+  }
+}
+
+TEST_F(TransferTest, DiscardStillWorksAfterAFailedAccept) {
+  Pressidor& c = Shown();
+  Edit(c, 1, 555);
+  rec.recorder().Fail("read:" + names::SetpointArray("A"));
+  c.Fußzeile_TasteClick(10);
+  rec.recorder().HealAll();
+  c.Fußzeile_TasteClick(11);
+  EXPECT_EQ(Value::Double(10), Prop("Sollwert(1)", "Value"));
+  EXPECT_FALSE(c.state().ValuesChanged || c.state().ConfirmPending);
+  EXPECT_EQ(Value::Integer(0), Var(names::ChangeSignal("A")));
+}
+
+TEST_F(TransferTest, ChangeSignalFailureIsReportedAfterTheSetpoints) {
+  Pressidor& c = Shown();
+  Edit(c, 1, 555);
+  rec.recorder().Fail("write:" + names::ChangeSignal("A"));
+  c.Fußzeile_TasteClick(10);
+  EXPECT_EQ(Value::Double(555), Var(names::SetpointArray("A")).At(0));
+  ASSERT_EQ(1u, Reports().size()) << DumpReports();
+  EXPECT_EQ("Fußzeile_TasteClick", Reports()[0].procedure);
+}
+
+TEST_F(TransferTest, ReadTakesLimitsHalvesToEven) {
+  Pressidor& c = Shown();
+  Set(names::LimitArray("A"), Numbers({2.5, 3.5, -0.5, 40000, 0, 0, 0, 0}));
+  c.WerteLesen();
+  EXPECT_EQ(2, c.state().SlotLimits[0]);
+  EXPECT_EQ(4, c.state().SlotLimits[1]);
+  EXPECT_EQ(0, c.state().SlotLimits[2]);
+  EXPECT_EQ(900, c.state().SlotLimits[3]);  // out of range: kept
+  EXPECT_EQ(1u, Reports().size()) << DumpReports();
+}
+
+TEST_F(TransferTest, KeyTextNumbersOfMachineTwo) {
+  Set(names::kAktuelleMaschine, Value::Integer(2));
+  Set(names::Maschinenbez(2), Value::String("A"));
+  for (int i = 1; i <= 8; ++i) Set(names::NegativeRangeFlag(2, i), Value::Boolean(false));
+  Pressidor& c = Shown();
+  c.WerteLesen();
+  EXPECT_EQ(Value::Integer(1210), Key(10, "TasteTextNr"));
+  EXPECT_EQ(Value::Integer(1211), Key(11, "TasteTextNr"));
+}
+
+TEST_F(TransferTest, ServiceKey) {
+  const struct {
+    int level;
+    bool on;
+  } rows[] = {{4, false}, {5, true}};
+  for (const auto& row : rows) {
+    Pressidor& c = Shown(row.level);
+    c.Fußzeile_TasteClick(4);
+    EXPECT_EQ(row.on, c.state().ServiceMode) << row.level;
+    if (row.on) {
+      EXPECT_EQ(Value::Long(kServiceGreen), Key(4, "TasteFarbe"));
+      c.Fußzeile_TasteClick(4);
+      EXPECT_FALSE(c.state().ServiceMode);
+      EXPECT_EQ(Value::Long(kPageGrey), Key(4, "TasteFarbe"));
+    }
+    page.reset();
+  }
+}
+
+TEST_F(TransferTest, ServiceKeyIgnoredWhileBusy) {
+  Pressidor& c = Shown(5);
+  c.Sollwert_MouseDown(1);  // mask open
+  c.Fußzeile_TasteClick(4);
+  EXPECT_FALSE(c.state().ServiceMode);
+  Child("Sollwert(1)").SetProperty("Value", Value::Double(5));
+  c.Eingabemaske_EingabeAenderung();
+  c.Eingabemaske_Eingabefertig();  // change pending
+  c.Fußzeile_TasteClick(4);
+  EXPECT_FALSE(c.state().ServiceMode);
+  c.Fußzeile_TasteClick(10);
+  c.Fußzeile_TasteClick(4);
+  EXPECT_TRUE(c.state().ServiceMode);
+}
+
+TEST_F(TransferTest, OtherKeysDoNothing) {
+  Pressidor& c = Shown();
+  for (std::int16_t key : {1, 2, 3, 7, 8, 9, 0, 12, -1}) {
+    rec.recorder().ClearCalls();
+    c.Fußzeile_TasteClick(key);
+    EXPECT_TRUE(rec.recorder().Calls().empty()) << key;
+  }
+}
+
+}  // namespace
+}  // namespace pressidor

@@ -1,0 +1,66 @@
+#pragma once
+// What every child widget shares: its design name, its geometry in twips and its container properties.
+// A child class derives from QWidget, its child interface and ChildCore; ChildCore's members then stand
+// for the container properties of the interface.
+
+#include <QWidget>
+#include <functional>
+#include <memory>
+
+#include "control/pressidor.h"
+#include "platform/child_factory.h"
+#include "platform/qt/twips.h"
+
+namespace pressidor::qt {
+
+// How a child hands its events to the container.
+using EventSink = std::function<void(const ChildEvent&)>;
+
+// An event by name, every other field zero or empty.
+inline ChildEvent EventNamed(std::string event, std::string source = {}) {
+  ChildEvent e;
+  e.event = std::move(event);
+  e.source = std::move(source);
+  return e;
+}
+
+class ChildCore : public virtual Child {
+ public:
+  ChildCore(QWidget& widget, const ChildDesign& design, TwipsScale scale, EventSink sink);
+  ~ChildCore() override;
+
+  std::string TypeName() override;
+  std::string Name() override;
+
+  // Read back exactly as set; the widget snaps to whole pixels at once. Negative sizes fail 380.
+  float Left() override;
+  void SetLeft(float twips) override;
+  float Top() override;
+  void SetTop(float twips) override;
+  float Width() override;
+  void SetWidth(float twips) override;
+  float Height() override;
+  void SetHeight(float twips) override;
+
+  // The child's own setting, not whether its parent shows it.
+  bool Visible() override;
+  void SetVisible(bool visible) override;
+  bool Enabled() override;
+  void SetEnabled(bool enabled) override;
+
+  const ChildDesign& Design() const;
+  const TwipsScale& Scale() const;
+
+ protected:
+  // Raises an event of this child, with its design name as the source and its element as the index.
+  void Raise(ChildEvent e) const;
+  // Raises MouseDown with the pointer in twips and the classic button (1 left, 2 right, 4 middle) and
+  // shift (1 shift, 2 ctrl, 4 alt) codes.
+  void RaiseMouseDown(const class QMouseEvent& event) const;
+
+ private:
+  struct State;
+  std::unique_ptr<State> s_;
+};
+
+}  // namespace pressidor::qt

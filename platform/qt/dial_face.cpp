@@ -1,0 +1,173 @@
+#include "platform/qt/dial_face.h"
+
+#include <QPainter>
+#include <QPainterPath>
+#include <QtMath>
+#include <algorithm>
+
+#include "platform/qt/keypad_buffer.h"
+
+namespace pressidor::qt {
+
+namespace {
+
+constexpr double kBand = 0.10;  // width of the zone band, share of the radius
+
+QPointF OnArc(const DialGeometry& g, double degrees, double radius) {
+  const double a = qDegreesToRadians(degrees);
+  return {g.centre.x() + radius * std::cos(a), g.centre.y() - radius * std::sin(a)};
+}
+
+QRectF Circle(const QPointF& c, double r) { return {c.x() - r, c.y() - r, 2 * r, 2 * r}; }
+
+// An arc band between two values, as a closed path, for zones.
+QPainterPath Band(const DialGeometry& g, const DialScale& s, double from, double to, double outer, double inner) {
+  const double a1 = s.AngleOf(from), a2 = s.AngleOf(to);
+  QPainterPath path;
+  path.arcMoveTo(Circle(g.centre, outer), a1);
+  path.arcTo(Circle(g.centre, outer), a1, a2 - a1);
+  path.arcTo(Circle(g.centre, inner), a2, a1 - a2);
+  path.closeSubpath();
+  return path;
+}
+
+}  // namespace
+
+DialGeometry DialGeometry::For(QSize size) {
+  DialGeometry g;
+  const double w = size.width(), h = size.height();
+  const double m = std::max(2.0, std::min(w, h) * 0.02);
+  g.panel = QRectF(m / 2, m / 2, w - m, h - m);
+  // The arc's ends lie half a radius below the centre, so the arc needs 1.5 radii of height.
+  g.radius = std::max(1.0, std::min((w - 2 * m) / 2, (h - 2 * m) / 1.5));
+  const double used = 1.5 * g.radius;
+  g.centre = QPointF(w / 2, m + g.radius + ((h - 2 * m) - used) / 2);
+  const double rw = g.radius * 0.78, rh = g.radius * 0.30;
+  g.readout = QRectF(g.centre.x() - rw / 2, g.centre.y() + g.radius * 0.16, rw, rh);
+  return g;
+}
+
+QPixmap PaintDialFace(QSize size, qreal dpr, const DialScale& s, const QString& unit, bool aktiv) {
+  QPixmap pm(size * dpr);
+  pm.setDevicePixelRatio(dpr);
+  pm.fill(Qt::transparent);
+  if (size.isEmpty()) return pm;
+  const DialGeometry g = DialGeometry::For(size);
+  QPainter p(&pm);
+  p.setRenderHint(QPainter::Antialiasing);
+
+  // Panel with a raised edge; grey when inactive.
+  const double corner = g.radius * 0.08;
+  QLinearGradient face(g.panel.topLeft(), g.panel.bottomLeft());
+  face.setColorAt(0, aktiv ? QColor(252, 252, 250) : QColor(214, 214, 214));
+  face.setColorAt(1, aktiv ? QColor(226, 228, 230) : QColor(196, 196, 196));
+  p.setPen(QPen(QColor(96, 96, 96), std::max(1.0, g.radius * 0.015)));
+  p.setBrush(face);
+  p.drawRoundedRect(g.panel, corner, corner);
+
+  const QColor ink = aktiv ? QColor(30, 30, 30) : QColor(140, 140, 140);
+  const double r = g.radius * 0.97;
+
+  // The scale's baseline.
+  p.setBrush(Qt::NoBrush);
+  p.setPen(QPen(ink, std::max(1.0, g.radius * 0.012), Qt::SolidLine, Qt::FlatCap));
+  p.drawArc(Circle(g.centre, r), static_cast<int>(DialScale::kStartDegrees * 16),
+            static_cast<int>(-DialScale::kSweepDegrees * 16));
+
+  p.setPen(QPen(ink, std::max(1.0, g.radius * 0.008)));
+  for (double v : s.MinorTicks()) p.drawLine(OnArc(g, s.AngleOf(v), r), OnArc(g, s.AngleOf(v), r * 0.93));
+
+  QFont f;
+  f.setFamilies({"DejaVu Sans", "Noto Sans"});
+  f.setPixelSize(std::max(7, static_cast<int>(g.radius * 0.11)));
+  f.setBold(true);
+  p.setFont(f);
+  const QFontMetricsF fm(f);
+  for (double v : s.MajorTicks()) {
+    const double a = s.AngleOf(v);
+    p.setPen(QPen(ink, std::max(1.5, g.radius * 0.02)));
+    p.drawLine(OnArc(g, a, r), OnArc(g, a, r * 0.86));
+    const QString label = QString::fromStdString(FormatNumber(v));
+    const QPointF at = OnArc(g, a, r * 0.72);
+    const QSizeF ts(fm.horizontalAdvance(label), fm.height());
+    p.drawText(QRectF(at.x() - ts.width() / 2, at.y() - ts.height() / 2, ts.width(), ts.height()), Qt::AlignCenter,
+               label);
+  }
+
+  // Unit beneath the read-out.
+  QFont uf = f;
+  uf.setPixelSize(std::max(7, static_cast<int>(g.radius * 0.12)));
+  p.setFont(uf);
+  p.setPen(ink);
+  const QRectF unit_box(g.readout.left() - g.radius * 0.3, g.readout.bottom(), g.readout.width() + g.radius * 0.6,
+                        g.radius * 0.18);
+  p.drawText(unit_box, Qt::AlignCenter, unit);
+  return pm;
+}
+
+void PaintDialMovingParts(QPainter& p, const DialGeometry& g, const DialSnapshot& s) {
+  p.setRenderHint(QPainter::Antialiasing);
+  const double r = g.radius * 0.97;
+  const DialScale& sc = s.scale;
+
+  if (s.aktiv && s.limit) {
+    // Red zone from the limit to the scale's end, and the limit itself as a bold mark across the band.
+    const double from = std::clamp(*s.limit, sc.min, sc.max);
+    if (from < sc.max) {
+      p.setPen(Qt::NoPen);
+      p.setBrush(QColor(220, 40, 30, 200));
+      p.drawPath(Band(g, sc, from, sc.max, r * 0.99, r * (1 - kBand)));
+    }
+    const double a = sc.AngleOf(from);
+    p.setPen(QPen(QColor(200, 0, 0), std::max(2.0, g.radius * 0.03), Qt::SolidLine, Qt::FlatCap));
+    p.drawLine(OnArc(g, a, r * 1.0), OnArc(g, a, r * 0.80));
+  }
+
+  if (s.aktiv && s.marker) {
+    // Setpoint: a triangle inside the arc pointing at its value.
+    const double a = sc.AngleOf(*s.marker);
+    const double rad = qDegreesToRadians(a);
+    const QPointF tip = OnArc(g, a, r * 0.86);
+    const QPointF base = OnArc(g, a, r * 0.70);
+    const double half = g.radius * 0.05;
+    const QPointF side(half * std::sin(rad), half * std::cos(rad));
+    QPolygonF tri{tip, base + side, base - side};
+    p.setPen(QPen(QColor(0, 60, 0), 1));
+    p.setBrush(QColor(0, 170, 60));
+    p.drawPolygon(tri);
+  }
+
+  // Read-out.
+  const QColor box = !s.aktiv ? QColor(180, 180, 180) : s.alarm ? QColor(200, 0, 0) : QColor(20, 30, 20);
+  const QColor digits = !s.aktiv ? QColor(120, 120, 120) : s.alarm ? QColor(255, 255, 255) : QColor(90, 255, 120);
+  p.setPen(QPen(QColor(60, 60, 60), 1));
+  p.setBrush(box);
+  p.drawRoundedRect(g.readout, 3, 3);
+  QFont f;
+  f.setFamilies({"DejaVu Sans Mono", "Noto Mono", "Monospace"});
+  f.setStyleHint(QFont::Monospace);
+  f.setBold(true);
+  f.setPixelSize(std::max(7, static_cast<int>(g.readout.height() * 0.72)));
+  p.setFont(f);
+  p.setPen(digits);
+  const QString text = (s.aktiv && s.istwert) ? QString::fromStdString(FormatNumber(*s.istwert)) : QString("---");
+  p.drawText(g.readout.adjusted(4, 0, -6, 0), Qt::AlignRight | Qt::AlignVCenter, text);
+
+  if (!s.aktiv || !s.istwert) return;
+
+  // Needle: a tapered shape from behind the hub to near the scale.
+  const double a = sc.AngleOf(*s.istwert);
+  const double rad = qDegreesToRadians(a);
+  const QPointF dir(std::cos(rad), -std::sin(rad));
+  const QPointF normal(-dir.y(), dir.x());
+  const double len = r * 0.90, tail = g.radius * 0.12, half = g.radius * 0.035;
+  QPolygonF needle{g.centre + dir * len, g.centre + normal * half - dir * tail * 0.2,
+                   g.centre - dir * tail, g.centre - normal * half - dir * tail * 0.2};
+  p.setPen(Qt::NoPen);
+  p.setBrush(s.alarm ? QColor(210, 0, 0) : QColor(20, 20, 20));
+  p.drawPolygon(needle);
+  p.setBrush(QColor(70, 70, 70));
+  p.drawEllipse(g.centre, g.radius * 0.06, g.radius * 0.06);
+}
+
+}  // namespace pressidor::qt

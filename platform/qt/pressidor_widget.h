@@ -1,0 +1,90 @@
+#pragma once
+// The component's site on a Qt page: it hosts one Pressidor, creates its children as Qt widgets, gives it
+// its size in twips, a drawing surface and the one-second timer, and hands it every child event.
+//
+//   Module module{platform};                  // the host's platform pieces
+//   PressidorWidget page(module, texts);      // the timer runs from here on
+//   page.Initialize();                        // start-up
+//   page.show();                              // the component's Show runs on every non-spontaneous show
+
+#include <QImage>
+#include <QString>
+#include <QTimer>
+#include <QWidget>
+#include <memory>
+#include <string>
+
+#include "control/pressidor.h"
+#include "platform/qt/text_catalogue.h"
+#include "platform/qt/twips.h"
+
+namespace pressidor::qt {
+
+class PressidorWidget : public QWidget, public Container, public ChildFactory {
+ public:
+  // The texts must outlive the widget; they may be reloaded, followed by Retranslate().
+  PressidorWidget(Module& module, const TextCatalogue& texts, QWidget* parent = nullptr);
+  // Runs the component's Terminate, then destroys it and its children.
+  ~PressidorWidget() override;
+
+  // Runs the component's Initialize (start-up); call once, after construction.
+  void Initialize();
+  // Shows the widget (the component's Show runs from the show event); same as show().
+  void Show();
+
+  Pressidor& Component();
+  // A child by its full design name ("Tacho(1)", "Fußzeile") as its Qt class; nullptr when it is none.
+  template <class T>
+  T* Find(const std::string& full_name) {
+    return dynamic_cast<T*>(Component().children().Find(full_name));
+  }
+
+  // The component library's path; until set, the path the loader reports.
+  void SetComponentFilePath(std::string path);
+  // What the header shows as the machine's designation.
+  void SetMachineDesignation(const QString& text);
+  // Looks every label and key text up again (after the texts changed).
+  void Retranslate();
+
+  QTimer& Timer();
+  const TwipsScale& Scale() const;
+  // The drawing surface as it is painted beneath the children: background, picture, kept drawing.
+  QImage Surface() const;
+
+  // Container.
+  float Width() override;
+  void SetWidth(float twips) override;
+  float Height() override;
+  void SetHeight(float twips) override;
+  float TwipsPerPixelX() override;
+  float TwipsPerPixelY() override;
+  std::string ComponentFilePath() override;
+  void SetAutoRedraw(bool on) override;
+  bool AutoRedraw() override;
+  void Line(float x1, float y1, float x2, float y2, Colour colour) override;
+  void Box(float x1, float y1, float x2, float y2, Colour colour) override;
+  void SetPicture(PicturePtr picture) override;
+
+  // ChildFactory.
+  std::unique_ptr<pressidor::Header> CreateHeader(const ChildDesign& d) override;
+  std::unique_ptr<LanguageLabel> CreateLabel(const ChildDesign& d) override;
+  std::unique_ptr<pressidor::Fußzeile> CreateFußzeile(const ChildDesign& d) override;
+  std::unique_ptr<pressidor::Eingabemaske> CreateEingabemaske(const ChildDesign& d) override;
+  std::unique_ptr<pressidor::IniEingabe> CreateIniEingabe(const ChildDesign& d) override;
+  std::unique_ptr<pressidor::Feld> CreateFeld(const ChildDesign& d) override;
+  std::unique_ptr<pressidor::Tacho> CreateTacho(const ChildDesign& d) override;
+  std::unique_ptr<pressidor::Sollwert> CreateSollwert(const ChildDesign& d) override;
+  std::unique_ptr<LanguageSelector> CreateLanguageSelector(const ChildDesign& d) override;
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
+  void showEvent(QShowEvent* event) override;
+
+ private:
+  void Deliver(const ChildEvent& e);
+  struct State;
+  std::unique_ptr<State> s_;
+};
+
+}  // namespace pressidor::qt

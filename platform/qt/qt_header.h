@@ -1,0 +1,39 @@
+#pragma once
+// Header (KelvoHeader.Header): the machine's designation on the left, date and time on the right,
+// the time advancing each second while the header is shown.
+
+#include <QDateTime>
+#include <QWidget>
+#include <functional>
+#include <memory>
+
+#include "platform/qt/child_core.h"
+
+namespace pressidor::qt {
+
+class QtHeader : public QWidget, public Header, public ChildCore {
+ public:
+  QtHeader(const ChildDesign& design, TwipsScale scale, QWidget* parent);
+  ~QtHeader() override;
+
+  // The component does not tell the header its machine; the host does.
+  void SetDesignation(const QString& text);
+  QString Designation() const;
+  // The clock the header shows; the system clock unless replaced (tests, screenshots).
+  void SetClock(std::function<QDateTime()> clock);
+  // Date and time as shown now.
+  QString ClockText() const;
+  // Reads the clock again and repaints when the shown text changed.
+  void Tick();
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+  void showEvent(QShowEvent* event) override;
+  void hideEvent(QHideEvent* event) override;
+
+ private:
+  struct State;
+  std::unique_ptr<State> s_;
+};
+
+}  // namespace pressidor::qt

@@ -1,0 +1,132 @@
+#include "platform/qt/qt_label.h"
+
+#include <QMouseEvent>
+#include <QPainter>
+#include <charconv>
+
+#include "platform/qt/colour.h"
+
+namespace pressidor::qt {
+
+namespace {
+constexpr std::int32_t kInvalidPropertyValue = 380;
+
+// Lucida Sans Unicode is the design font; the others are the sans fonts a Linux panel has, Arabic included.
+QFont PageFont(const char* design_family, double points, bool bold) {
+  QFont f;
+  QStringList families;
+  if (design_family && *design_family) families << QString::fromUtf8(design_family);
+  families << "Lucida Sans Unicode" << "DejaVu Sans" << "Noto Sans" << "Noto Sans Arabic";
+  f.setFamilies(families);
+  f.setStyleHint(QFont::SansSerif);
+  if (points > 0) f.setPointSizeF(points);
+  f.setBold(bold);
+  return f;
+}
+}  // namespace
+
+bool FontOfClass(const std::string& font_class, QFont* font) {
+  if (font_class.size() < 4 || font_class.compare(0, 3, "LSU") != 0) return false;
+  int points = 0;
+  const char* first = font_class.data() + 3;
+  const char* last = font_class.data() + font_class.size();
+  auto [end, ec] = std::from_chars(first, last, points);
+  if (ec != std::errc() || end != last || points <= 0 || points > 400) return false;
+  *font = PageFont("Lucida Sans Unicode", points, true);
+  return true;
+}
+
+Qt::Alignment LabelAlignment(int alignment) {
+  switch (alignment % 3) {
+    case 1: return alignment < 3 ? Qt::AlignRight : Qt::AlignLeft;
+    case 2: return Qt::AlignHCenter;
+    default: return alignment < 3 ? Qt::AlignLeft : Qt::AlignRight;
+  }
+}
+
+Qt::LayoutDirection LabelDirection(int alignment) { return alignment >= 3 ? Qt::RightToLeft : Qt::LeftToRight; }
+
+struct QtLanguageLabel::State {
+  State(const TextCatalogue& t, const ChildDesign& d)
+      : texts(t), text(QString::fromUtf8(d.text ? d.text : "")), text_colour(d.fore_colour),
+        back_colour(d.back_colour) {}
+  const TextCatalogue& texts;
+  std::string key;
+  QString text;
+  Colour text_colour;
+  Colour back_colour;
+  std::int16_t alignment = 0;
+};
+
+QtLanguageLabel::QtLanguageLabel(const ChildDesign& d, TwipsScale scale, EventSink sink, const TextCatalogue& texts,
+                                 QWidget* parent)
+    : QWidget(parent),
+      ChildCore(*this, d, scale, std::move(sink)),
+      s_(new State(texts, d)) {
+  setFont(PageFont(d.font_name, d.font_size, d.bold));
+  setFocusPolicy(Qt::NoFocus);
+}
+
+QtLanguageLabel::~QtLanguageLabel() = default;
+
+void QtLanguageLabel::SetTextKey(const std::string& key) {
+  if (key == s_->key) return;
+  s_->key = key;
+  Retranslate();
+}
+
+void QtLanguageLabel::Retranslate() {
+  if (s_->key.empty()) return;  // the design text stays until a key is given
+  const QString text = QString::fromStdString(s_->texts.TextOr(s_->key));
+  if (text == s_->text) return;
+  s_->text = text;
+  update();
+}
+
+void QtLanguageLabel::SetTextColor(Colour colour) {
+  if (colour == s_->text_colour) return;
+  s_->text_colour = colour;
+  update();
+}
+
+double QtLanguageLabel::FontSize() { return font().pointSizeF(); }
+
+void QtLanguageLabel::SetFontSize(double points) {
+  if (points <= 0) throw Failure(kInvalidPropertyValue, "Invalid property value", Name());
+  QFont f = font();
+  f.setPointSizeF(points);
+  setFont(f);
+}
+
+void QtLanguageLabel::SetFontClass(const std::string& font_class) {
+  QFont f;
+  if (!FontOfClass(font_class, &f)) throw Failure(kInvalidPropertyValue, "Invalid property value", Name());
+  setFont(f);
+}
+
+std::int16_t QtLanguageLabel::Alignment() { return s_->alignment; }
+
+void QtLanguageLabel::SetAlignment(std::int16_t alignment) {
+  if (alignment < 0 || alignment > 5) throw Failure(kInvalidPropertyValue, "Invalid property value", Name());
+  if (alignment == s_->alignment) return;
+  s_->alignment = alignment;
+  update();
+}
+
+QString QtLanguageLabel::ShownText() const { return s_->text; }
+Colour QtLanguageLabel::TextColor() const { return s_->text_colour; }
+std::string QtLanguageLabel::TextKey() const { return s_->key; }
+
+void QtLanguageLabel::paintEvent(QPaintEvent*) {
+  QPainter p(this);
+  p.fillRect(rect(), ToQColor(s_->back_colour));
+  p.setPen(ToQColor(s_->text_colour));
+  p.setFont(font());
+  p.setLayoutDirection(LabelDirection(s_->alignment));
+  const int margin = 2;
+  p.drawText(rect().adjusted(margin, 0, -margin, 0), LabelAlignment(s_->alignment) | Qt::AlignAbsolute | Qt::AlignVCenter, s_->text);
+}
+
+void QtLanguageLabel::mousePressEvent(QMouseEvent* event) { RaiseMouseDown(*event); }
+
+}  // namespace pressidor::qt

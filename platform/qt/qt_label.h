@@ -1,0 +1,49 @@
+#pragma once
+// Language label (VWSIndex): shows the catalogue text of its text key, or the key when the catalogue has none.
+
+#include <QWidget>
+#include <memory>
+
+#include "platform/qt/child_core.h"
+#include "platform/qt/text_catalogue.h"
+
+namespace pressidor::qt {
+
+class QtLanguageLabel : public QWidget, public LanguageLabel, public ChildCore, public ShowsTexts {
+ public:
+  QtLanguageLabel(const ChildDesign& design, TwipsScale scale, EventSink sink, const TextCatalogue& texts,
+                  QWidget* parent);
+  ~QtLanguageLabel() override;
+
+  void SetTextKey(const std::string& key) override;
+  void SetTextColor(Colour colour) override;
+  double FontSize() override;
+  void SetFontSize(double points) override;
+  // "LSU" + n: a bold sans font of n points; anything else fails 380.
+  void SetFontClass(const std::string& font_class) override;
+  // 0 left, 1 right, 2 centre; 3 to 5 the same read right to left, so mirrored. Outside 0 to 5 fails 380.
+  std::int16_t Alignment() override;
+  void SetAlignment(std::int16_t alignment) override;
+  void Retranslate() override;
+
+  // For tests and the host: what the label shows now.
+  QString ShownText() const;
+  Colour TextColor() const;
+  std::string TextKey() const;
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+  void mousePressEvent(QMouseEvent* event) override;
+
+ private:
+  struct State;
+  std::unique_ptr<State> s_;
+};
+
+// The font of class "LSU" + n; false for a name of another form.
+bool FontOfClass(const std::string& font_class, QFont* font);
+// The absolute (screen) alignment and the reading direction belonging to a label alignment 0 to 5.
+Qt::Alignment LabelAlignment(int alignment);
+Qt::LayoutDirection LabelDirection(int alignment);
+
+}  // namespace pressidor::qt

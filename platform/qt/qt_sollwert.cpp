@@ -1,0 +1,131 @@
+#include "platform/qt/qt_sollwert.h"
+
+#include <QMouseEvent>
+#include <QPainter>
+
+#include "platform/qt/colour.h"
+#include "platform/qt/keypad_buffer.h"
+
+namespace pressidor::qt {
+
+namespace {
+constexpr std::int32_t kInvalidPropertyValue = 380;
+
+QString DisplayOf(const pressidor::Value& v) {
+  if (v.IsEmpty() || v.IsNull()) return {};
+  if (v.kind() == pressidor::Value::Kind::String) return QString::fromStdString(v.RawString());
+  if (v.IsNumeric()) return QString::fromStdString(FormatNumber(v.RawNumber()));
+  return QString::fromStdString(v.Debug());
+}
+}  // namespace
+
+struct QtSollwert::State {
+  pressidor::Value value;
+  QString shown;
+  std::optional<double> lower, upper;
+  Colour fore_colour;
+  bool editing = false;
+  std::string variable;
+};
+
+QtSollwert::QtSollwert(const ChildDesign& d, TwipsScale scale, EventSink sink, QWidget* parent)
+    : QWidget(parent), ChildCore(*this, d, scale, std::move(sink)), s_(new State) {
+  s_->fore_colour = d.fore_colour;
+  s_->variable = d.variable ? d.variable : "";
+  QFont f;
+  f.setFamilies({QString::fromUtf8(d.font_name && *d.font_name ? d.font_name : "Lucida Sans Unicode"),
+                 "DejaVu Sans", "Noto Sans"});
+  f.setStyleHint(QFont::SansSerif);
+  if (d.font_size > 0) f.setPointSizeF(d.font_size);
+  f.setBold(d.bold);
+  setFont(f);
+  // Not a tab stop, and a click must not take the focus from an open dialog.
+  setFocusPolicy(Qt::NoFocus);
+}
+
+QtSollwert::~QtSollwert() = default;
+
+pressidor::Value QtSollwert::Value() { return s_->value; }
+
+void QtSollwert::SetValue(const pressidor::Value& value) {
+  if (value == s_->value && value.kind() == s_->value.kind()) return;
+  s_->value = value;
+  const QString shown = DisplayOf(value);
+  if (shown == s_->shown) return;
+  s_->shown = shown;
+  update();
+}
+
+void QtSollwert::SetUpperLimit(const std::string& text) {
+  if (text.find_first_not_of(' ') == std::string::npos) {
+    s_->upper.reset();
+    return;
+  }
+  auto n = ParseNumberText(text);
+  if (!n) Fail(ErrorNumber::TypeMismatch, StandardDescription(ErrorNumber::TypeMismatch), Name());
+  s_->upper = n;
+}
+
+void QtSollwert::SetLowerLimit(const std::string& text) {
+  if (text.find_first_not_of(' ') == std::string::npos) {
+    s_->lower.reset();
+    return;
+  }
+  auto n = ParseNumberText(text);
+  if (!n) Fail(ErrorNumber::TypeMismatch, StandardDescription(ErrorNumber::TypeMismatch), Name());
+  s_->lower = n;
+}
+
+Colour QtSollwert::ForeColor() { return s_->fore_colour; }
+
+void QtSollwert::SetForeColor(Colour colour) {
+  if (colour == s_->fore_colour) return;
+  s_->fore_colour = colour;
+  update();
+}
+
+double QtSollwert::FontSize() { return font().pointSizeF(); }
+
+void QtSollwert::SetFontSize(double points) {
+  if (points <= 0) throw Failure(kInvalidPropertyValue, "Invalid property value", Name());
+  QFont f = font();
+  f.setPointSizeF(points);
+  setFont(f);
+}
+
+std::optional<double> QtSollwert::LowerLimit() const { return s_->lower; }
+std::optional<double> QtSollwert::UpperLimit() const { return s_->upper; }
+
+void QtSollwert::SetEditing(bool editing) {
+  if (editing == s_->editing) return;
+  s_->editing = editing;
+  update();
+}
+
+bool QtSollwert::Editing() const { return s_->editing; }
+QString QtSollwert::ShownText() const { return s_->shown; }
+std::string QtSollwert::Variable() const { return s_->variable; }
+
+void QtSollwert::paintEvent(QPaintEvent*) {
+  QPainter p(this);
+  const QRect r = rect();
+  p.fillRect(r, s_->editing ? QColor(255, 250, 205) : QColor(Qt::white));
+  // Sunken edge: dark above and left, light below and right.
+  p.setPen(QColor(128, 128, 128));
+  p.drawLine(r.topLeft(), r.topRight());
+  p.drawLine(r.topLeft(), r.bottomLeft());
+  p.setPen(QColor(255, 255, 255));
+  p.drawLine(r.bottomLeft(), r.bottomRight());
+  p.drawLine(r.topRight(), r.bottomRight());
+  if (s_->editing) {
+    p.setPen(QPen(QColor(0, 90, 200), 2));
+    p.drawRect(r.adjusted(1, 1, -1, -1));
+  }
+  p.setPen(ToQColor(s_->fore_colour));
+  p.setFont(font());
+  p.drawText(r.adjusted(3, 0, -4, 0), Qt::AlignRight | Qt::AlignAbsolute | Qt::AlignVCenter, s_->shown);
+}
+
+void QtSollwert::mousePressEvent(QMouseEvent* event) { RaiseMouseDown(*event); }
+
+}  // namespace pressidor::qt

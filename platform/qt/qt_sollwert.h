@@ -1,0 +1,47 @@
+#pragma once
+// Setpoint field (VWSVarIn): shows its value; the input mask edits it.
+
+#include <QWidget>
+#include <memory>
+#include <optional>
+
+#include "platform/qt/child_core.h"
+
+namespace pressidor::qt {
+
+class QtSollwert : public QWidget, public Sollwert, public ChildCore {
+ public:
+  QtSollwert(const ChildDesign& design, TwipsScale scale, EventSink sink, QWidget* parent);
+  ~QtSollwert() override;
+
+  pressidor::Value Value() override;
+  void SetValue(const pressidor::Value& value) override;
+  // Number text (" 1000", "-100", " 2.5"); an empty text removes the bound, any other non-number fails 13.
+  void SetUpperLimit(const std::string& number_text) override;
+  void SetLowerLimit(const std::string& number_text) override;
+  Colour ForeColor() override;
+  void SetForeColor(Colour colour) override;
+  double FontSize() override;
+  void SetFontSize(double points) override;
+
+  // The bounds as numbers, nullopt when none is set.
+  std::optional<double> LowerLimit() const;
+  std::optional<double> UpperLimit() const;
+  // Marks the field while the input mask edits it.
+  void SetEditing(bool editing);
+  bool Editing() const;
+  // What the field shows now.
+  QString ShownText() const;
+  // The HMI variable of the design binding.
+  std::string Variable() const;
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+  void mousePressEvent(QMouseEvent* event) override;
+
+ private:
+  struct State;
+  std::unique_ptr<State> s_;
+};
+
+}  // namespace pressidor::qt

@@ -1,0 +1,50 @@
+#include "platform/qt/text_catalogue.h"
+
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <sstream>
+
+namespace pressidor::qt {
+
+std::filesystem::path TextCatalogue::FileOf(const std::filesystem::path& project, const std::string& language) {
+  return project / "texts" / (language + ".json");
+}
+
+bool TextCatalogue::LoadFile(const std::filesystem::path& file, const std::string& language, std::string* error) {
+  auto fail = [&](const std::string& why) {
+    if (error) *error = "Language texts '" + file.string() + "': " + why;
+    return false;
+  };
+  std::error_code ec;
+  if (!std::filesystem::is_regular_file(file, ec)) return fail("no such file");
+  std::ifstream in(file, std::ios::binary);
+  if (!in) return fail("cannot be read");
+  std::stringstream content;
+  content << in.rdbuf();
+  const nlohmann::json doc = nlohmann::json::parse(content.str(), nullptr, false);
+  if (doc.is_discarded()) return fail("not valid JSON");
+  if (!doc.is_object()) return fail("not a JSON object of key -> text");
+  std::map<std::string, std::string> texts;
+  for (auto it = doc.begin(); it != doc.end(); ++it) {
+    if (!it.value().is_string()) return fail("the text of key '" + it.key() + "' is not a string");
+    texts[it.key()] = it.value().get<std::string>();
+  }
+  texts_ = std::move(texts);
+  language_ = language;
+  return true;
+}
+
+bool TextCatalogue::LoadProject(const std::filesystem::path& project, const std::string& language,
+                                std::string* error) {
+  return LoadFile(FileOf(project, language), language, error);
+}
+
+std::optional<std::string> TextCatalogue::Find(const std::string& key) const {
+  auto it = texts_.find(key);
+  if (it == texts_.end()) return std::nullopt;
+  return it->second;
+}
+
+std::string TextCatalogue::TextOr(const std::string& key) const { return Find(key).value_or(key); }
+
+}  // namespace pressidor::qt

@@ -1,0 +1,31 @@
+#pragma once
+// The message of a variable: JSON {"v": value, "ts": epoch milliseconds}.
+//
+// The value is a number, text, boolean, null or an array of these (nested arrays too), arrays always whole.
+// Numbers carry no kind: a whole number comes back as a 16-bit Integer when it fits, as a 32-bit Long when
+// that holds it, and as a Double otherwise; a number written with a fraction or exponent ("5.0", "1e3")
+// comes back as a Double. Single values are sent with the digits a float has (0.1f as 0.1). An Empty value
+// is the message without "v"; a byte array goes as an array of numbers 0-255.
+
+#include <cstdint>
+#include <string>
+
+#include "platform/value.h"
+
+namespace pressidor::mqtt {
+
+// Fails 13 for text that is not valid UTF-8 and 6 for a number that is not finite: JSON cannot carry them.
+std::string EncodePayload(const Value& value, std::int64_t timestamp_ms);
+
+struct Payload {
+  Value value;
+  std::int64_t timestamp_ms = 0;  // 0 when the sender gave none
+};
+
+// Fails 13 for anything but a JSON object whose "v" is one of the forms above, nested at most 16 deep.
+Payload DecodePayload(const std::string& text);
+
+// Milliseconds since 1970-01-01 UTC, now.
+std::int64_t NowMs();
+
+}  // namespace pressidor::mqtt

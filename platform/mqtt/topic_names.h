@@ -1,0 +1,36 @@
+#pragma once
+// Where each variable lives on the broker: prefix + "/var/" + the name as one topic level.
+//
+// A name becomes one level by percent-encoding ("%" and two upper-case hex digits) every byte that MQTT gives a
+// meaning to or that would split or spoil the level: "/", "+", "#", "%" itself, the control characters
+// 0x00-0x1F and 0x7F, and every byte of a sequence that is not valid UTF-8 or that encodes a C1 control
+// (U+0080-U+009F), a UTF-16 surrogate or a non-character. All else stays as it is, so "Ch1.A_T_pressidor<.mA_druk_ist>"
+// is its own topic level. Only the canonical encoding decodes, so a name has exactly one topic and back.
+
+#include <optional>
+#include <string>
+
+namespace pressidor::mqtt {
+
+// The name as one topic level; never fails.
+std::string EncodeTopicLevel(const std::string& name);
+// The name a topic level stands for; nullopt when the level is not the canonical encoding of any name.
+std::optional<std::string> DecodeTopicLevel(const std::string& level);
+
+// Whether a prefix can lead topics: not empty, at most 1024 bytes, no "+", "#", empty level, leading "$",
+// control character or invalid UTF-8. "/" between levels is allowed ("plant/hall2").
+bool IsValidPrefix(const std::string& prefix);
+
+std::string VariableTopic(const std::string& prefix, const std::string& name);
+// The subscription that covers every variable of the prefix, one level deep.
+std::string VariableFilter(const std::string& prefix);
+// The variable name of a topic under the prefix; nullopt for any other topic.
+std::optional<std::string> VariableOfTopic(const std::string& prefix, const std::string& topic);
+
+// Retained "online" / "offline" of one client.
+std::string StatusTopic(const std::string& prefix, const std::string& client_id);
+
+// The longest topic MQTT can carry, in bytes.
+inline constexpr std::size_t kMaxTopicBytes = 65535;
+
+}  // namespace pressidor::mqtt

@@ -1,0 +1,32 @@
+#pragma once
+// Opens the variable service on a broker from a URL and the settings, as a program's --variables option names it.
+
+#include <chrono>
+#include <memory>
+#include <string>
+
+#include "platform/hmi_variables.h"
+#include "platform/mqtt/mqtt_settings.h"
+
+namespace pressidor::mqtt {
+
+struct ServiceOptions {
+  // A settings file (mqtt_settings.h); empty: the one named by PRESSIDOR_MQTT_SETTINGS, if any.
+  std::string settings_file;
+  // How long to wait for the first connection and the retained values; the service is returned either way
+  // and goes on connecting, failing reads and writes with "not connected" until it has.
+  std::chrono::milliseconds wait_for_broker{3000};
+};
+
+// The settings from URL, settings file and environment, in that order of precedence: URL for host, port and
+// prefix, environment over file for the rest. Fails 5 for a bad URL or settings, 53 for an unreadable file.
+MqttSettings ResolveSettings(const std::string& url, const ServiceOptions& options = {});
+
+// "mqtt://HOST[:PORT][/PREFIX]" or "mqtts://...": the service on that broker. Fails like ResolveSettings;
+// never for an unreachable broker.
+std::unique_ptr<HmiVariables> MakeVariableService(const std::string& url, const ServiceOptions& options = {});
+
+// The lines a program's --help shows for the option and the environment; no value of a setting appears in them.
+std::string VariablesOptionHelp();
+
+}  // namespace pressidor::mqtt

@@ -1,0 +1,245 @@
+// The MQTT variables against a real mosquitto, with mosquitto_pub and mosquitto_sub as the outside client.
+
+#include <gtest/gtest.h>
+#include <signal.h>
+
+#include <nlohmann/json.hpp>
+
+#include "platform/mqtt/mqtt_variables.h"
+#include "platform/mqtt/payload.h"
+#include "platform/mqtt/topic_names.h"
+#include "services/names.h"
+#include "tests/mqtt/test_broker.h"
+
+namespace pressidor::mqtt {
+namespace {
+
+using namespace std::chrono_literals;
+using testing::Eventually;
+using testing::PublishRetained;
+using testing::RetainedMessages;
+
+Value Ints(std::initializer_list<int> v) {
+  std::vector<Value> out;
+  for (int x : v) out.push_back(Value::Integer(static_cast<std::int16_t>(x)));
+  return Value::Array(std::move(out));
+}
+
+std::optional<Value> TryRead(MqttVariables& v, const std::string& name) {
+  try {
+    return v.Read(name);
+  } catch (const Failure&) {
+    return std::nullopt;
+  }
+}
+
+// The failure a call gives; a failure with number 0 when it gave none.
+template <typename F>
+Failure FailureOf(F call) {
+  try {
+    call();
+  } catch (const Failure& f) {
+    return f;
+  }
+  return Failure{};
+}
+
+bool Contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+
+class MqttBrokerTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (const auto missing = testing::MissingTools(); !missing.empty())
+      GTEST_SKIP() << "mosquitto is not installed (" << missing << "); .ci/run installs it";
+    ASSERT_TRUE(broker_.Start()) << "mosquitto did not start, see " << broker_.Directory();
+  }
+
+  MqttSettings Settings(const std::string& prefix = "pressidor") {
+    MqttSettings s;
+    ApplyUrl(s, broker_.Url(prefix));
+    s.reconnect_min = 50ms;
+    s.reconnect_max = 400ms;
+    s.connect_timeout = 1000ms;
+    s.write_timeout = 1000ms;
+    return s;
+  }
+
+  std::unique_ptr<MqttVariables> Connect(MqttSettings s) {
+    auto v = std::make_unique<MqttVariables>(std::move(s));
+    EXPECT_TRUE(v->WaitUntilReady(5s)) << "not connected to " << broker_.Url();
+    return v;
+  }
+  std::unique_ptr<MqttVariables> Connect() { return Connect(Settings()); }
+
+  void Write(MqttVariables& v, const std::string& name, const Value& value) {
+    std::int16_t status = 0;
+    v.Write(name, value, status);
+  }
+
+  testing::TestBroker broker_;
+};
+
+const std::string kSetpoints = names::SetpointArray("A");
+const std::string kActuals = names::ActualArray("A");
+
+TEST_F(MqttBrokerTest, RetainedValuesFromOutsideAreReadAndFollowed) {
+  ASSERT_TRUE(PublishRetained(broker_, VariableTopic("pressidor", kActuals), R"({"v":[1,2,3,4,5,6,7,8],"ts":1})"));
+  auto v = Connect();
+  EXPECT_EQ(v->Read(kActuals), Ints({1, 2, 3, 4, 5, 6, 7, 8}));
+
+  ASSERT_TRUE(PublishRetained(broker_, VariableTopic("pressidor", kActuals), R"({"v":[9,9,9,9,9,9,9,9],"ts":2})"));
+  EXPECT_TRUE(Eventually([&] { return TryRead(*v, kActuals) == Ints({9, 9, 9, 9, 9, 9, 9, 9}); }));
+}
+
+TEST_F(MqttBrokerTest, OutsideMessagesOfEveryKind) {
+  struct Case {
+    const char* payload;
+    std::optional<Value> value;  // nullopt: the read fails
+    int failure;
+  };
+  const std::vector<Case> cases{
+      {R"({"v":5,"ts":1})", Value::Integer(5), 0},
+      {R"({"v":"Presse 1"})", Value::String("Presse 1"), 0},
+      {R"({"v":true})", Value::Boolean(true), 0},
+      {R"({"v":null})", Value::Null(), 0},
+      {R"(garbage)", std::nullopt, static_cast<int>(ErrorNumber::TypeMismatch)},
+      {R"({"v":{"nested":1}})", std::nullopt, static_cast<int>(ErrorNumber::TypeMismatch)},
+      {"", std::nullopt, static_cast<int>(ErrorNumber::NotAvailable)},  // retained message deleted
+  };
+  auto v = Connect();
+  const std::string name = "parameter<.maschinenbez_1>";
+  ASSERT_TRUE(PublishRetained(broker_, VariableTopic("pressidor", name), R"({"v":"start"})"));
+  ASSERT_TRUE(Eventually([&] { return TryRead(*v, name) == Value::String("start"); }));
+  for (const auto& c : cases) {
+    ASSERT_TRUE(PublishRetained(broker_, VariableTopic("pressidor", name), c.payload));
+    if (c.value) {
+      EXPECT_TRUE(Eventually([&] { return TryRead(*v, name) == *c.value; })) << c.payload;
+    } else {
+      EXPECT_TRUE(Eventually([&] { return FailureOf([&] { v->Read(name); }).number == c.failure; })) << c.payload;
+    }
+  }
+}
+
+TEST_F(MqttBrokerTest, ANameNeverReceivedIsNotAvailable) {
+  auto v = Connect();
+  const Failure f = FailureOf([&] { v->Read("parameter<.nirgends>"); });
+  EXPECT_EQ(f.number, static_cast<int>(ErrorNumber::NotAvailable));
+  EXPECT_TRUE(Contains(f.description, "not available")) << f.description;
+  EXPECT_TRUE(Contains(f.description, "parameter<.nirgends>")) << f.description;
+}
+
+TEST_F(MqttBrokerTest, AWriteArrivesOutsideWithTheDocumentedTopicAndPayload) {
+  auto v = Connect();
+  const auto before = NowMs();
+  Write(*v, kSetpoints, Ints({500, -50, 100, 200, 300, 400, 600, 700}));
+  EXPECT_EQ(v->Read(kSetpoints), Ints({500, -50, 100, 200, 300, 400, 600, 700}));  // kept at once
+
+  const auto got = RetainedMessages(broker_, "pressidor/var/#", 1);
+  ASSERT_EQ(got.size(), 1u);
+  EXPECT_EQ(got[0].topic, "pressidor/var/Ch1.A_T_pressidor<.mA_druk_soll>");
+  const auto j = nlohmann::json::parse(got[0].payload);
+  EXPECT_EQ(j.at("v"), nlohmann::json::parse("[500,-50,100,200,300,400,600,700]"));
+  EXPECT_GE(j.at("ts").get<std::int64_t>(), before);
+  EXPECT_LE(j.at("ts").get<std::int64_t>(), NowMs());
+}
+
+TEST_F(MqttBrokerTest, ADesignationWithTopicCharactersStaysInsideItsTopic) {
+  auto v = Connect(Settings("plant"));
+  const std::vector<std::string> designations{"A/B", "M+", "M#", "../x", "%2F"};
+  for (const auto& m : designations) Write(*v, names::SetpointArray(m), Ints({1, 2, 3, 4, 5, 6, 7, 8}));
+
+  // An outside value on the raw (split) topic must not reach the variable of "A/B".
+  ASSERT_TRUE(PublishRetained(broker_, "plant/var/Ch1.A/B_T_pressidor<.mA/B_druk_soll>", R"({"v":[0]})"));
+
+  auto messages = RetainedMessages(broker_, "#", static_cast<int>(designations.size()) + 2);
+  std::set<std::string> topics;
+  for (const auto& m : messages) topics.insert(m.topic);
+  for (const auto& m : designations) {
+    const std::string topic = "plant/var/" + EncodeTopicLevel(names::SetpointArray(m));
+    EXPECT_TRUE(topics.count(topic)) << topic;
+    EXPECT_EQ(std::count(topic.begin(), topic.end(), '/'), 2) << topic;
+  }
+  // A second client sees each designation under its own name, untouched by the raw topic.
+  auto other = Connect(Settings("plant"));
+  for (const auto& m : designations) EXPECT_EQ(TryRead(*other, names::SetpointArray(m)), Ints({1, 2, 3, 4, 5, 6, 7, 8})) << m;
+  EXPECT_EQ(TryRead(*other, "Ch1.A"), std::nullopt);
+}
+
+TEST_F(MqttBrokerTest, StoppedBrokerFailsReadsAndWritesAndTheServiceRecovers) {
+  auto v = Connect();
+  Write(*v, kSetpoints, Ints({1, 2, 3, 4, 5, 6, 7, 8}));
+  ASSERT_TRUE(TryRead(*v, kSetpoints));
+
+  broker_.Stop();
+  ASSERT_TRUE(Eventually([&] { return !v->IsReady(); }, 5s));
+  const Failure read = FailureOf([&] { v->Read(kSetpoints); });
+  EXPECT_EQ(read.number, static_cast<int>(ErrorNumber::NotAvailable));
+  EXPECT_TRUE(Contains(read.description, "not connected")) << read.description;
+  const Failure write = FailureOf([&] { Write(*v, kActuals, Ints({7})); });
+  EXPECT_EQ(write.number, static_cast<int>(ErrorNumber::NotAvailable));
+  EXPECT_TRUE(Contains(write.description, "not connected")) << write.description;
+
+  // Without persistence the broker comes back empty; the plant publishes again.
+  ASSERT_TRUE(broker_.Start());
+  ASSERT_TRUE(PublishRetained(broker_, VariableTopic("pressidor", kSetpoints), R"({"v":[8,7,6,5,4,3,2,1]})"));
+  EXPECT_TRUE(Eventually([&] { return TryRead(*v, kSetpoints) == Ints({8, 7, 6, 5, 4, 3, 2, 1}); }));
+  EXPECT_NO_THROW(Write(*v, names::ChangeSignal("A"), Value::Integer(1)));
+  EXPECT_EQ(v->Connections(), 2);
+  // The write refused during the outage was not kept to be sent later.
+  EXPECT_TRUE(RetainedMessages(broker_, VariableTopic("pressidor", kActuals)).empty());
+}
+
+TEST_F(MqttBrokerTest, AnUnacknowledgedWriteFailsAndTheServiceRecovers) {
+  auto s = Settings();
+  s.write_timeout = 300ms;
+  auto v = Connect(s);
+  Write(*v, kSetpoints, Ints({1, 2, 3, 4, 5, 6, 7, 8}));
+
+  broker_.Pause();
+  const Failure f = FailureOf([&] { Write(*v, kSetpoints, Ints({9, 9, 9, 9, 9, 9, 9, 9})); });
+  EXPECT_EQ(f.number, static_cast<int>(ErrorNumber::NotAvailable));
+  EXPECT_TRUE(Contains(f.description, "not acknowledged")) << f.description;
+  // Until the connection is renewed and refilled nobody can tell whether the broker took it: no stale reads.
+  EXPECT_TRUE(Contains(FailureOf([&] { v->Read(kSetpoints); }).description, "not connected"));
+
+  broker_.Resume();
+  EXPECT_TRUE(Eventually([&] { return TryRead(*v, kSetpoints).has_value(); }));
+  EXPECT_NO_THROW(Write(*v, kSetpoints, Ints({3, 3, 3, 3, 3, 3, 3, 3})));
+  EXPECT_EQ(TryRead(*v, kSetpoints), Ints({3, 3, 3, 3, 3, 3, 3, 3}));
+}
+
+TEST_F(MqttBrokerTest, TwoConnectionsSeeEachOthersWrites) {
+  auto a = Connect();
+  auto b = Connect();
+  Write(*a, kSetpoints, Ints({10, 20, 30, 40, 50, 60, 70, 80}));
+  EXPECT_TRUE(Eventually([&] { return TryRead(*b, kSetpoints) == Ints({10, 20, 30, 40, 50, 60, 70, 80}); }));
+  Write(*b, kSetpoints, Ints({11, 21, 31, 41, 51, 61, 71, 81}));
+  EXPECT_TRUE(Eventually([&] { return TryRead(*a, kSetpoints) == Ints({11, 21, 31, 41, 51, 61, 71, 81}); }));
+}
+
+TEST_F(MqttBrokerTest, StatusIsOnlineWhileConnectedAndOfflineAfterAnOrderlyStop) {
+  auto s = Settings();
+  s.client_id = "panel/left";
+  auto v = Connect(s);
+  const std::string topic = "pressidor/status/panel%2Fleft";
+  EXPECT_EQ(v->StatusTopic(), topic);
+  auto online = RetainedMessages(broker_, topic, 1);
+  ASSERT_EQ(online.size(), 1u);
+  EXPECT_EQ(online[0].payload, "online");
+  v.reset();
+  auto offline = RetainedMessages(broker_, topic, 1);
+  ASSERT_EQ(offline.size(), 1u);
+  EXPECT_EQ(offline[0].payload, "offline");
+}
+
+TEST_F(MqttBrokerTest, ValuesJsonCannotCarryFailTheWrite) {
+  auto v = Connect();
+  EXPECT_EQ(FailureOf([&] { Write(*v, kSetpoints, Value::Double(std::nan(""))); }).number,
+            static_cast<int>(ErrorNumber::Overflow));
+  EXPECT_EQ(FailureOf([&] { Write(*v, kSetpoints, Value::String("\xff")); }).number,
+            static_cast<int>(ErrorNumber::TypeMismatch));
+  EXPECT_FALSE(TryRead(*v, kSetpoints));
+}
+
+}  // namespace
+}  // namespace pressidor::mqtt

@@ -1,0 +1,223 @@
+#include "tests/mqtt/test_broker.h"
+
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <thread>
+
+extern char** environ;
+
+namespace pressidor::mqtt::testing {
+
+namespace {
+
+int FreePort() {
+  const int fd = socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in a{};
+  a.sin_family = AF_INET;
+  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  a.sin_port = 0;
+  socklen_t len = sizeof a;
+  bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a);
+  getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len);
+  close(fd);
+  return ntohs(a.sin_port);
+}
+
+bool Accepts(int port) {
+  const int fd = socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in a{};
+  a.sin_family = AF_INET;
+  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  a.sin_port = htons(static_cast<std::uint16_t>(port));
+  const bool ok = connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0;
+  close(fd);
+  return ok;
+}
+
+std::vector<char*> Argv(const std::vector<std::string>& args) {
+  std::vector<char*> v;
+  for (const auto& a : args) v.push_back(const_cast<char*>(a.c_str()));
+  v.push_back(nullptr);
+  return v;
+}
+
+pid_t Spawn(const std::vector<std::string>& args, int stdout_fd, int stderr_fd, char** env = environ) {
+  posix_spawn_file_actions_t fa;
+  posix_spawn_file_actions_init(&fa);
+  posix_spawn_file_actions_addopen(&fa, 0, "/dev/null", O_RDONLY, 0);
+  if (stdout_fd >= 0) posix_spawn_file_actions_adddup2(&fa, stdout_fd, 1);
+  if (stderr_fd >= 0) posix_spawn_file_actions_adddup2(&fa, stderr_fd, 2);
+  auto argv = Argv(args);
+  pid_t pid = -1;
+  if (posix_spawn(&pid, argv[0], &fa, nullptr, argv.data(), env) != 0) pid = -1;
+  posix_spawn_file_actions_destroy(&fa);
+  return pid;
+}
+
+}  // namespace
+
+std::string MissingTools() {
+  std::string missing;
+  for (const char* tool : {kMosquitto, kMosquittoPub, kMosquittoSub})
+    if (access(tool, X_OK) != 0) missing += std::string(missing.empty() ? "" : ", ") + tool;
+  return missing;
+}
+
+TestBroker::TestBroker() {
+  const char* tmp = std::getenv("TMPDIR");
+  std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/pressidor-mqtt-XXXXXX";
+  if (mkdtemp(pattern.data())) dir_ = pattern;
+  port_ = FreePort();
+  std::ofstream conf(dir_ + "/mosquitto.conf");
+  conf << "listener " << port_ << " 127.0.0.1\n"
+       << "allow_anonymous true\n"
+       << "persistence false\n"
+       << "max_queued_messages 10000\n"
+       << "log_dest file " << dir_ << "/mosquitto.log\n";
+}
+
+TestBroker::~TestBroker() {
+  if (pid_ > 0) {
+    kill(pid_, SIGCONT);
+    Stop();
+  }
+  std::error_code ec;
+  if (!dir_.empty()) std::filesystem::remove_all(dir_, ec);
+}
+
+bool TestBroker::Start() {
+  if (pid_ > 0) return true;
+  const int devnull = open("/dev/null", O_WRONLY);
+  pid_ = Spawn({kMosquitto, "-c", dir_ + "/mosquitto.conf"}, devnull, devnull);
+  close(devnull);
+  if (pid_ <= 0) return false;
+  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+  while (std::chrono::steady_clock::now() < until) {
+    if (Accepts(port_)) return true;
+    int status = 0;
+    if (waitpid(pid_, &status, WNOHANG) == pid_) {  // it gave up, most likely the port was taken meanwhile
+      pid_ = -1;
+      return false;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  return false;
+}
+
+void TestBroker::Stop() {
+  if (pid_ <= 0) return;
+  kill(pid_, SIGTERM);
+  int status = 0;
+  waitpid(pid_, &status, 0);
+  pid_ = -1;
+}
+
+void TestBroker::Pause() {
+  if (pid_ > 0) kill(pid_, SIGSTOP);
+}
+
+void TestBroker::Resume() {
+  if (pid_ > 0) kill(pid_, SIGCONT);
+}
+
+std::string TestBroker::Url(const std::string& prefix) const {
+  return "mqtt://127.0.0.1:" + std::to_string(port_) + (prefix.empty() ? "" : "/" + prefix);
+}
+
+ProcessResult Run(const std::vector<std::string>& argv, std::chrono::milliseconds timeout) {
+  ProcessResult r;
+  int fds[2];
+  if (pipe2(fds, O_CLOEXEC) != 0) return r;
+  const int devnull = open("/dev/null", O_WRONLY | O_CLOEXEC);
+  const pid_t pid = Spawn(argv, fds[1], devnull);
+  close(fds[1]);
+  close(devnull);
+  if (pid <= 0) {
+    close(fds[0]);
+    return r;
+  }
+  const auto until = std::chrono::steady_clock::now() + timeout;
+  char buf[4096];
+  bool killed = false;
+  while (true) {
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(until - std::chrono::steady_clock::now());
+    if (left.count() <= 0) {
+      kill(pid, SIGKILL);
+      killed = true;
+      break;
+    }
+    pollfd p{fds[0], POLLIN, 0};
+    if (poll(&p, 1, static_cast<int>(left.count())) <= 0) continue;
+    const ssize_t n = read(fds[0], buf, sizeof buf);
+    if (n <= 0) break;
+    r.out.append(buf, static_cast<std::size_t>(n));
+  }
+  close(fds[0]);
+  int status = 0;
+  waitpid(pid, &status, 0);
+  r.exit_code = killed ? -1 : WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  return r;
+}
+
+ChildProcess::ChildProcess(const std::vector<std::string>& argv, const std::vector<std::string>& extra_env) {
+  std::vector<std::string> env_strings;
+  for (char** e = environ; *e; ++e) env_strings.emplace_back(*e);
+  for (const auto& e : extra_env) env_strings.push_back(e);
+  auto env = Argv(env_strings);
+  const int devnull = open("/dev/null", O_WRONLY | O_CLOEXEC);
+  pid_ = Spawn(argv, devnull, devnull, env.data());
+  close(devnull);
+}
+
+ChildProcess::~ChildProcess() { Kill(SIGKILL); }
+
+void ChildProcess::Kill(int signal) {
+  if (pid_ <= 0) return;
+  kill(pid_, signal);
+  int status = 0;
+  waitpid(pid_, &status, 0);
+  pid_ = -1;
+}
+
+bool PublishRetained(const TestBroker& broker, const std::string& topic, const std::string& payload) {
+  std::vector<std::string> argv{kMosquittoPub, "-h", "127.0.0.1", "-p", std::to_string(broker.Port()),
+                                "-q", "1", "-r", "-t", topic};
+  if (payload.empty()) argv.push_back("-n");
+  else argv.insert(argv.end(), {"-m", payload});
+  return Run(argv).exit_code == 0;
+}
+
+std::vector<Received> RetainedMessages(const TestBroker& broker, const std::string& filter, int count,
+                                       int wait_seconds) {
+  // Topic and payload separated by a NUL byte, one message a line: neither can hold a NUL. mosquitto_sub must
+  // end by itself (-W, -C), or its buffered output is lost.
+  std::vector<std::string> argv{kMosquittoSub, "-h", "127.0.0.1", "-p", std::to_string(broker.Port()),
+                                "-t", filter, "-F", "%t\\0%p", "-W", std::to_string(wait_seconds)};
+  if (count > 0) argv.insert(argv.end(), {"-C", std::to_string(count)});
+  const auto r = Run(argv, std::chrono::seconds(wait_seconds + 5));
+  std::vector<Received> out;
+  std::size_t start = 0;
+  while (start < r.out.size()) {
+    const auto end = r.out.find('\n', start);
+    const std::string line = r.out.substr(start, end == std::string::npos ? std::string::npos : end - start);
+    const auto nul = line.find('\0');
+    if (nul != std::string::npos) out.push_back({line.substr(0, nul), line.substr(nul + 1)});
+    if (end == std::string::npos) break;
+    start = end + 1;
+  }
+  return out;
+}
+
+}  // namespace pressidor::mqtt::testing

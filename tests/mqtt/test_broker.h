@@ -1,0 +1,90 @@
+#pragma once
+// A real mosquitto broker for tests and benchmarks: its own configuration on a free loopback port, no
+// persistence, stopped with the object. And the outside clients, mosquitto_pub and mosquitto_sub, run without
+// a shell.
+
+#include <sys/types.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <string>
+#include <vector>
+
+namespace pressidor::mqtt::testing {
+
+inline constexpr const char* kMosquitto = "/usr/sbin/mosquitto";
+inline constexpr const char* kMosquittoPub = "/usr/bin/mosquitto_pub";
+inline constexpr const char* kMosquittoSub = "/usr/bin/mosquitto_sub";
+
+// Empty when broker and clients are installed, else what is missing.
+std::string MissingTools();
+
+class TestBroker {
+ public:
+  TestBroker();  // picks a port and writes the configuration; Start() runs it
+  ~TestBroker();
+  TestBroker(const TestBroker&) = delete;
+  TestBroker& operator=(const TestBroker&) = delete;
+
+  // Starts the broker and waits until it takes connections; false after 5 s without.
+  bool Start();
+  void Stop();    // SIGTERM and wait: clients see their connection closed
+  void Pause();   // SIGSTOP: connections stay open, nothing is answered
+  void Resume();  // SIGCONT
+  bool Running() const { return pid_ > 0; }
+
+  int Port() const { return port_; }
+  std::string Url(const std::string& prefix = "") const;
+  const std::string& Directory() const { return dir_; }
+
+ private:
+  std::string dir_;
+  int port_ = 0;
+  pid_t pid_ = -1;
+};
+
+struct ProcessResult {
+  int exit_code = -1;  // -1 when killed after the timeout
+  std::string out;
+};
+
+// Runs a program to its end (or kills it after the timeout) and returns its standard output.
+ProcessResult Run(const std::vector<std::string>& argv, std::chrono::milliseconds timeout = std::chrono::seconds(10));
+
+// A program running beside the test; killed with SIGKILL when the object goes.
+class ChildProcess {
+ public:
+  ChildProcess(const std::vector<std::string>& argv, const std::vector<std::string>& extra_env = {});
+  ~ChildProcess();
+  ChildProcess(const ChildProcess&) = delete;
+  ChildProcess& operator=(const ChildProcess&) = delete;
+  void Kill(int signal);  // and wait for it
+  bool Started() const { return pid_ > 0; }
+
+ private:
+  pid_t pid_ = -1;
+};
+
+// mosquitto_pub -r -q 1 on the broker; an empty payload deletes the retained message.
+bool PublishRetained(const TestBroker& broker, const std::string& topic, const std::string& payload);
+
+struct Received {
+  std::string topic, payload;
+};
+// The retained messages under the filter, as a fresh subscriber gets them: all that come within the wait (whole
+// seconds), or the first `count` of them when count > 0.
+std::vector<Received> RetainedMessages(const TestBroker& broker, const std::string& filter, int count = 0,
+                                       int wait_seconds = 1);
+
+// Polls the condition every 20 ms until it holds or the time is up; returns its last result.
+template <typename F>
+bool Eventually(F condition, std::chrono::milliseconds within = std::chrono::seconds(10)) {
+  const auto until = std::chrono::steady_clock::now() + within;
+  while (true) {
+    if (condition()) return true;
+    if (std::chrono::steady_clock::now() > until) return false;
+    ::usleep(20000);
+  }
+}
+
+}  // namespace pressidor::mqtt::testing

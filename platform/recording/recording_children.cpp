@@ -314,7 +314,7 @@ std::unique_ptr<LanguageSelector> RecordingChildFactory::CreateLanguageSelector(
   return std::make_unique<RecordingLanguageSelector>(recorder_, &children_, d, texts_);
 }
 
-std::vector<std::string> RecordingMembers(ChildKind kind, bool has_font) {
+MemberSet RecordingMembers(ChildKind kind, bool has_font) {
   Recorder scratch;
   const std::map<std::string, std::string> no_texts;
   ChildDesign d{};
@@ -343,16 +343,20 @@ std::vector<std::string> RecordingMembers(ChildKind kind, bool has_font) {
       break;
     default: child = std::make_unique<RecordingLanguageLabel>(scratch, nullptr, d); break;
   }
-  std::vector<std::string> members;
-  for (const auto& [name, value] : child->Properties()) members.push_back(name);
-  for (const auto& [key, values] : child->Keys()) {
-    for (const auto& [name, value] : values) members.push_back(name);
-    break;
-  }
+  MemberSet members;
+  for (const auto& [name, value] : child->Properties()) members.properties.push_back(name);
+  if (!child->Keys().empty())
+    for (const auto& [name, value] : child->Keys().begin()->second) members.keyed.push_back(name);
   for (const char* method : {"SetFocus", "TasteFarbeLesen", "TextByKey"})
-    if (child->HasMember(method)) members.push_back(method);
-  members.push_back("Create");
+    if (child->HasMember(method)) members.methods.push_back(method);
+  members.methods.push_back("Create");
   return members;
+}
+
+bool MemberSet::Has(const std::string& member) const {
+  for (const auto* list : {&properties, &keyed, &methods})
+    if (std::find(list->begin(), list->end(), member) != list->end()) return true;
+  return false;
 }
 
 }  // namespace pressidor

@@ -226,8 +226,14 @@ class RecordingChildFactory : public ChildFactory {
   std::map<std::string, std::string> texts_;
 };
 
-// The members a recording child of this kind has (properties, keyed properties and methods), for checking
-// names before anything runs. `has_font` tells whether the design row names a font.
-std::vector<std::string> RecordingMembers(ChildKind kind, bool has_font);
+// The members a recording child of a kind has, for checking names before anything runs.
+struct MemberSet {
+  std::vector<std::string> properties;  // "Left", "Istwert", ...
+  std::vector<std::string> keyed;       // the footer's per-key members
+  std::vector<std::string> methods;     // "SetFocus", "TasteFarbeLesen", "TextByKey", and "Create" for every kind
+  bool Has(const std::string& member) const;
+};
+// `has_font` tells whether the design row names a font.
+MemberSet RecordingMembers(ChildKind kind, bool has_font);
 
 }  // namespace pressidor

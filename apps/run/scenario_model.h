@@ -1,0 +1,59 @@
+#pragma once
+// A scenario after checking: every name resolved, every value converted.
+
+#include <array>
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "platform/value.h"
+
+namespace pressidor::run {
+
+struct Step {
+  enum class Kind {
+    Create, Show, Resize, Tick, Terminate, Click, MaskChange, MaskFinished, IniFinished, IniLostFocus, Key, Call,
+    Set, SetVariable, Fail, Heal, Snapshot
+  };
+  Kind kind = Kind::Create;
+  float width_twips = 0, height_twips = 0;  // resize
+  int count = 1;                            // tick
+  std::string target;                       // click: "Sollwert", "Einheit", "BeschriftungGrenzwert"
+  std::int16_t index = 0, button = 1, shift = 0;
+  float x = 0, y = 0;
+  std::int16_t number = 0;                  // key
+  std::string method;                       // call
+  std::vector<Value> args;
+  std::string child, member;                // set: "Sollwert(2)", "Value"
+  int key = 0;                              // set of a keyed member
+  Value value;                              // set, set_variable
+  std::string name;                         // set_variable name, fail / heal name, snapshot label
+};
+
+// The columns of one preset row, in the order of the table's columns; Null where the row has none.
+using PresetRow = std::vector<Value>;
+
+struct Scenario {
+  std::string component = "Pressidor";
+  float twips_per_pixel = 15;
+  std::optional<bool> entry_permitted;
+  std::vector<std::pair<std::string, std::string>> files;  // project name, bytes
+  std::optional<std::vector<PresetRow>> presets;
+  std::map<std::string, Value> variables;
+  std::map<std::string, std::string> texts;
+  std::vector<std::string> fail;
+  std::vector<Step> steps;
+};
+
+// Checks and converts; throws ScenarioError naming the place of the first fault.
+Scenario ParseScenario(const nlohmann::json& j);
+
+// The project name as a relative path with "/"; throws ScenarioError for an empty, absolute or climbing name.
+std::string ProjectRelativePath(const std::string& name, const std::string& where);
+
+}  // namespace pressidor::run

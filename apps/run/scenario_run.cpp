@@ -1,0 +1,391 @@
+// Runs a checked scenario: a project directory of its own with the given files
+// and preset database, the component on the recording platform in front of the
+// memory variables and the real disk, then one snapshot per label and at the end.
+
+#include <sqlite3.h>
+#include <stdlib.h>
+
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <system_error>
+
+#include "apps/run/scenario.h"
+#include "apps/run/scenario_model.h"
+#include "control/design_layout.h"
+#include "control/pressidor.h"
+#include "platform/files/disk_file_system.h"
+#include "platform/files/project_directory.h"
+#include "platform/memory/json_values.h"
+#include "platform/memory/memory_variables.h"
+#include "platform/recording/recording_platform.h"
+#include "platform/sqlite/preset_file.h"
+#include "platform/sqlite/sqlite_engine.h"
+
+namespace pressidor::run {
+
+namespace {
+
+namespace fs = std::filesystem;
+using nlohmann::ordered_json;
+
+// A fresh directory under the system's temporary directory, removed with everything in it.
+class TemporaryDirectory {
+ public:
+  TemporaryDirectory() {
+    std::string pattern = (fs::temp_directory_path() / "pressidor-run-XXXXXX").string();
+    if (!::mkdtemp(pattern.data())) throw std::runtime_error("cannot create a project directory in " + pattern);
+    path_ = pattern;
+  }
+  ~TemporaryDirectory() {
+    std::error_code ignored;
+    fs::remove_all(path_, ignored);
+  }
+  TemporaryDirectory(const TemporaryDirectory&) = delete;
+  TemporaryDirectory& operator=(const TemporaryDirectory&) = delete;
+  const fs::path& path() const { return path_; }
+
+ private:
+  fs::path path_;
+};
+
+void WriteFile(const fs::path& path, const std::string& bytes) {
+  fs::create_directories(path.parent_path());
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  if (!out) throw std::runtime_error("cannot write " + path.string());
+}
+
+// The preset database as the panel's engine expects it, rows stored in the given order.
+void CreatePresetDatabase(const fs::path& path, const std::vector<PresetRow>& rows) {
+  fs::create_directories(path.parent_path());
+  sqlite3* db = nullptr;
+  auto fail = [&](const std::string& what) {
+    const std::string message = what + " " + path.string() + ": " + (db ? sqlite3_errmsg(db) : "out of memory");
+    sqlite3_close(db);
+    throw std::runtime_error(message);
+  };
+  if (sqlite3_open_v2(path.string().c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) != SQLITE_OK)
+    fail("cannot create");
+  std::string sql = std::string("BEGIN;\n") + sqlite::kPresetSchemaSql;
+  if (sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr) != SQLITE_OK) fail("cannot create the table in");
+  std::string insert = "INSERT INTO PRESET_DEFS (";
+  std::string marks;
+  for (std::size_t i = 0; i < sqlite::kPresetColumns.size(); ++i) {
+    insert += std::string(i ? ", " : "") + sqlite::kPresetColumns[i].name;
+    marks += i ? ", ?" : "?";
+  }
+  insert += ") VALUES (" + marks + ")";
+  sqlite3_stmt* st = nullptr;
+  if (sqlite3_prepare_v2(db, insert.c_str(), -1, &st, nullptr) != SQLITE_OK) fail("cannot insert into");
+  for (const PresetRow& row : rows) {
+    for (std::size_t i = 0; i < row.size(); ++i) {
+      const Value& v = row[i];
+      const int k = static_cast<int>(i) + 1;
+      switch (v.kind()) {
+        case Value::Kind::String: sqlite3_bind_text(st, k, v.RawString().c_str(), -1, SQLITE_TRANSIENT); break;
+        case Value::Kind::Boolean: case Value::Kind::Byte: case Value::Kind::Integer: case Value::Kind::Long:
+          sqlite3_bind_int64(st, k, static_cast<sqlite3_int64>(v.RawNumber()));
+          break;
+        case Value::Kind::Single: case Value::Kind::Double: sqlite3_bind_double(st, k, v.RawNumber()); break;
+        default: sqlite3_bind_null(st, k); break;
+      }
+    }
+    if (sqlite3_step(st) != SQLITE_DONE) {
+      sqlite3_finalize(st);
+      fail("cannot insert a row into");
+    }
+    sqlite3_reset(st);
+    sqlite3_clear_bindings(st);
+  }
+  sqlite3_finalize(st);
+  if (sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK) fail("cannot store");
+  sqlite3_close(db);
+}
+
+// Every row of PRESET_DEFS in key order with all its columns; null without the file.
+ordered_json PresetRows(const fs::path& path) {
+  std::error_code ec;
+  if (!fs::exists(path, ec)) return nullptr;
+  sqlite3* db = nullptr;
+  sqlite3_stmt* st = nullptr;
+  ordered_json rows = ordered_json::array();
+  auto error = [&] {
+    ordered_json e = {{"error", db ? sqlite3_errmsg(db) : "out of memory"}};
+    sqlite3_finalize(st);
+    sqlite3_close(db);
+    return e;
+  };
+  if (sqlite3_open_v2(path.string().c_str(), &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) return error();
+  if (sqlite3_prepare_v2(db, "SELECT * FROM PRESET_DEFS ORDER BY rowid", -1, &st, nullptr) != SQLITE_OK) return error();
+  int rc;
+  while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
+    ordered_json row = ordered_json::object();
+    for (int i = 0; i < sqlite3_column_count(st); ++i) {
+      const std::string name = sqlite3_column_name(st, i);
+      switch (sqlite3_column_type(st, i)) {
+        case SQLITE_INTEGER: row[name] = sqlite3_column_int64(st, i); break;
+        case SQLITE_FLOAT: row[name] = sqlite3_column_double(st, i); break;
+        case SQLITE_TEXT: row[name] = reinterpret_cast<const char*>(sqlite3_column_text(st, i)); break;
+        case SQLITE_BLOB: {
+          const auto* p = static_cast<const char*>(sqlite3_column_blob(st, i));
+          row[name] = {{"base64", Base64Encode(std::string(p ? p : "", static_cast<std::size_t>(sqlite3_column_bytes(st, i))))}};
+          break;
+        }
+        default: row[name] = nullptr; break;
+      }
+    }
+    rows.push_back(std::move(row));
+  }
+  if (rc != SQLITE_DONE) return error();
+  sqlite3_finalize(st);
+  sqlite3_close(db);
+  return rows;
+}
+
+ordered_json J(const Value& v) { return ordered_json(ValueToJson(v)); }
+ordered_json J(float f) { return J(Value::Single(f)); }
+
+// A report's number as the integer it nearly always is.
+ordered_json WholeOrNot(double d) {
+  if (std::isfinite(d) && d == std::floor(d) && std::fabs(d) < 9e15) return static_cast<std::int64_t>(d);
+  return d;
+}
+
+ordered_json PresetJson(const PresetDef& d) {
+  return {{"Bookmark", J(d.Bookmark)}, {"VarName", d.VarName}, {"OffsetOrBitNo", d.OffsetOrBitNo},
+          {"AbsMin", d.AbsMin},       {"AbsMax", d.AbsMax},   {"Min", d.Min},
+          {"Max", d.Max},             {"Pass", d.Pass}};
+}
+
+template <class Array, class F>
+ordered_json Each(const Array& a, F&& f) {
+  ordered_json out = ordered_json::array();
+  for (const auto& e : a) out.push_back(f(e));
+  return out;
+}
+
+ordered_json StateJson(const State& st) {
+  ordered_json s;
+  s["GaugeDefs"] = Each(st.GaugeDefs, PresetJson);
+  s["FooterKeys"] = Each(st.FooterKeys, [](const FooterKey& k) { return ordered_json{{"Picture", k.Picture}, {"InUse", k.InUse}}; });
+  s["ValuesChanged"] = st.ValuesChanged;
+  s["ServiceMode"] = st.ServiceMode;
+  s["ConfirmPending"] = st.ConfirmPending;
+  s["CurrentMachine"] = st.CurrentMachine;
+  s["MachineName"] = st.MachineName;
+  s["EditSlot"] = st.EditSlot;
+  s["KeyColours"] = Each(st.KeyColours, [](Colour c) { return ordered_json(c); });
+  s["PageOffset"] = st.PageOffset;
+  s["PasswordLevel"] = st.PasswordLevel;
+  s["EntryPermitted"] = st.EntryPermitted;
+  s["ComponentName"] = st.ComponentName;
+  s["NegativeRange"] = Each(st.NegativeRange, [](bool b) { return ordered_json(b); });
+  s["SlotLimits"] = Each(st.SlotLimits, [](std::int16_t l) { return ordered_json(l); });
+  return s;
+}
+
+ordered_json ChildJson(const RecordingChild& child) {
+  ordered_json c = ordered_json::object();
+  for (const auto& [member, value] : child.Properties()) c[member] = J(value);
+  if (!child.Keys().empty()) {
+    ordered_json keys = ordered_json::object();
+    for (const auto& [key, values] : child.Keys()) {
+      ordered_json k = ordered_json::object();
+      for (const char* member : {"TasteBild", "TasteFreigabe", "TasteFarbe", "TasteTextNr"}) {
+        const auto it = values.find(member);
+        if (it != values.end()) k[member] = J(it->second);
+      }
+      keys[std::to_string(key)] = std::move(k);
+    }
+    c["Keys"] = std::move(keys);
+  }
+  return c;
+}
+
+// Everything one run drives and looks at.
+class Run {
+ public:
+  explicit Run(const Scenario& s) : s_(s), project_(dir_.path()) {
+    for (const auto& [name, bytes] : s.files) WriteFile(dir_.path() / ProjectRelativePath(name, "files"), bytes);
+    const bool own_settings =
+        std::any_of(s.files.begin(), s.files.end(), [](const auto& f) { return ProjectRelativePath(f.first, "files") == "project.json"; });
+    if (!own_settings)
+      WriteFile(dir_.path() / files::kProjectSettingsFile,
+                nlohmann::json{{"entry_permitted", s.entry_permitted.value_or(true)}}.dump() + "\n");
+    database_path_ = dir_.path() / s.component / (s.component + ".mdb");
+    if (s.presets) CreatePresetDatabase(database_path_, *s.presets);
+
+    variables_.DefineAll(s.variables);
+    rec_.variables().SetBackend(&variables_);
+    rec_.project().SetBackend(&project_);
+    rec_.files().SetBackend(&disk_);
+    rec_.database().SetEngine(&engine_);
+    rec_.container().SetTwipsPerPixel(s.twips_per_pixel, s.twips_per_pixel);
+    rec_.container().SetComponentFilePath("/usr/lib/pressidor/" + s.component + ".so");
+    for (const auto& [key, text] : s.texts) rec_.factory().SetText(key, text);
+    for (const std::string& what : s.fail) rec_.recorder().Fail(what);
+
+    module_ = std::make_unique<Module>(rec_.platform());
+    page_ = std::make_unique<Pressidor>(*module_, rec_.container(), rec_.factory());
+  }
+
+  ordered_json Go() {
+    ordered_json snapshots = ordered_json::object();
+    for (const Step& step : s_.steps) {
+      if (step.kind == Step::Kind::Snapshot) snapshots[step.name] = Snapshot();
+      else Do(step);
+    }
+    return {{"snapshots", std::move(snapshots)}, {"final", Snapshot()}};
+  }
+
+ private:
+  void Do(const Step& step) {
+    Pressidor& c = *page_;
+    using K = Step::Kind;
+    switch (step.kind) {
+      case K::Create: c.UserControl_Initialize(); break;
+      case K::Show: c.UserControl_Show(); break;
+      case K::Resize:
+        rec_.container().SetSize(step.width_twips, step.height_twips);
+        c.UserControl_Resize();
+        break;
+      case K::Tick:
+        for (int i = 0; i < step.count; ++i) c.Timer_Timer();
+        break;
+      case K::Terminate: c.UserControl_Terminate(); break;
+      case K::Click:
+        if (step.target == "Sollwert") c.Sollwert_MouseDown(step.index, step.button, step.shift, step.x, step.y);
+        else if (step.target == "Einheit") c.Einheit_MouseDown(step.index, step.button, step.shift, step.x, step.y);
+        else c.BeschriftungGrenzwert_MouseDown(step.index, step.button, step.shift, step.x, step.y);
+        break;
+      case K::MaskChange: c.Eingabemaske_EingabeAenderung(); break;
+      case K::MaskFinished: c.Eingabemaske_Eingabefertig(); break;
+      case K::IniFinished: c.IniEingabe_EingabeFertig(); break;
+      case K::IniLostFocus: c.IniEingabe_LostFocus(); break;
+      case K::Key: c.Fußzeile_TasteClick(step.number); break;
+      case K::Call: Call(step); break;
+      case K::Set:
+        // A child whose creation was made to fail has nothing to change.
+        if (RecordingChild* child = rec_.child(step.child)) {
+          if (step.key) child->SetKeyProperty(step.key, step.member, step.value);
+          else child->SetProperty(step.member, step.value);
+        }
+        break;
+      case K::SetVariable: variables_.Define(step.name, step.value); break;
+      case K::Fail: rec_.recorder().Fail(step.name); break;
+      case K::Heal: rec_.recorder().Heal(step.name); break;
+      case K::Snapshot: break;
+    }
+  }
+
+  void Call(const Step& step) {
+    Pressidor& c = *page_;
+    const std::string& m = step.method;
+    if (m == "FußzeileFreigabe") c.FußzeileFreigabe(ToBool(step.args.at(0)));
+    else if (m == "Rahmen") c.Rahmen(step.args.at(0), step.args.at(1), step.args.at(2), ToInt16(step.args.at(3)));
+    else if (m == "IniLesen") c.IniLesen();
+    else if (m == "IniSchreiben") c.IniSchreiben();
+    else if (m == "EingabeDarstellen") c.EingabeDarstellen(ToBool(step.args.at(0)));
+    else if (m == "WerteLesen") c.WerteLesen();
+    else if (m == "WerteSchreiben") c.WerteSchreiben();
+    else if (m == "SeiteWechseln") c.SeiteWechseln();
+  }
+
+  // The project name of a path beneath the project ("Standard\service_1280.bmp"), else the path itself.
+  std::string ProjectName(const std::string& path) const {
+    for (const fs::path& root : {project_.Root(), dir_.path()}) {
+      const std::string prefix = root.string() + "/";
+      if (path.compare(0, prefix.size(), prefix) == 0) {
+        std::string name = path.substr(prefix.size());
+        std::replace(name.begin(), name.end(), '/', '\\');
+        return name;
+      }
+    }
+    return path;
+  }
+
+  ordered_json Snapshot() {
+    const MGlobal& g = module_->global;
+    const MService& sv = module_->service;
+    ordered_json s;
+    s["state"] = StateJson(page_->state());
+    s["module"] = {{"Resolution", g.Resolution},
+                   {"ResolutionText", g.ResolutionText},
+                   {"FactorX", J(g.FactorX)},
+                   {"FactorY", J(g.FactorY)},
+                   {"TwipsPerPixelX", J(g.TwipsPerPixelX)},
+                   {"TwipsPerPixelY", J(g.TwipsPerPixelY)},
+                   {"ArabicLayout", g.ArabicLayout},
+                   {"ReportCount", g.errors.ReportCount()},
+                   {"PresetCount", sv.PresetCount},
+                   {"IniLineCount", sv.IniLineCount},
+                   {"IniOpen", sv.IniOpen}};
+    RecordingContainer& box = rec_.container();
+    ordered_json drawing = ordered_json::array();
+    for (const ShapeRecord& shape : box.Drawing())
+      drawing.push_back({{"shape", shape.shape == ShapeRecord::Kind::Line ? "line" : "box"},
+                         {"x1", J(shape.x1)},
+                         {"y1", J(shape.y1)},
+                         {"x2", J(shape.x2)},
+                         {"y2", J(shape.y2)},
+                         {"color", shape.colour}});
+    s["control"] = {{"Width", J(box.CurrentWidth())},
+                    {"Height", J(box.CurrentHeight())},
+                    {"AutoRedraw", box.CurrentAutoRedraw()},
+                    {"Picture", box.CurrentPicture() ? ordered_json(ProjectName(box.CurrentPicture()->Path())) : ordered_json()},
+                    {"drawing", std::move(drawing)}};
+    ordered_json children = ordered_json::object();
+    for (const ChildDesign& d : DesignLayout()) {
+      const RecordingChild* child = rec_.child(d.FullName());
+      children[d.FullName()] = child ? ChildJson(*child) : ordered_json();
+    }
+    s["children"] = std::move(children);
+    ordered_json variables = ordered_json::object();
+    for (const auto& [name, value] : variables_.Snapshot()) variables[name] = J(value);
+    s["variables"] = std::move(variables);
+    s["presets_db"] = PresetRows(database_path_);
+    s["messages"] = rec_.messages().Texts();
+    ordered_json reports = ordered_json::array();
+    for (const ReportRecord& r : rec_.reporters().Reports())
+      reports.push_back({{"number", WholeOrNot(r.number)},
+                         {"description", r.description},
+                         {"source", r.source},
+                         {"procedure", r.procedure},
+                         {"first", r.first}});
+    s["reports"] = std::move(reports);
+    return s;
+  }
+
+  const Scenario& s_;
+  TemporaryDirectory dir_;
+  files::ProjectDirectory project_;
+  files::DiskFileSystem disk_;
+  sqlite::SqliteEngine engine_;
+  MemoryVariables variables_;
+  RecordingPlatform rec_;
+  fs::path database_path_;
+  std::unique_ptr<Module> module_;
+  std::unique_ptr<Pressidor> page_;
+};
+
+}  // namespace
+
+ordered_json RunScenario(const nlohmann::json& scenario) {
+  const Scenario s = ParseScenario(scenario);
+  Run run(s);
+  return run.Go();
+}
+
+ordered_json RunScenarioText(const std::string& text) {
+  nlohmann::json j;
+  try {
+    j = nlohmann::json::parse(text);
+  } catch (const nlohmann::json::parse_error& e) {
+    throw ScenarioError(std::string("bad JSON: ") + e.what());
+  }
+  return RunScenario(j);
+}
+
+}  // namespace pressidor::run

@@ -23,7 +23,9 @@ const char* StandardDescription(ErrorNumber n) {
     case ErrorNumber::FileAlreadyOpen: return "File already open";
     case ErrorNumber::BadFileName: return "Bad file name or number";
     case ErrorNumber::InputPastEndOfFile: return "Input past end of file";
+    case ErrorNumber::DeviceIoError: return "Device I/O error";
     case ErrorNumber::PermissionDenied: return "Permission denied";
+    case ErrorNumber::PathFileAccessError: return "Path/File access error";
     case ErrorNumber::PathNotFound: return "Path not found";
     case ErrorNumber::InvalidUseOfNull: return "Invalid use of Null";
     case ErrorNumber::ObjectRequired: return "Object required";

@@ -188,7 +188,7 @@ void StoreRows(sqlite::Connection& c, const CsvRows& rows, const std::string& cs
   c.Exec("BEGIN IMMEDIATE", "Could not start writing to the preset database");
   try {
     if (schema) c.Exec(schema, "Could not create the table in");
-    InsertRows(c, rows, csv_name);
+    if (!rows.columns.empty()) InsertRows(c, rows, csv_name);
     c.Exec("COMMIT", "Could not store the rows in the preset database");
   } catch (...) {
     sqlite3_exec(c.db, "ROLLBACK", nullptr, nullptr, nullptr);

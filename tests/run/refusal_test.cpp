@@ -1,0 +1,68 @@
+// Malformed scenarios are refused with a message naming the place.
+
+#include <gtest/gtest.h>
+
+#include "apps/run/scenario.h"
+
+namespace pressidor::run {
+namespace {
+
+struct RefusalCase {
+  const char* name;
+  const char* scenario;
+  const char* message;  // a part of the message that names the place and the fault
+};
+
+class Refusal : public ::testing::TestWithParam<RefusalCase> {};
+
+TEST_P(Refusal, NamesThePlace) {
+  try {
+    RunScenarioText(GetParam().scenario);
+    FAIL() << "ran";
+  } catch (const ScenarioError& e) {
+    EXPECT_NE(std::string(e.what()).find(GetParam().message), std::string::npos) << e.what();
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Scenarios, Refusal,
+    ::testing::Values(
+        RefusalCase{"BadJson", "{\"steps\": [\"show\",]}", "line 1"},
+        RefusalCase{"NotAnObject", "[]", "scenario: expected a JSON object"},
+        RefusalCase{"UnknownTopLevelKey", R"({"step": []})", "unknown key 'step'"},
+        RefusalCase{"UnknownStep", R"({"steps": ["create", {"do": "jump"}]})", "steps[1].do: unknown step 'jump'"},
+        RefusalCase{"StepArgumentMisspelt", R"({"steps": [{"do": "tick", "cuont": 2}]})", "steps[0]: unknown key 'cuont'"},
+        RefusalCase{"MissingArgument", R"({"steps": [{"do": "click", "target": "Sollwert"}]})", "steps[0]: missing 'index'"},
+        RefusalCase{"UnknownClickTarget", R"({"steps": [{"do": "click", "target": "Tacho", "index": 1}]})",
+                    "steps[0].target: unknown target 'Tacho'"},
+        RefusalCase{"KeyOutside16Bits", R"({"steps": [{"do": "key", "number": 40000}]})", "steps[0].number"},
+        RefusalCase{"UnknownChild", R"({"steps": [{"do": "set", "property": "Tacho(9).Istwert", "value": 1}]})",
+                    "steps[0].property: 'Tacho(9).Istwert': no child 'Tacho(9)'"},
+        RefusalCase{"UnknownMember", R"({"steps": [{"do": "set", "property": "Sollwert(2).Valeu", "value": 1}]})",
+                    "has no property 'Valeu'"},
+        RefusalCase{"KeyedMemberWithoutKey", R"({"steps": [{"do": "set", "property": "Fußzeile.TasteFarbe", "value": 1}]})",
+                    "needs a key number"},
+        RefusalCase{"UnknownMethod", R"({"steps": [{"do": "call", "method": "Zeichnen"}]})", "unknown method 'Zeichnen'"},
+        RefusalCase{"WrongArgumentCount", R"({"steps": [{"do": "call", "method": "Rahmen", "args": [1, 2]}]})",
+                    "Rahmen takes 4 arguments, not 2"},
+        RefusalCase{"WrongArgumentType", R"({"steps": [{"do": "call", "method": "FußzeileFreigabe", "args": [1]}]})",
+                    "steps[0].args[0]: expected true or false"},
+        RefusalCase{"LabelTwice", R"({"steps": [{"do": "snapshot", "label": "a"}, {"do": "snapshot", "label": "a"}]})",
+                    "steps[1].label"},
+        RefusalCase{"FailUnknownMember", R"({"fail": ["Tacho(2).Istwerte"]})", "fail[0]: 'Tacho(2).Istwerte': Tacho(2) has no member"},
+        RefusalCase{"FailUnknownChild", R"({"fail": ["Zeiger(1).Istwert"]})", "no child or service 'Zeiger(1)'"},
+        RefusalCase{"FailKeyOnAPlainMember", R"x({"fail": ["Tacho(1).Istwert(3)"]})x", "takes no key number"},
+        RefusalCase{"FailStepBadDirection", R"({"steps": [{"do": "fail", "what": "Sollwert(1).Enabled:read"}]})",
+                    "steps[0].what"},
+        RefusalCase{"FileOutsideTheProject", R"({"files": {"..\\etc\\passwd": "x"}})", "files.."},
+        RefusalCase{"AbsoluteFile", R"({"files": {"/etc/passwd": "x"}})", "is absolute"},
+        RefusalCase{"BadBase64", R"({"files": {"a.ini": {"base64": "*"}}})", "files.a.ini.base64"},
+        RefusalCase{"ComponentWithDirectory", R"({"component": "../x"})", "component:"},
+        RefusalCase{"UnknownPresetColumn", R"({"presets": [{"machine": "A"}]})", "presets[0]: unknown column 'machine'"},
+        RefusalCase{"DatabaseTwice", R"({"presets": [], "files": {"Pressidor\\Pressidor.mdb": "x"}})",
+                    "presets: the database file is also given under files"},
+        RefusalCase{"ObjectAsVariable", R"({"variables": {"x": {"a": 1}}})", "variables.x"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace pressidor::run

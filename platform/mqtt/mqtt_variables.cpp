@@ -73,6 +73,7 @@ struct MqttVariables::Impl {
   bool connected = false;  // the broker accepted the current client
   bool ready = false;      // connected, and the retained values are in
   bool renew = false;      // the current client must go
+  bool quiet_attempt = false;  // an attempt after a failed one: its refusal was logged already
   std::uint64_t generation = 0;
   std::uint64_t seq = 0;
   std::string sync_token;
@@ -96,7 +97,7 @@ struct MqttVariables::Impl {
   void MarkDown();
 
   void OnConnect(mosquitto* c, int rc);
-  void OnDisconnect(int rc);
+  void OnDisconnect();  // the network thread logs the loss, with its reason
   void OnMessage(const mosquitto_message* msg);
   void OnPublish(int mid);
 
@@ -151,7 +152,7 @@ bool MqttVariables::Impl::RunOneConnection(bool quiet) {
     }
   }
   mosquitto_connect_callback_set(c, [](mosquitto* c, void* self, int rc) { static_cast<Impl*>(self)->OnConnect(c, rc); });
-  mosquitto_disconnect_callback_set(c, [](mosquitto*, void* self, int rc) { static_cast<Impl*>(self)->OnDisconnect(rc); });
+  mosquitto_disconnect_callback_set(c, [](mosquitto*, void* self, int) { static_cast<Impl*>(self)->OnDisconnect(); });
   mosquitto_message_callback_set(c, [](mosquitto*, void* self, const mosquitto_message* msg) {
     static_cast<Impl*>(self)->OnMessage(msg);
   });
@@ -165,6 +166,7 @@ bool MqttVariables::Impl::RunOneConnection(bool quiet) {
   {
     std::lock_guard lock(m);
     renew = false;
+    quiet_attempt = quiet;
     my_generation = ++generation;
   }
 
@@ -187,8 +189,10 @@ bool MqttVariables::Impl::RunOneConnection(bool quiet) {
       rc = mosquitto_loop(c, kLoopWaitMs, 1);
       if (rc != MOSQ_ERR_SUCCESS) {
         std::lock_guard lock(m);
-        if (connected) spdlog::warn("MQTT variables: connection to {} lost: {}", broker, mosquitto_strerror(rc));
-        else if (!quiet) spdlog::warn("MQTT variables: cannot reach {}: {}", broker, mosquitto_strerror(rc));
+        accepted = accepted || connected;
+        if (accepted) spdlog::warn("MQTT variables: connection to {} lost: {}", broker, mosquitto_strerror(rc));
+        else if (!quiet && rc != MOSQ_ERR_CONN_REFUSED)  // a refusal was logged with its reason
+          spdlog::warn("MQTT variables: cannot reach {}: {}", broker, mosquitto_strerror(rc));
         break;
       }
     }
@@ -246,8 +250,8 @@ void MqttVariables::Impl::MarkDown() {
 
 void MqttVariables::Impl::OnConnect(mosquitto* c, int rc) {
   if (rc != 0) {
-    spdlog::warn("MQTT variables: {} refused the connection: {}", broker, mosquitto_connack_string(rc));
     std::lock_guard lock(m);
+    if (!quiet_attempt) spdlog::warn("MQTT variables: {} refused the connection: {}", broker, mosquitto_connack_string(rc));
     renew = true;
     return;
   }
@@ -273,9 +277,8 @@ void MqttVariables::Impl::OnConnect(mosquitto* c, int rc) {
   own_mids.insert(sync_mid);
 }
 
-void MqttVariables::Impl::OnDisconnect(int rc) {
+void MqttVariables::Impl::OnDisconnect() {
   std::lock_guard lock(m);
-  if (connected && rc != 0 && !stopping) spdlog::warn("MQTT variables: disconnected from {}", broker);
   connected = false;
   ready = false;
   renew = true;

@@ -3,7 +3,11 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 
+#include <spdlog/sinks/ostream_sink.h>
+#include <spdlog/spdlog.h>
+
 #include <nlohmann/json.hpp>
+#include <sstream>
 
 #include "platform/mqtt/mqtt_variables.h"
 #include "platform/mqtt/payload.h"
@@ -239,6 +243,30 @@ TEST_F(MqttBrokerTest, ValuesJsonCannotCarryFailTheWrite) {
   EXPECT_EQ(FailureOf([&] { Write(*v, kSetpoints, Value::String("\xff")); }).number,
             static_cast<int>(ErrorNumber::TypeMismatch));
   EXPECT_FALSE(TryRead(*v, kSetpoints));
+}
+
+TEST_F(MqttBrokerTest, WrongCredentialsAreRefusedAndNeverLogged) {
+  ASSERT_TRUE(broker_.RequirePassword("operator7", "right-one"));
+  broker_.Stop();
+  ASSERT_TRUE(broker_.Start());
+  std::ostringstream log;
+  auto sink = std::make_shared<spdlog::sinks::ostream_sink_mt>(log);
+  spdlog::default_logger()->sinks().push_back(sink);
+  {
+    auto s = Settings();
+    s.user = "operator7";
+    s.password = "hunter2";
+    MqttVariables v(s);
+    EXPECT_FALSE(v.WaitUntilReady(1500ms));
+    EXPECT_TRUE(Contains(FailureOf([&] { v.Read(kSetpoints); }).description, "not connected"));
+    s.password = "right-one";
+    EXPECT_NO_THROW(Connect(s));
+  }
+  spdlog::default_logger()->sinks().pop_back();
+  EXPECT_TRUE(Contains(log.str(), "refused")) << log.str();
+  EXPECT_FALSE(Contains(log.str(), "hunter2")) << log.str();
+  EXPECT_FALSE(Contains(log.str(), "right-one")) << log.str();
+  EXPECT_FALSE(Contains(log.str(), "operator7")) << log.str();
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <netinet/in.h>
 #include <poll.h>
+#include <pwd.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/socket.h>
@@ -66,6 +67,13 @@ pid_t Spawn(const std::vector<std::string>& args, int stdout_fd, int stderr_fd, 
   return pid;
 }
 
+std::vector<std::string> Environment(const std::vector<std::string>& extra) {
+  std::vector<std::string> env;
+  for (char** e = environ; *e; ++e) env.emplace_back(*e);
+  env.insert(env.end(), extra.begin(), extra.end());
+  return env;
+}
+
 }  // namespace
 
 std::string MissingTools() {
@@ -80,12 +88,13 @@ TestBroker::TestBroker() {
   std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/pressidor-mqtt-XXXXXX";
   if (mkdtemp(pattern.data())) dir_ = pattern;
   port_ = FreePort();
-  std::ofstream conf(dir_ + "/mosquitto.conf");
-  conf << "listener " << port_ << " 127.0.0.1\n"
-       << "allow_anonymous true\n"
-       << "persistence false\n"
-       << "max_queued_messages 10000\n"
-       << "log_dest file " << dir_ << "/mosquitto.log\n";
+}
+
+bool TestBroker::RequirePassword(const std::string& user, const std::string& password) {
+  const std::string file = dir_ + "/passwd";
+  if (RunProgram({"/usr/bin/mosquitto_passwd", "-c", "-b", file, user, password}).exit_code != 0) return false;
+  extra_config_ = "password_file " + file + "\n";
+  return true;
 }
 
 TestBroker::~TestBroker() {
@@ -99,6 +108,18 @@ TestBroker::~TestBroker() {
 
 bool TestBroker::Start() {
   if (pid_ > 0) return true;
+  {
+    std::ofstream conf(dir_ + "/mosquitto.conf");
+    // Started as root, mosquitto would switch to its own user and lose access to this directory.
+    const passwd* me = getpwuid(getuid());
+    conf << "user " << (me ? me->pw_name : "root") << "\n"
+         << "listener " << port_ << " 127.0.0.1\n"
+         << "allow_anonymous " << (extra_config_.empty() ? "true" : "false") << "\n"
+         << "persistence false\n"
+         << "max_queued_messages 10000\n"
+         << "log_dest file " << dir_ << "/mosquitto.log\n"
+         << extra_config_;
+  }
   const int devnull = open("/dev/null", O_WRONLY);
   pid_ = Spawn({kMosquitto, "-c", dir_ + "/mosquitto.conf"}, devnull, devnull);
   close(devnull);
@@ -136,12 +157,15 @@ std::string TestBroker::Url(const std::string& prefix) const {
   return "mqtt://127.0.0.1:" + std::to_string(port_) + (prefix.empty() ? "" : "/" + prefix);
 }
 
-ProcessResult Run(const std::vector<std::string>& argv, std::chrono::milliseconds timeout) {
+ProcessResult RunProgram(const std::vector<std::string>& argv, std::chrono::milliseconds timeout,
+                  const std::vector<std::string>& extra_env, bool with_errors) {
   ProcessResult r;
   int fds[2];
   if (pipe2(fds, O_CLOEXEC) != 0) return r;
   const int devnull = open("/dev/null", O_WRONLY | O_CLOEXEC);
-  const pid_t pid = Spawn(argv, fds[1], devnull);
+  const auto env_strings = Environment(extra_env);
+  auto env = Argv(env_strings);
+  const pid_t pid = Spawn(argv, fds[1], with_errors ? fds[1] : devnull, env.data());
   close(fds[1]);
   close(devnull);
   if (pid <= 0) {
@@ -172,9 +196,7 @@ ProcessResult Run(const std::vector<std::string>& argv, std::chrono::millisecond
 }
 
 ChildProcess::ChildProcess(const std::vector<std::string>& argv, const std::vector<std::string>& extra_env) {
-  std::vector<std::string> env_strings;
-  for (char** e = environ; *e; ++e) env_strings.emplace_back(*e);
-  for (const auto& e : extra_env) env_strings.push_back(e);
+  const auto env_strings = Environment(extra_env);
   auto env = Argv(env_strings);
   const int devnull = open("/dev/null", O_WRONLY | O_CLOEXEC);
   pid_ = Spawn(argv, devnull, devnull, env.data());
@@ -196,7 +218,7 @@ bool PublishRetained(const TestBroker& broker, const std::string& topic, const s
                                 "-q", "1", "-r", "-t", topic};
   if (payload.empty()) argv.push_back("-n");
   else argv.insert(argv.end(), {"-m", payload});
-  return Run(argv).exit_code == 0;
+  return RunProgram(argv).exit_code == 0;
 }
 
 std::vector<Received> RetainedMessages(const TestBroker& broker, const std::string& filter, int count,
@@ -206,7 +228,7 @@ std::vector<Received> RetainedMessages(const TestBroker& broker, const std::stri
   std::vector<std::string> argv{kMosquittoSub, "-h", "127.0.0.1", "-p", std::to_string(broker.Port()),
                                 "-t", filter, "-F", "%t\\0%p", "-W", std::to_string(wait_seconds)};
   if (count > 0) argv.insert(argv.end(), {"-C", std::to_string(count)});
-  const auto r = Run(argv, std::chrono::seconds(wait_seconds + 5));
+  const auto r = RunProgram(argv, std::chrono::seconds(wait_seconds + 5));
   std::vector<Received> out;
   std::size_t start = 0;
   while (start < r.out.size()) {

@@ -26,6 +26,8 @@ class TestBroker {
   TestBroker(const TestBroker&) = delete;
   TestBroker& operator=(const TestBroker&) = delete;
 
+  // From the next Start on, only this user with this password may connect.
+  bool RequirePassword(const std::string& user, const std::string& password);
   // Starts the broker and waits until it takes connections; false after 5 s without.
   bool Start();
   void Stop();    // SIGTERM and wait: clients see their connection closed
@@ -39,6 +41,7 @@ class TestBroker {
 
  private:
   std::string dir_;
+  std::string extra_config_;
   int port_ = 0;
   pid_t pid_ = -1;
 };
@@ -48,8 +51,10 @@ struct ProcessResult {
   std::string out;
 };
 
-// Runs a program to its end (or kills it after the timeout) and returns its standard output.
-ProcessResult Run(const std::vector<std::string>& argv, std::chrono::milliseconds timeout = std::chrono::seconds(10));
+// Runs a program to its end (or kills it after the timeout) and returns its standard output, with its error
+// output too when asked; extra_env adds "NAME=value" entries to the environment.
+ProcessResult RunProgram(const std::vector<std::string>& argv, std::chrono::milliseconds timeout = std::chrono::seconds(10),
+                  const std::vector<std::string>& extra_env = {}, bool with_errors = false);
 
 // A program running beside the test; killed with SIGKILL when the object goes.
 class ChildProcess {

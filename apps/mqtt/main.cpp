@@ -1,0 +1,158 @@
+// pressidor-mqtt: puts the demo project's variables on a broker and runs the demo machines against it.
+
+#include <signal.h>
+#include <spdlog/spdlog.h>
+
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <iostream>
+#include <map>
+#include <string>
+#include <thread>
+
+#include "apps/simulator/machine_simulator.h"
+#include "platform/memory/json_values.h"
+#include "platform/mqtt/mqtt_variables.h"
+#include "platform/mqtt/variable_service.h"
+
+namespace {
+
+using namespace pressidor;
+using namespace std::chrono_literals;
+
+constexpr const char* kUsage =
+    "Usage:\n"
+    "  pressidor-mqtt publish-demo --broker URL --variables FILE [--mqtt-settings FILE]\n"
+    "      Publishes every variable of FILE (the demo's variables.json) retained, replacing what the\n"
+    "      broker holds for those names.\n"
+    "  pressidor-mqtt simulate --broker URL [--mqtt-settings FILE] [--seed N] [--interval-ms N] [--steps N]\n"
+    "      Runs the demo machines: each machine's actual values follow its setpoints. Stops on\n"
+    "      Ctrl-C or after N steps.\n"
+    "\n"
+    "  --broker mqtt://HOST[:PORT][/PREFIX]   the broker (mqtts:// for TLS; prefix \"pressidor\")\n"
+    "  --mqtt-settings FILE   client_id, user, password, ca_file, tls, keep_alive, write_timeout_ms\n"
+    "                         (or PRESSIDOR_MQTT_SETTINGS=FILE)\n"
+    "Environment: PRESSIDOR_MQTT_USER, PRESSIDOR_MQTT_PASSWORD, PRESSIDOR_MQTT_CA_FILE and\n"
+    "PRESSIDOR_MQTT_CLIENT_ID override the settings file. Credentials are never taken from the command line.\n";
+
+volatile std::sig_atomic_t g_stop = 0;
+void OnSignal(int) { g_stop = 1; }
+
+struct Options {
+  std::string command, broker, variables, settings_file;
+  std::uint32_t seed = 1;
+  long interval_ms = 1000;
+  long steps = 0;  // 0: until stopped
+};
+
+bool ParseNumber(const std::string& text, long low, long high, long& out) {
+  char* end = nullptr;
+  const long v = std::strtol(text.c_str(), &end, 10);
+  if (text.empty() || *end || v < low || v > high) return false;
+  out = v;
+  return true;
+}
+
+// Exits 2 with a message for anything it cannot take.
+Options Parse(int argc, char** argv) {
+  Options o;
+  auto fail = [](const std::string& why) {
+    std::cerr << "pressidor-mqtt: " << why << "\n\n" << kUsage;
+    std::exit(2);
+  };
+  for (int i = 1; i < argc; ++i) {
+    const std::string a = argv[i];
+    auto value = [&]() -> std::string {
+      if (i + 1 >= argc) fail(a + " needs a value");
+      return argv[++i];
+    };
+    long n = 0;
+    if (a == "--help" || a == "-h") {
+      std::cout << kUsage;
+      std::exit(0);
+    } else if (a == "--broker") o.broker = value();
+    else if (a == "--variables") o.variables = value();
+    else if (a == "--mqtt-settings") o.settings_file = value();
+    else if (a == "--seed") {
+      if (!ParseNumber(value(), 0, 4294967295L, n)) fail("--seed must be a whole number");
+      o.seed = static_cast<std::uint32_t>(n);
+    } else if (a == "--interval-ms") {
+      if (!ParseNumber(value(), 10, 3600000, n)) fail("--interval-ms must be 10 to 3600000");
+      o.interval_ms = n;
+    } else if (a == "--steps") {
+      if (!ParseNumber(value(), 0, 1000000000, n)) fail("--steps must be a whole number");
+      o.steps = n;
+    } else if (o.command.empty() && a.rfind("--", 0) != 0) o.command = a;
+    else fail("unknown argument '" + a + "'");
+  }
+  if (o.command != "publish-demo" && o.command != "simulate") fail("name a command: publish-demo or simulate");
+  if (o.broker.empty()) fail("--broker is missing");
+  if (o.command == "publish-demo" && o.variables.empty()) fail("--variables is missing");
+  return o;
+}
+
+std::unique_ptr<mqtt::MqttVariables> Open(const Options& o) {
+  return std::make_unique<mqtt::MqttVariables>(mqtt::ResolveSettings(o.broker, {o.settings_file, 0ms}));
+}
+
+int PublishDemo(const Options& o) {
+  const std::map<std::string, Value> variables = LoadVariablesFile(o.variables);
+  auto service = Open(o);
+  if (!service->WaitUntilReady(10s)) {
+    std::cerr << "pressidor-mqtt: broker " << o.broker << " not reached\n";
+    return 1;
+  }
+  int failed = 0;
+  for (const auto& [name, value] : variables) {
+    try {
+      std::int16_t status = 0;
+      service->Write(name, value, status);
+    } catch (const Failure& f) {
+      std::cerr << "pressidor-mqtt: " << f.description << "\n";
+      ++failed;
+    }
+  }
+  std::cout << "published " << variables.size() - static_cast<std::size_t>(failed) << " of " << variables.size()
+            << " variables to " << o.broker << "\n";
+  return failed ? 1 : 0;
+}
+
+int Simulate(const Options& o) {
+  auto service = Open(o);
+  while (!g_stop && !service->WaitUntilReady(200ms)) {
+  }
+  if (g_stop) return 0;
+  MachineSimulator simulator(*service, SimulatorSettings{.seed = o.seed});
+  if (simulator.machines().empty()) {
+    std::cerr << "pressidor-mqtt: no machines on " << o.broker
+              << " (parameter<.maschinenanzahl> and parameter<.maschinenbez_N>); run publish-demo first\n";
+    return 2;
+  }
+  std::string list;
+  for (const auto& m : simulator.machines()) list += (list.empty() ? "" : ", ") + m.designation;
+  std::cout << "simulating " << list << " on " << o.broker << " as '" << service->ClientId() << "'" << std::endl;
+  for (long step = 0; !g_stop && (o.steps == 0 || step < o.steps); ++step) {
+    simulator.Step();
+    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(o.interval_ms);
+    while (!g_stop && std::chrono::steady_clock::now() < until) std::this_thread::sleep_for(20ms);
+  }
+  return 0;  // the service says "offline" as it goes
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const Options o = Parse(argc, argv);
+  struct sigaction sa {};
+  sa.sa_handler = OnSignal;
+  sigaction(SIGINT, &sa, nullptr);
+  sigaction(SIGTERM, &sa, nullptr);
+  try {
+    return o.command == "publish-demo" ? PublishDemo(o) : Simulate(o);
+  } catch (const Failure& f) {
+    std::cerr << "pressidor-mqtt: " << f.description << "\n";
+    return 1;
+  }
+}

@@ -1,0 +1,138 @@
+// pressidor-mqtt against a real broker: the demo's variables onto it, the simulator on it, and its status
+// when the process is killed.
+
+#include <gtest/gtest.h>
+#include <signal.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "platform/mqtt/mqtt_variables.h"
+#include "services/names.h"
+#include "tests/mqtt/test_broker.h"
+
+namespace pressidor::mqtt {
+namespace {
+
+using namespace std::chrono_literals;
+using testing::ChildProcess;
+using testing::Eventually;
+using testing::RetainedMessages;
+using testing::RunProgram;
+
+const std::string kTool = PRESSIDOR_MQTT_TOOL;
+
+// Two machines; gauge 8 of machine 1 works in -100 to 0.
+constexpr const char* kPlant = R"({
+  "parameter<.maschinenanzahl>": 2,
+  "parameter<.maschinenbez_1>": "A",
+  "parameter<.maschinenbez_2>": "B",
+  "parameter<.druk_1_8>": true,
+  "Ch1.A_T_pressidor<.mA_druk_ist>": [0, 0, 0, 0, 0, 0, 0, 0],
+  "Ch1.A_T_pressidor<.mA_druk_soll>": [600, 400, 750, 200, 520, 900, 40, -70],
+  "Ch1.B_T_pressidor<.mB_druk_ist>": [0, 0, 0, 0, 0, 0, 0, 0],
+  "Ch1.B_T_pressidor<.mB_druk_soll>": [450, 700, 320, 50, 650, 150, 800, 85],
+  "Ch-1.param_client<.arabisch>": false
+})";
+
+class MqttToolTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (const auto missing = testing::MissingTools(); !missing.empty())
+      GTEST_SKIP() << "mosquitto is not installed (" << missing << "); .ci/run installs it";
+    ASSERT_TRUE(broker_.Start());
+    variables_ = broker_.Directory() + "/variables.json";
+    std::ofstream(variables_) << kPlant;
+  }
+
+  std::unique_ptr<MqttVariables> Watch() {
+    MqttSettings s;
+    ApplyUrl(s, broker_.Url());
+    auto v = std::make_unique<MqttVariables>(s);
+    EXPECT_TRUE(v->WaitUntilReady(5s));
+    return v;
+  }
+
+  testing::ProcessResult PublishDemo(const std::vector<std::string>& env = {}) {
+    return RunProgram({kTool, "publish-demo", "--broker", broker_.Url(), "--variables", variables_}, 10s, env, true);
+  }
+
+  testing::TestBroker broker_;
+  std::string variables_;
+};
+
+TEST_F(MqttToolTest, PublishDemoPutsEveryVariableOnTheBrokerRetained) {
+  const auto r = PublishDemo();
+  ASSERT_EQ(r.exit_code, 0) << r.out;
+  auto v = Watch();
+  EXPECT_EQ(v->Read("parameter<.maschinenbez_2>"), Value::String("B"));
+  EXPECT_EQ(v->Read("Ch-1.param_client<.arabisch>"), Value::Boolean(false));
+  EXPECT_EQ(v->Read(names::SetpointArray("A")).At(7), Value::Integer(-70));
+  EXPECT_EQ(RetainedMessages(broker_, "pressidor/var/+", 9).size(), 9u);
+}
+
+TEST_F(MqttToolTest, CredentialsNeverShowInItsOutput) {
+  ASSERT_TRUE(broker_.RequirePassword("operator7", "hunter2"));
+  broker_.Stop();
+  ASSERT_TRUE(broker_.Start());
+  const auto ok = PublishDemo({"PRESSIDOR_MQTT_USER=operator7", "PRESSIDOR_MQTT_PASSWORD=hunter2"});
+  EXPECT_EQ(ok.exit_code, 0) << ok.out;
+  const auto help = RunProgram({kTool, "--help"}, 10s, {"PRESSIDOR_MQTT_USER=operator7", "PRESSIDOR_MQTT_PASSWORD=hunter2"}, true);
+  EXPECT_EQ(help.exit_code, 0);
+  for (const auto& out : {ok.out, help.out}) {
+    EXPECT_EQ(out.find("hunter2"), std::string::npos) << out;
+    EXPECT_EQ(out.find("operator7"), std::string::npos) << out;
+  }
+}
+
+TEST_F(MqttToolTest, RefusesCredentialsOnTheCommandLine) {
+  const auto r = RunProgram({kTool, "publish-demo", "--broker", "mqtt://operator7:hunter2@127.0.0.1:" + std::to_string(broker_.Port()),
+                      "--variables", variables_},
+                     10s, {}, true);
+  EXPECT_NE(r.exit_code, 0);
+  EXPECT_EQ(r.out.find("hunter2"), std::string::npos) << r.out;
+}
+
+TEST_F(MqttToolTest, SimulatorMovesActualsAndItsStatusGoesOfflineWhenKilled) {
+  ASSERT_EQ(PublishDemo().exit_code, 0);
+  ChildProcess sim({kTool, "simulate", "--broker", broker_.Url(), "--interval-ms", "20"},
+                   {"PRESSIDOR_MQTT_CLIENT_ID=simulator-1"});
+  ASSERT_TRUE(sim.Started());
+  const std::string status = "pressidor/status/simulator-1";
+  EXPECT_TRUE(Eventually([&] {
+    const auto m = RetainedMessages(broker_, status, 1);
+    return m.size() == 1 && m[0].payload == "online";
+  }));
+
+  auto v = Watch();
+  const auto near_setpoints = [&](const std::string& machine) {
+    try {
+      const Value actual = v->Read(names::ActualArray(machine));
+      const Value setpoint = v->Read(names::SetpointArray(machine));
+      for (int g = 0; g < 8; ++g) {
+        // Gauge 8 of A works in -100 to 0; its actual stays there even for a setpoint of 40.
+        const double target = machine == "A" && g == 6 ? 40 : ToDouble(setpoint.At(g));
+        if (std::abs(ToDouble(actual.At(g)) - target) > 15) return false;
+      }
+      return true;
+    } catch (const Failure&) {
+      return false;
+    }
+  };
+  EXPECT_TRUE(Eventually([&] { return near_setpoints("A") && near_setpoints("B"); }, 15s));
+  for (int i = 0; i < 20; ++i) {
+    const double gauge8 = ToDouble(v->Read(names::ActualArray("A")).At(7));
+    EXPECT_GE(gauge8, -100);
+    EXPECT_LE(gauge8, 0);
+    ::usleep(10000);
+  }
+
+  sim.Kill(SIGKILL);
+  EXPECT_TRUE(Eventually([&] {
+    const auto m = RetainedMessages(broker_, status, 1);
+    return m.size() == 1 && m[0].payload == "offline";
+  }));
+}
+
+}  // namespace
+}  // namespace pressidor::mqtt

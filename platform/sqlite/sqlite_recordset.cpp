@@ -56,7 +56,6 @@ SqliteRecordset::SqliteRecordset(std::shared_ptr<Connection> c, TableInfo table,
     : c_(std::move(c)), table_(std::move(table)), machine_type_(std::move(machine_type)) {
   const std::string what = "Could not read the table PRESET_DEFS of the preset database";
   walk_ = Statement::Prepare(*c_, SelectSql(table_, machine_type_.has_value(), false), what);
-  seek_ = Statement::Prepare(*c_, SelectSql(table_, machine_type_.has_value(), true), what);
   // A failure on the first row fails the opening, so it is never mistaken for an empty table.
   WalkFrom(std::numeric_limits<std::int64_t>::min());
 }
@@ -134,6 +133,10 @@ void SqliteRecordset::MoveToBookmark(const Value& bookmark) {
   // A failed seek leaves no current row, so nothing can be written into the row that was current before.
   editing_ = false;
   current_ = nullptr;
+  // Prepared on first use: a load never seeks.
+  if (!seek_)
+    seek_ = Statement::Prepare(*c_, SelectSql(table_, machine_type_.has_value(), true),
+                               "Could not read the table PRESET_DEFS of the preset database");
   seek_.Reset();
   sqlite3_bind_int64(seek_.get(), 1, key);
   if (machine_type_)

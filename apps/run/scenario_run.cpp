@@ -225,6 +225,8 @@ class Run {
     rec_.container().SetTwipsPerPixel(s.twips_per_pixel, s.twips_per_pixel);
     rec_.container().SetComponentFilePath("/usr/lib/pressidor/" + s.component + ".so");
     for (const auto& [key, text] : s.texts) rec_.factory().SetText(key, text);
+    // The result shows no call log, and a run of many ticks would pile one up.
+    rec_.recorder().SetLogging(false);
     for (const std::string& what : s.fail) rec_.recorder().Fail(what);
 
     module_ = std::make_unique<Module>(rec_.platform());

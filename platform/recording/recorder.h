@@ -56,7 +56,11 @@ class Recorder {
   std::vector<CallRecord> CallsOf(const std::string& object, const std::string& member = "") const;
   // Every record as one line each, for failure messages of tests.
   std::string Dump() const;
-  void Log(CallRecord record) { calls_.push_back(std::move(record)); }
+  void Log(CallRecord record) {
+    if (logging_) calls_.push_back(std::move(record));
+  }
+  // A long run (many timer ticks) that nobody inspects need not keep its log; injection works either way.
+  void SetLogging(bool on) { logging_ = on; }
 
   // --- Failure injection. A name is one of
   //   "Tacho(2).Istwert"             any access of that member ("Tacho.Istwert": of every element)
@@ -97,6 +101,7 @@ class Recorder {
   bool Add(const std::string& what, long skip, long remaining, std::int32_t number);
 
   std::vector<CallRecord> calls_;
+  bool logging_ = true;
   std::vector<Rule> rules_;
 };
 

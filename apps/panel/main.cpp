@@ -1,0 +1,3 @@
+#include "apps/panel/panel.h"
+
+int main(int argc, char** argv) { return pressidor::panel::RunPanel(argc, argv); }

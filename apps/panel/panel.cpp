@@ -1,0 +1,204 @@
+#include "apps/panel/panel.h"
+
+#include <QApplication>
+#include <QImageWriter>
+#include <cstdlib>
+#include <iostream>
+#include <stdexcept>
+
+#include "apps/simulator/machine_simulator.h"
+#include "control/module.h"
+#include "platform/files/disk_file_system.h"
+#include "platform/files/log_reporter.h"
+#include "platform/files/project_directory.h"
+#include "platform/qt/qt_picture.h"
+#include "platform/sqlite/sqlite_engine.h"
+#include "services/mglobal.h"
+#include "services/names.h"
+
+namespace pressidor::panel {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string Designation(const std::map<std::string, Value>& variables) {
+  try {
+    const auto machine = ToInt16(variables.at(names::kAktuelleMaschine));
+    return ToStr(variables.at(names::Maschinenbez(machine)));
+  } catch (...) {
+    return "";
+  }
+}
+
+}  // namespace
+
+fs::path DefaultLogPath() {
+  if (const char* state = std::getenv("XDG_STATE_HOME"); state && *state) return fs::path(state) / "pressidor" / "panel.log";
+  if (const char* home = std::getenv("HOME"); home && *home)
+    return fs::path(home) / ".local" / "state" / "pressidor" / "panel.log";
+  return fs::temp_directory_path() / "pressidor-panel.log";
+}
+
+struct Panel::State {
+  State(const StartUp& start, const PanelSettings& settings)
+      : log(settings.log.empty() ? DefaultLogPath() : settings.log),
+        // Where the page's variables come from: the project's initial values in memory. Another source
+        // (a broker) would stand in here; everything below speaks only HmiVariables, except the overrides
+        // already applied to the initial values.
+        variables(start.variables),
+        project(start.project),
+        reporters(log.string(), true),
+        platform{variables, project, reporters, messages, files, pictures, database},
+        module(platform) {}
+
+  fs::path log;
+  MemoryVariables variables;
+  files::ProjectDirectory project;
+  files::LogErrorReporterFactory reporters;
+  qt::QtMessageBox messages;
+  files::DiskFileSystem files;
+  qt::QtPictureLoader pictures;
+  sqlite::SqliteEngine database;
+  qt::TextCatalogue texts;
+  Platform platform;
+  Module module;
+
+  QWidget screen;
+  std::unique_ptr<qt::PressidorWidget> page;
+  std::unique_ptr<MachineSimulator> simulator;
+  QTimer simulator_timer;
+};
+
+Panel::Panel(const StartUp& start, PanelSettings settings) : s_(std::make_unique<State>(start, settings)) {
+  std::string error;
+  if (!s_->texts.LoadProject(start.project, start.language, &error)) throw std::runtime_error(error);
+  s_->messages.SetAutoConfirm(settings.confirm_messages);
+
+  const int width = start.width_class, height = HeightOfWidthClass(width);
+  s_->screen.setFixedSize(width, height);
+  s_->screen.setWindowTitle(QString::fromStdString("Pressidor – " + Designation(start.variables)));
+  s_->screen.setAutoFillBackground(true);
+
+  if (settings.simulate) {
+    s_->simulator = std::make_unique<MachineSimulator>(s_->variables);
+    s_->simulator_timer.setInterval(settings.simulator_interval_ms);
+    QObject::connect(&s_->simulator_timer, &QTimer::timeout, [this] { s_->simulator->Step(); });
+    s_->simulator_timer.start();
+  }
+
+  s_->page = std::make_unique<qt::PressidorWidget>(s_->module, s_->texts, &s_->screen);
+  s_->page->SetMachineDesignation(QString::fromStdString(Designation(start.variables)));
+  s_->page->Initialize();
+  s_->screen.show();
+}
+
+Panel::~Panel() {
+  s_->simulator_timer.stop();
+  s_->page.reset();  // the page's Terminate still finds the platform
+}
+
+QWidget& Panel::Screen() { return s_->screen; }
+qt::PressidorWidget& Panel::Page() { return *s_->page; }
+MemoryVariables& Panel::Variables() { return s_->variables; }
+qt::QtMessageBox& Panel::Messages() { return s_->messages; }
+QTimer& Panel::SimulatorTimer() { return s_->simulator_timer; }
+const fs::path& Panel::LogPath() const { return s_->log; }
+
+void Panel::AfterNextRefresh(std::function<void()> done) {
+  // Connected after the page's own handler, so it runs once the tick has refreshed the dials.
+  QObject::connect(&s_->page->Timer(), &QTimer::timeout, &s_->screen, std::move(done), Qt::SingleShotConnection);
+}
+
+QImage Panel::Render() {
+  QImage image(s_->screen.size(), QImage::Format_RGB32);
+  image.fill(s_->screen.palette().window().color());
+  s_->screen.render(&image);
+  return image;
+}
+
+std::string Panel::SaveScreenshot(const fs::path& file) {
+  QImageWriter writer(QString::fromStdString(file.string()), "png");
+  if (!writer.write(Render())) return "cannot save the screenshot '" + file.string() + "': " + writer.errorString().toStdString();
+  return "";
+}
+
+namespace {
+
+bool HasDisplay() {
+  for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY"})
+    if (const char* v = std::getenv(name); v && *v) return true;
+  return false;
+}
+
+// How long a screenshot run waits for the page's first refresh before it gives up.
+constexpr int kScreenshotTimeoutMs = 15000;
+
+int Run(int argc, char** argv) {
+  const std::string program = argc > 0 ? fs::path(argv[0]).filename().string() : "pressidor-panel";
+  const ParsedCommandLine parsed = ParseCommandLine(std::vector<std::string>(argv + std::min(argc, 1), argv + argc));
+  if (!parsed.error.empty()) {
+    std::cerr << program << ": " << parsed.error << "\nTry '" << program << " --help'.\n";
+    return kExitUsage;
+  }
+  const PanelOptions& options = parsed.options;
+  if (options.help) {
+    std::cout << HelpText(program);
+    return kExitOk;
+  }
+
+  StartUp start;
+  if (std::string error = PrepareStartUp(options, DefaultProjectDir(), &start); !error.empty()) {
+    std::cerr << program << ": " << error << "\n";
+    return kExitProjectError;
+  }
+
+  const bool headless = !HasDisplay();
+  std::optional<fs::path> screenshot = options.screenshot;
+  if (!screenshot && headless) screenshot = fs::current_path() / "pressidor-panel.png";
+  // A screenshot never needs a window; offscreen it also has the same 96 dpi everywhere.
+  if (screenshot && !std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
+
+  QApplication app(argc, argv);
+  PanelSettings settings;
+  settings.confirm_messages = screenshot.has_value();
+  Panel panel(start, settings);
+  std::cerr << program << ": failure reports go to " << panel.LogPath().string() << "\n";
+  if (!screenshot) return app.exec();
+
+  int status = kExitOk;
+  panel.AfterNextRefresh([&] {
+    for (const std::string& text : panel.Messages().Shown()) std::cerr << program << ": message: " << text << "\n";
+    const fs::path file = fs::absolute(*screenshot);
+    if (std::string error = panel.SaveScreenshot(file); !error.empty()) {
+      std::cerr << program << ": " << error << "\n";
+      status = kExitProjectError;
+    } else {
+      std::cout << (headless && !options.screenshot ? "No display: rendered the page offscreen to " : "Saved the page to ")
+                << file.string() << "\n";
+    }
+    app.quit();
+  });
+  QTimer::singleShot(kScreenshotTimeoutMs, &app, [&] {
+    std::cerr << program << ": the page did not refresh within " << kScreenshotTimeoutMs / 1000 << " s\n";
+    status = kExitProjectError;
+    app.quit();
+  });
+  app.exec();
+  return status;
+}
+
+}  // namespace
+
+int RunPanel(int argc, char** argv) {
+  try {
+    return Run(argc, argv);
+  } catch (const Failure& f) {
+    std::cerr << "pressidor-panel: " << f.description << "\n";
+  } catch (const std::exception& e) {
+    std::cerr << "pressidor-panel: " << e.what() << "\n";
+  }
+  return kExitProjectError;
+}
+
+}  // namespace pressidor::panel

@@ -1,0 +1,65 @@
+#pragma once
+// One screen of the panel: the platform on the real disk and in memory, the gauge page on it, and the
+// machine simulator that keeps the page alive.
+
+#include <QImage>
+#include <QTimer>
+#include <QWidget>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "apps/panel/project.h"
+#include "platform/memory/memory_variables.h"
+#include "platform/qt/pressidor_widget.h"
+#include "platform/qt/qt_message_box.h"
+#include "platform/qt/text_catalogue.h"
+
+namespace pressidor::panel {
+
+struct PanelSettings {
+  std::filesystem::path log;          // the error log; empty: DefaultLogPath()
+  bool confirm_messages = false;      // message boxes confirm themselves: unattended runs and tests
+  bool simulate = true;               // run the machine simulator
+  int simulator_interval_ms = 500;
+};
+
+// $XDG_STATE_HOME/pressidor/panel.log, else ~/.local/state/pressidor/panel.log, else one in the temp directory:
+// never inside the project, which may be read-only or under version control.
+std::filesystem::path DefaultLogPath();
+
+class Panel {
+ public:
+  // Builds everything on a prepared project, runs the page's start-up and shows the screen (the page's
+  // Show runs then). Needs a QApplication. Throws std::runtime_error when the texts cannot be loaded.
+  explicit Panel(const StartUp& start, PanelSettings settings = {});
+  ~Panel();
+  Panel(const Panel&) = delete;
+  Panel& operator=(const Panel&) = delete;
+
+  // The screen: exactly width class x its height pixels, the page at its top left.
+  QWidget& Screen();
+  qt::PressidorWidget& Page();
+  MemoryVariables& Variables();
+  qt::QtMessageBox& Messages();
+  QTimer& SimulatorTimer();
+  const std::filesystem::path& LogPath() const;
+
+  // Runs done once, right after the page's next refresh tick.
+  void AfterNextRefresh(std::function<void()> done);
+  // The screen as it shows now, in an image of exactly its size.
+  QImage Render();
+  // Saves Render() as a PNG; "" or why it could not.
+  std::string SaveScreenshot(const std::filesystem::path& file);
+
+ private:
+  struct State;
+  std::unique_ptr<State> s_;
+};
+
+// The program: parses the command line, checks the project, shows the page or saves its screenshot; gives
+// the exit status. Never throws.
+int RunPanel(int argc, char** argv);
+
+}  // namespace pressidor::panel

@@ -1,0 +1,144 @@
+#include "apps/panel/panel_options.h"
+
+#include <algorithm>
+#include <charconv>
+#include <climits>
+#include <functional>
+#include <map>
+
+namespace pressidor::panel {
+
+namespace {
+
+// A whole decimal number in [low, high], nothing else around it.
+std::optional<int> WholeNumber(const std::string& text, int low, int high) {
+  int value = 0;
+  const char* end = text.data() + text.size();
+  const auto [ptr, ec] = std::from_chars(text.data(), end, value);
+  if (text.empty() || ec != std::errc() || ptr != end || value < low || value > high) return std::nullopt;
+  return value;
+}
+
+using Setter = std::function<std::string(PanelOptions&, const std::string&)>;  // "" or the error
+
+const std::map<std::string, Setter>& ValueOptions() {
+  static const std::map<std::string, Setter> options{
+      {"--project",
+       [](PanelOptions& o, const std::string& v) -> std::string {
+         if (v.empty()) return "--project needs a directory";
+         o.project = v;
+         return "";
+       }},
+      {"--machine",
+       [](PanelOptions& o, const std::string& v) -> std::string {
+         o.machine = WholeNumber(v, SHRT_MIN, SHRT_MAX);
+         return o.machine ? "" : "--machine needs a machine number, not '" + v + "'";
+       }},
+      {"--level",
+       [](PanelOptions& o, const std::string& v) -> std::string {
+         o.level = WholeNumber(v, 0, 5);
+         return o.level ? "" : "--level needs an access level from 0 to 5, not '" + v + "'";
+       }},
+      {"--width",
+       [](PanelOptions& o, const std::string& v) -> std::string {
+         const auto w = WholeNumber(v, 800, 1280);
+         if (w && (*w == 800 || *w == 1024 || *w == 1280)) {
+           o.width = w;
+           return "";
+         }
+         return "--width needs 800, 1024 or 1280, not '" + v + "'";
+       }},
+      {"--language",
+       [](PanelOptions& o, const std::string& v) -> std::string {
+         const auto& all = Languages();
+         if (std::find(all.begin(), all.end(), v) == all.end()) return "--language needs de, en or ar, not '" + v + "'";
+         o.language = v;
+         return "";
+       }},
+      {"--screenshot",
+       [](PanelOptions& o, const std::string& v) -> std::string {
+         if (v.empty()) return "--screenshot needs a file name";
+         o.screenshot = v;
+         return "";
+       }},
+  };
+  return options;
+}
+
+}  // namespace
+
+const std::vector<std::string>& Languages() {
+  static const std::vector<std::string> languages{"de", "en", "ar"};
+  return languages;
+}
+
+ParsedCommandLine ParseCommandLine(const std::vector<std::string>& args) {
+  ParsedCommandLine result;
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    const std::string& arg = args[i];
+    if (arg == "--help" || arg == "-h") {
+      result.options.help = true;
+      continue;
+    }
+    std::string name = arg, value;
+    bool has_value = false;
+    if (const auto eq = arg.find('='); arg.rfind("--", 0) == 0 && eq != std::string::npos) {
+      name = arg.substr(0, eq);
+      value = arg.substr(eq + 1);
+      has_value = true;
+    }
+    const auto option = ValueOptions().find(name);
+    if (option == ValueOptions().end()) {
+      result.error = arg.rfind("-", 0) == 0 ? "unknown option '" + arg + "'" : "unexpected argument '" + arg + "'";
+      return result;
+    }
+    if (!has_value) {
+      if (i + 1 >= args.size()) {
+        result.error = name + " needs a value";
+        return result;
+      }
+      value = args[++i];
+    }
+    if (std::string error = option->second(result.options, value); !error.empty()) {
+      result.error = std::move(error);
+      return result;
+    }
+  }
+  return result;
+}
+
+std::string HelpText(const std::string& program) {
+  return "Usage: " + program + R"( [options]
+
+Shows the Pressidor gauge page on one screen of the panel's size, with a machine
+simulator moving the actual pressures towards their setpoints.
+
+Options:
+  --project DIR       the project directory (default: the bundled demo project)
+  --machine N         show machine N (sets "Ch-1.intern<.aktuelle_maschine>")
+  --level N           the operator's access level, 0 to 5; 5 unlocks service mode
+                      (sets "Ch-1.intern<.passwort>")
+  --width W           the panel's width class: 800, 1024 or 1280; the screen is
+                      800x600, 1024x768 or 1280x1024 (sets "parameter<.aufloesung>")
+  --language L        de, en or ar; ar lays the page out right to left
+                      (sets "Ch-1.param_client<.arabisch>")
+  --screenshot FILE   render the page after its first refresh, save it as a PNG
+                      of the screen's size and exit
+  -h, --help          show this text
+
+Without a display (neither DISPLAY nor WAYLAND_DISPLAY set) the page is rendered
+offscreen and saved as a screenshot; the program says where.
+
+A project directory holds variables.json (the initial variable values),
+project.json (panel settings), texts/<language>.json, the pictures beneath
+Standard/ and Pressidor/Pressidor.ini with the preset database
+Pressidor/Pressidor.mdb. When the database is missing but
+Pressidor/presets.csv exists, the database is created from it.
+
+Failure reports of the page go to stderr and to the error log named at start.
+Exit status: 0 on success, 1 for a missing or broken project, 2 for a wrong
+command line.
+)";
+}
+
+}  // namespace pressidor::panel

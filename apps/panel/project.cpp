@@ -1,0 +1,181 @@
+#include "apps/panel/project.h"
+
+#include <fstream>
+#include <sstream>
+#include <system_error>
+
+#include "apps/presets/preset_tool.h"
+#include "platform/files/project_directory.h"
+#include "platform/memory/json_values.h"
+#include "platform/qt/text_catalogue.h"
+#include "platform/sqlite/sqlite_engine.h"
+#include "services/names.h"
+
+namespace pressidor::panel {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string Quoted(const fs::path& p) { return "'" + p.string() + "'"; }
+
+bool IsFile(const fs::path& p) {
+  std::error_code ec;
+  return fs::is_regular_file(p, ec);
+}
+
+std::string CheckDirectory(const fs::path& dir) {
+  std::error_code ec;
+  if (!fs::exists(dir, ec)) return "the project directory " + Quoted(dir) + " does not exist";
+  if (!fs::is_directory(dir, ec)) return "the project " + Quoted(dir) + " is not a directory";
+  return "";
+}
+
+std::string LoadVariables(const fs::path& root, std::map<std::string, Value>* variables) {
+  const fs::path file = root / kVariablesFile;
+  if (!IsFile(file)) return "the project has no " + std::string(kVariablesFile) + " (" + Quoted(file) + ")";
+  try {
+    *variables = LoadVariablesFile(file.string());
+  } catch (const Failure& f) {
+    return "the project's " + std::string(kVariablesFile) + " cannot be used: " + f.description;
+  }
+  return "";
+}
+
+std::string CheckSettings(files::ProjectDirectory& project) {
+  try {
+    project.QueryEntryPermitted();
+  } catch (const Failure& f) {
+    return "the project's " + std::string(files::kProjectSettingsFile) + " cannot be used: " + f.description;
+  }
+  return "";
+}
+
+std::string CheckTexts(const fs::path& root, const std::string& language) {
+  qt::TextCatalogue texts;
+  std::string error;
+  if (!texts.LoadProject(root, language, &error))
+    return "the project's texts for the language '" + language + "' cannot be used: " + error;
+  return "";
+}
+
+std::string ReadWholeFile(const fs::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  std::ostringstream text;
+  text << in.rdbuf();
+  if (!in.good() && !in.eof()) throw ToolError("cannot read " + Quoted(file));
+  return text.str();
+}
+
+// A fresh clone has the CSV but not the database made from it.
+std::string EnsureDatabase(files::ProjectDirectory& project, fs::path* database) {
+  try {
+    *database = project.ProjectFilePath(names::DatabaseFile(kComponentName));
+    if (!IsFile(*database)) {
+      const fs::path csv = project.ProjectFilePath(kPresetsCsv);
+      if (!IsFile(csv))
+        return "the project has no preset database " + Quoted(*database) + " and no " + Quoted(csv) +
+               " to create it from";
+      CreatePresetDatabase(database->string(), ReadWholeFile(csv), csv.string(), false);
+    }
+    auto db = sqlite::OpenForReading(database->string());
+    db->OpenPresets(std::nullopt)->Close();
+    db->Close();
+  } catch (const Failure& f) {
+    return "the project's preset database " + Quoted(*database) + " cannot be used: " + f.description;
+  } catch (const ToolError& e) {
+    return "the project's preset database " + Quoted(*database) + " cannot be created: " + e.what();
+  }
+  return "";
+}
+
+std::string CheckIni(files::ProjectDirectory& project) {
+  try {
+    const fs::path ini = project.ProjectFilePath(names::IniFile(kComponentName));
+    if (!IsFile(ini)) return "the project has no footer configuration " + Quoted(ini);
+  } catch (const Failure& f) {
+    return "the project's footer configuration cannot be found: " + f.description;
+  }
+  return "";
+}
+
+void SetOverrides(const PanelOptions& options, const std::string& language, std::map<std::string, Value>& v) {
+  if (options.machine) v[names::kAktuelleMaschine] = Value::Integer(static_cast<std::int16_t>(*options.machine));
+  if (options.level) v[names::kPasswort] = Value::Integer(static_cast<std::int16_t>(*options.level));
+  if (options.width) v[names::kAufloesung] = Value::Integer(static_cast<std::int16_t>(*options.width));
+  if (options.language) v[names::kArabisch] = Value::Boolean(language == "ar");
+}
+
+// The page reads the machine's designation once at start-up; without one every name it builds is wrong.
+std::string CheckMachine(const std::map<std::string, Value>& v) {
+  const auto current = v.find(names::kAktuelleMaschine);
+  if (current == v.end()) return "the project's variables have no \"" + names::kAktuelleMaschine + "\"";
+  std::int16_t machine = 0;
+  try {
+    machine = ToInt16(current->second);
+  } catch (const Failure&) {
+    return "the project's \"" + names::kAktuelleMaschine + "\" is no machine number: " + current->second.Debug();
+  }
+  const auto designation = v.find(names::Maschinenbez(machine));
+  std::string text;
+  try {
+    if (designation != v.end()) text = ToStr(designation->second);
+  } catch (const Failure&) {
+  }
+  if (text.empty())
+    return "machine " + D(machine) + " is not in the project: it has no designation \"" +
+           names::Maschinenbez(machine) + "\"";
+  return "";
+}
+
+}  // namespace
+
+fs::path DefaultProjectDir() { return fs::path(PRESSIDOR_SOURCE_DEMO_DIR); }
+
+std::string LanguageFor(const PanelOptions& options, const std::map<std::string, Value>& project_variables) {
+  if (options.language) return *options.language;
+  const auto arabic = project_variables.find(names::kArabisch);
+  try {
+    if (arabic != project_variables.end() && ToBool(arabic->second)) return "ar";
+  } catch (const Failure&) {
+    // A flag the page cannot read either: it lays out left to right.
+  }
+  return "de";
+}
+
+int WidthClassFor(const std::map<std::string, Value>& variables) {
+  const auto width = variables.find(names::kAufloesung);
+  try {
+    if (width != variables.end()) {
+      const int w = ToInt16(width->second);
+      if (w == 800 || w == 1024 || w == 1280) return w;
+    }
+  } catch (const Failure&) {
+  }
+  return 1280;
+}
+
+std::string PrepareStartUp(const PanelOptions& options, const fs::path& default_project, StartUp* out) {
+  const fs::path dir = options.project.empty() ? default_project : options.project;
+  if (std::string e = CheckDirectory(dir); !e.empty()) return e;
+  std::error_code ec;
+  StartUp s;
+  s.project = fs::canonical(dir, ec);
+  if (ec) return "the project directory " + Quoted(dir) + " cannot be opened: " + ec.message();
+  const std::string where = "project " + Quoted(s.project) + ": ";
+
+  files::ProjectDirectory project(s.project);
+  if (std::string e = LoadVariables(s.project, &s.variables); !e.empty()) return where + e;
+  s.language = LanguageFor(options, s.variables);
+  SetOverrides(options, s.language, s.variables);
+  if (std::string e = CheckMachine(s.variables); !e.empty()) return where + e;
+  if (std::string e = CheckSettings(project); !e.empty()) return where + e;
+  if (std::string e = CheckTexts(s.project, s.language); !e.empty()) return where + e;
+  if (std::string e = CheckIni(project); !e.empty()) return where + e;
+  if (std::string e = EnsureDatabase(project, &s.database); !e.empty()) return where + e;
+  s.width_class = WidthClassFor(s.variables);
+  *out = std::move(s);
+  return "";
+}
+
+}  // namespace pressidor::panel

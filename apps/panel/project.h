@@ -1,0 +1,44 @@
+#pragma once
+// The project directory the panel runs on: where it is, what it must hold, and the variables it starts with.
+
+#include <filesystem>
+#include <map>
+#include <string>
+
+#include "apps/panel/panel_options.h"
+#include "platform/value.h"
+
+namespace pressidor::panel {
+
+// The component's name, which is also the name of its folder and files in the project.
+inline constexpr const char* kComponentName = "Pressidor";
+inline constexpr const char* kVariablesFile = "variables.json";
+inline constexpr const char* kPresetsCsv = "Pressidor\\presets.csv";
+
+// Everything the panel needs before it builds the page.
+struct StartUp {
+  std::filesystem::path project;               // absolute
+  std::filesystem::path database;              // the preset database, present after PrepareStartUp
+  std::map<std::string, Value> variables;      // the project's initial values with the overrides applied
+  std::string language;                        // "de", "en" or "ar"
+  int width_class = 1280;                      // the screen is width_class x its height
+};
+
+// The demo project that comes with the panel: the source tree's demo/.
+std::filesystem::path DefaultProjectDir();
+
+// Checks that the project (options.project, else default_project) can be shown and readies it; the preset
+// database is created from Pressidor/presets.csv when it is missing. Returns "" and fills *out, or a message
+// naming the project and what is wrong: a missing directory; a missing or broken variables.json, project.json,
+// language texts, INI file or preset database; a machine the project has no designation for.
+std::string PrepareStartUp(const PanelOptions& options, const std::filesystem::path& default_project,
+                           StartUp* out);
+
+// The language to show: the option's, else Arabic when the project's variables ask for Arabic layout, else German.
+std::string LanguageFor(const PanelOptions& options, const std::map<std::string, Value>& project_variables);
+
+// The screen's width class for the variables: "parameter<.aufloesung>" when it is 800, 1024 or 1280, else
+// 1280, the page's design width, to which the page itself falls back.
+int WidthClassFor(const std::map<std::string, Value>& variables);
+
+}  // namespace pressidor::panel

@@ -1,0 +1,159 @@
+// Readying a project directory for the panel: what a fresh clone needs, and the clear refusal of a broken one.
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+
+#include "apps/panel/project.h"
+#include "apps/presets/preset_tool.h"
+#include "platform/sqlite/sqlite_engine.h"
+#include "services/names.h"
+#include "tests/panel/demo_copy.h"
+
+namespace pressidor::panel {
+namespace {
+
+namespace fs = std::filesystem;
+
+int PresetRows(const fs::path& database, const std::string& machine_type) {
+  auto db = sqlite::OpenForReading(database.string());
+  auto rows = db->OpenPresets(machine_type);
+  int n = 0;
+  for (; !rows->EOF_(); rows->MoveNext()) ++n;
+  return n;
+}
+
+struct BrokenCase {
+  const char* name;
+  std::function<void(const DemoCopy&, PanelOptions&)> prepare;
+  const char* error;  // a part of the message
+};
+
+const BrokenCase kBroken[] = {
+    {"MissingDirectory", [](const DemoCopy& d, PanelOptions& o) { o.project = d / "elsewhere"; }, "does not exist"},
+    {"ProjectIsAFile", [](const DemoCopy& d, PanelOptions& o) { o.project = d / "variables.json"; },
+     "is not a directory"},
+    {"NoVariables", [](const DemoCopy& d, PanelOptions&) { fs::remove(d / "variables.json"); },
+     "has no variables.json"},
+    {"VariablesNotJson", [](const DemoCopy& d, PanelOptions&) { d.Write("variables.json", "{ \"a\": "); },
+     "variables.json cannot be used"},
+    {"SettingsNotAnObject", [](const DemoCopy& d, PanelOptions&) { d.Write("project.json", "[true]"); },
+     "project.json cannot be used"},
+    {"NoTextsForTheLanguage",
+     [](const DemoCopy& d, PanelOptions& o) {
+       fs::remove(d / "texts/en.json");
+       o.language = "en";
+     },
+     "texts for the language 'en'"},
+    {"TextThatIsNoString", [](const DemoCopy& d, PanelOptions&) { d.Write("texts/de.json", "{\"15000\": 1}"); },
+     "texts for the language 'de' cannot be used"},
+    {"NoIniFile", [](const DemoCopy& d, PanelOptions&) { fs::remove(d / "Pressidor/Pressidor.ini"); },
+     "no footer configuration"},
+    {"NeitherDatabaseNorCsv", [](const DemoCopy& d, PanelOptions&) { fs::remove(d / "Pressidor/presets.csv"); },
+     "no preset database"},
+    {"CsvWithABadNumber",
+     [](const DemoCopy& d, PanelOptions&) {
+       d.Write("Pressidor/presets.csv", "machine_type,var_name,Pass\nA,x,many\n");
+     },
+     "cannot be created"},
+    {"DatabaseThatIsNoDatabase",
+     [](const DemoCopy& d, PanelOptions&) { d.Write("Pressidor/Pressidor.mdb", "Standard Jet DB, honestly"); },
+     "preset database"},
+    {"MachineWithoutDesignation", [](const DemoCopy&, PanelOptions& o) { o.machine = 7; },
+     "machine 7 is not in the project"},
+};
+
+class BrokenProjectTest : public ::testing::TestWithParam<BrokenCase> {};
+
+TEST_P(BrokenProjectTest, IsRefusedWithAMessage) {
+  DemoCopy demo;
+  PanelOptions options;
+  options.project = demo.Root();
+  GetParam().prepare(demo, options);
+  StartUp s;
+  const std::string error = PrepareStartUp(options, demo.Root(), &s);
+  EXPECT_NE(error.find(GetParam().error), std::string::npos) << error;
+}
+
+INSTANTIATE_TEST_SUITE_P(Project, BrokenProjectTest, ::testing::ValuesIn(kBroken),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(PrepareStartUp, FreshCloneGetsItsDatabaseFromTheCsv) {
+  DemoCopy demo;
+  StartUp s;
+  ASSERT_EQ(PrepareStartUp({}, demo.Root(), &s), "");
+  EXPECT_EQ(s.project, fs::canonical(demo.Root()));
+  EXPECT_EQ(s.database, fs::canonical(demo / "Pressidor/Pressidor.mdb"));
+  EXPECT_EQ(PresetRows(s.database, "A"), 8);
+  EXPECT_EQ(PresetRows(s.database, "B"), 8);
+  EXPECT_EQ(s.language, "de");
+  EXPECT_EQ(s.width_class, 1280);
+}
+
+TEST(PrepareStartUp, KeepsADatabaseThatExists) {
+  DemoCopy demo;
+  CreatePresetDatabase((demo / "Pressidor/Pressidor.mdb").string(),
+                       "machine_type,var_name,offset_or_bitno,Min,Max,Pass\nA,v,0,1,2,0\n");
+  StartUp s;
+  ASSERT_EQ(PrepareStartUp({}, demo.Root(), &s), "");
+  EXPECT_EQ(PresetRows(s.database, "A"), 1);
+}
+
+TEST(PrepareStartUp, OverridesTheProjectsVariables) {
+  DemoCopy demo;
+  PanelOptions o;
+  o.machine = 2;
+  o.level = 3;
+  o.width = 800;
+  o.language = "ar";
+  StartUp s;
+  ASSERT_EQ(PrepareStartUp(o, demo.Root(), &s), "");
+  EXPECT_EQ(s.variables.at(names::kAktuelleMaschine), Value::Integer(2));
+  EXPECT_EQ(s.variables.at(names::kPasswort), Value::Integer(3));
+  EXPECT_EQ(s.variables.at(names::kAufloesung), Value::Integer(800));
+  EXPECT_EQ(s.variables.at(names::kArabisch), Value::Boolean(true));
+  EXPECT_EQ(s.language, "ar");
+  EXPECT_EQ(s.width_class, 800);
+}
+
+TEST(PrepareStartUp, ALanguageOtherThanArabicSwitchesArabicLayoutOff) {
+  DemoCopy demo;
+  demo.Write("variables.json", R"({"Ch-1.intern<.aktuelle_maschine>": 1, "parameter<.maschinenbez_1>": "A",
+                                   "Ch-1.param_client<.arabisch>": true})");
+  PanelOptions o;
+  o.language = "en";
+  StartUp s;
+  ASSERT_EQ(PrepareStartUp(o, demo.Root(), &s), "");
+  EXPECT_EQ(s.variables.at(names::kArabisch), Value::Boolean(false));
+}
+
+struct ProjectDefaultCase {
+  const char* name;
+  std::map<std::string, Value> variables;
+  std::string language;
+  int width_class;
+};
+
+const ProjectDefaultCase kDefaults[] = {
+    {"NothingSet", {}, "de", 1280},
+    {"ArabicLayoutAsksForArabic", {{names::kArabisch, Value::Boolean(true)}}, "ar", 1280},
+    {"UnreadableArabicFlagStaysGerman", {{names::kArabisch, Value::Null()}}, "de", 1280},
+    {"WidthClass1024", {{names::kAufloesung, Value::Integer(1024)}}, "de", 1024},
+    {"WidthBeyondTheDesignFallsBack", {{names::kAufloesung, Value::Integer(1600)}}, "de", 1280},
+    {"WidthBetweenClassesFallsBack", {{names::kAufloesung, Value::Integer(1152)}}, "de", 1280},
+    {"WidthAsText", {{names::kAufloesung, Value::String("800")}}, "de", 800},
+};
+
+class ProjectDefaultTest : public ::testing::TestWithParam<ProjectDefaultCase> {};
+
+TEST_P(ProjectDefaultTest, FollowsTheVariables) {
+  EXPECT_EQ(LanguageFor({}, GetParam().variables), GetParam().language);
+  EXPECT_EQ(WidthClassFor(GetParam().variables), GetParam().width_class);
+}
+
+INSTANTIATE_TEST_SUITE_P(Project, ProjectDefaultTest, ::testing::ValuesIn(kDefaults),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace pressidor::panel

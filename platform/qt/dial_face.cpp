@@ -11,7 +11,8 @@ namespace pressidor::qt {
 
 namespace {
 
-constexpr double kBand = 0.10;  // width of the zone band, share of the radius
+constexpr double kBand = 0.10;   // width of the zone band, share of the scale's radius
+constexpr double kScale = 0.86;  // the scale's radius, share of the arc's; the marker stands outside it
 
 QPointF OnArc(const DialGeometry& g, double degrees, double radius) {
   const double a = qDegreesToRadians(degrees);
@@ -42,8 +43,9 @@ DialGeometry DialGeometry::For(QSize size) {
   g.radius = std::max(1.0, std::min((w - 2 * m) / 2, (h - 2 * m) / 1.5));
   const double used = 1.5 * g.radius;
   g.centre = QPointF(w / 2, m + g.radius + ((h - 2 * m) - used) / 2);
-  const double rw = g.radius * 0.78, rh = g.radius * 0.30;
-  g.readout = QRectF(g.centre.x() - rw / 2, g.centre.y() + g.radius * 0.16, rw, rh);
+  // Between the labels of the scale's two ends.
+  const double rw = g.radius * 0.62, rh = g.radius * 0.26;
+  g.readout = QRectF(g.centre.x() - rw / 2, g.centre.y() + g.radius * 0.14, rw, rh);
   return g;
 }
 
@@ -66,7 +68,7 @@ QPixmap PaintDialFace(QSize size, qreal dpr, const DialScale& s, const QString& 
   p.drawRoundedRect(g.panel, corner, corner);
 
   const QColor ink = aktiv ? QColor(30, 30, 30) : QColor(140, 140, 140);
-  const double r = g.radius * 0.97;
+  const double r = g.radius * kScale;
 
   // The scale's baseline.
   p.setBrush(Qt::NoBrush);
@@ -94,20 +96,20 @@ QPixmap PaintDialFace(QSize size, qreal dpr, const DialScale& s, const QString& 
                label);
   }
 
-  // Unit beneath the read-out.
+  // Unit on the face above the hub, as printed gauges have it.
   QFont uf = f;
-  uf.setPixelSize(std::max(7, static_cast<int>(g.radius * 0.12)));
+  uf.setPixelSize(std::max(7, static_cast<int>(g.radius * 0.13)));
   p.setFont(uf);
   p.setPen(ink);
-  const QRectF unit_box(g.readout.left() - g.radius * 0.3, g.readout.bottom(), g.readout.width() + g.radius * 0.6,
-                        g.radius * 0.18);
+  const QRectF unit_box(g.centre.x() - g.radius * 0.4, g.centre.y() - g.radius * 0.42, g.radius * 0.8,
+                        g.radius * 0.2);
   p.drawText(unit_box, Qt::AlignCenter, unit);
   return pm;
 }
 
 void PaintDialMovingParts(QPainter& p, const DialGeometry& g, const DialSnapshot& s) {
   p.setRenderHint(QPainter::Antialiasing);
-  const double r = g.radius * 0.97;
+  const double r = g.radius * kScale;
   const DialScale& sc = s.scale;
 
   if (s.aktiv && s.limit) {
@@ -124,12 +126,12 @@ void PaintDialMovingParts(QPainter& p, const DialGeometry& g, const DialSnapshot
   }
 
   if (s.aktiv && s.marker) {
-    // Setpoint: a triangle inside the arc pointing at its value.
+    // Setpoint: a triangle outside the scale pointing in at its value.
     const double a = sc.AngleOf(*s.marker);
     const double rad = qDegreesToRadians(a);
-    const QPointF tip = OnArc(g, a, r * 0.86);
-    const QPointF base = OnArc(g, a, r * 0.70);
-    const double half = g.radius * 0.05;
+    const QPointF tip = OnArc(g, a, r * 1.01);
+    const QPointF base = OnArc(g, a, g.radius * 0.99);
+    const double half = g.radius * 0.055;
     const QPointF side(half * std::sin(rad), half * std::cos(rad));
     QPolygonF tri{tip, base + side, base - side};
     p.setPen(QPen(QColor(0, 60, 0), 1));

@@ -1,0 +1,118 @@
+// The dial widget: what its setters keep and when it repaints.
+#include <gtest/gtest.h>
+
+#include "platform/qt/qt_tacho.h"
+#include "tests/qt/child_fixture.h"
+
+namespace pressidor::qt {
+namespace {
+
+using namespace testing;
+
+struct DialTest : ::testing::Test {
+  Surface surface;
+  Events events;
+  QtTacho dial{Row(ChildKind::Tacho, "Tacho", 1, "Tacho", 1410, 3015, 6585, 4155), TwipsScale{}, events.Sink(),
+               &surface.page};
+  PaintCounter counter{dial};
+
+  int PaintsAfter(const std::function<void()>& change) {
+    QApplication::processEvents();
+    const int before = counter.paints;
+    change();
+    QApplication::processEvents();
+    return counter.paints - before;
+  }
+};
+
+TEST_F(DialTest, PlacedAtItsDesignGeometry) {
+  EXPECT_EQ(dial.geometry(), QRect(94, 201, 439, 277));
+  dial.SetLeft(7485);
+  EXPECT_EQ(dial.x(), 499);
+  EXPECT_FLOAT_EQ(dial.Left(), 7485);
+}
+
+TEST_F(DialTest, UnchangedValuesDoNotRepaint) {
+  dial.SetAktiv(true);
+  dial.SetIstwert(500);
+  dial.SetGrenzwert(800);
+  dial.SetSollMarke(10400);
+  dial.SetEinheitText("bar");
+  struct Case {
+    const char* name;
+    std::function<void()> set;
+    int paints;
+  } cases[] = {
+      {"same actual value", [&] { dial.SetIstwert(500); }, 0},
+      {"same limit", [&] { dial.SetGrenzwert(800); }, 0},
+      {"same marker", [&] { dial.SetSollMarke(10400); }, 0},
+      {"same unit", [&] { dial.SetEinheitText("bar"); }, 0},
+      {"same active state", [&] { dial.SetAktiv(true); }, 0},
+      {"new actual value", [&] { dial.SetIstwert(501); }, 1},
+      {"new marker", [&] { dial.SetSollMarke(10401); }, 1},
+  };
+  for (const auto& c : cases) EXPECT_EQ(PaintsAfter(c.set), c.paints) << c.name;
+}
+
+TEST_F(DialTest, FaceIsDrawnAgainOnlyWhenScaleUnitOrStateChanges) {
+  dial.SetAktiv(true);
+  dial.SetSollMarke(10400);
+  QApplication::processEvents();
+  const int faces = dial.FaceRenders();
+  dial.SetIstwert(10);
+  dial.SetGrenzwert(20);
+  dial.SetSollMarke(10500);
+  dial.repaint();
+  EXPECT_EQ(dial.FaceRenders(), faces);
+  dial.SetSollMarke(-50);  // the -100 to 0 scale
+  dial.repaint();
+  EXPECT_EQ(dial.FaceRenders(), faces + 1);
+  dial.SetEinheitText("mbar");
+  dial.repaint();
+  EXPECT_EQ(dial.FaceRenders(), faces + 2);
+}
+
+TEST_F(DialTest, ScaleFollowsTheMarkerCodes) {
+  EXPECT_EQ(dial.Snapshot().scale, DialScale::Positive());
+  dial.SetSollMarke(-100);
+  EXPECT_EQ(dial.Snapshot().scale, DialScale::Negative());
+  EXPECT_EQ(dial.Snapshot().marker, std::nullopt);
+  dial.SetSollMarke(0);  // says nothing of the scale
+  EXPECT_EQ(dial.Snapshot().scale, DialScale::Negative());
+  EXPECT_EQ(dial.Snapshot().marker, 0);
+  dial.SetSollMarke(10250);
+  EXPECT_EQ(dial.Snapshot().scale, DialScale::Positive());
+  EXPECT_EQ(dial.Snapshot().marker, 250);
+}
+
+TEST_F(DialTest, AlarmWhenTheActualValueIsAboveTheLimit) {
+  struct Case {
+    std::int16_t istwert, limit;
+    bool alarm;
+  } cases[] = {{799, 800, false}, {800, 800, false}, {801, 800, true}, {-10, -20, true}, {-30, -20, false}};
+  for (const auto& c : cases) {
+    dial.SetGrenzwert(c.limit);
+    dial.SetIstwert(c.istwert);
+    EXPECT_EQ(dial.Snapshot().alarm, c.alarm) << c.istwert << " / " << c.limit;
+  }
+}
+
+TEST_F(DialTest, NoAlarmBeforeALimitArrives) {
+  dial.SetIstwert(1000);
+  EXPECT_FALSE(dial.Snapshot().alarm);
+}
+
+TEST_F(DialTest, InactiveDialShowsNoNeedle) {
+  // Same values, active and not: the active one differs where the needle is drawn.
+  dial.SetIstwert(500);
+  const QImage inactive = dial.grab().toImage();
+  dial.SetAktiv(true);
+  const QImage active = dial.grab().toImage();
+  EXPECT_NE(inactive, active);
+  const QPoint above_centre(dial.width() / 2, dial.height() / 4);
+  EXPECT_LT(qGray(active.pixel(above_centre)), 80);     // the needle, straight up at 500
+  EXPECT_GT(qGray(inactive.pixel(above_centre)), 120);  // grey face, no needle
+}
+
+}  // namespace
+}  // namespace pressidor::qt

@@ -11,7 +11,7 @@
 namespace pressidor::testing {
 namespace {
 
-class BadFileTest : public PresetTest {
+class PresetBadFileTest : public PresetTest {
  protected:
   // A good file, loaded so the held rows have real bookmarks to write back.
   void SetUp() override {
@@ -37,7 +37,7 @@ std::string AccessHeader(const char* engine) {
   return bytes;
 }
 
-TEST_F(BadFileTest, IsReportedAndLoadsAndWritesNothing) {
+TEST_F(PresetBadFileTest, IsReportedAndLoadsAndWritesNothing) {
   const std::vector<BadFile> cases = {
       {"empty file", [](const std::string& p, const std::string&) { WriteBytes(p, ""); }, {"empty"}, 3343},
       {"damaged file", [](const std::string& p, const std::string&) { WriteBytes(p, std::string(4096, '\x5a')); },
@@ -107,7 +107,7 @@ TEST_F(BadFileTest, IsReportedAndLoadsAndWritesNothing) {
   }
 }
 
-TEST_F(BadFileTest, AMissingFileIsAnnouncedAndReported) {
+TEST_F(PresetBadFileTest, AMissingFileIsAnnouncedAndReported) {
   std::filesystem::remove(DbPath());
   messages_.texts.clear();
   EXPECT_EQ(Load("A"), 0);
@@ -124,7 +124,7 @@ TEST_F(BadFileTest, AMissingFileIsAnnouncedAndReported) {
 
 // Another panel holds the file: one writing (exclusive lock) blocks both, one about to write (reserved lock)
 // blocks only our write-back.
-TEST_F(BadFileTest, ALockedDatabaseIsReportedAfterAShortWait) {
+TEST_F(PresetBadFileTest, ALockedDatabaseIsReportedAfterAShortWait) {
   struct Case {
     const char* lock;
     bool load_works;

@@ -138,7 +138,7 @@ std::string IntegrityCheck(const std::string& path) {
   return result;
 }
 
-class CrashTest : public PresetTest {
+class PresetCrashTest : public PresetTest {
  protected:
   void SetUp() override {
     MakeDatabase();
@@ -193,7 +193,7 @@ class CrashTest : public PresetTest {
   bool after_seen_ = false;
 };
 
-TEST_F(CrashTest, KilledAfterSomeRowsLeavesTheFileAsBefore) {
+TEST_F(PresetCrashTest, KilledAfterSomeRowsLeavesTheFileAsBefore) {
   for (int rows : {1, 3, 29}) {
     SCOPED_TRACE(rows);
     KillingEngine killing(engine_, rows);
@@ -203,7 +203,7 @@ TEST_F(CrashTest, KilledAfterSomeRowsLeavesTheFileAsBefore) {
   }
 }
 
-TEST_F(CrashTest, KilledAtAnyFileOperationOfTheWriteBackLeavesBeforeOrAfter) {
+TEST_F(PresetCrashTest, KilledAtAnyFileOperationOfTheWriteBackLeavesBeforeOrAfter) {
   int kill_at = 1;
   for (; kill_at < 500; ++kill_at) {
     SCOPED_TRACE(kill_at);

@@ -8,11 +8,11 @@
 namespace pressidor::testing {
 namespace {
 
-using EngineTest = PresetTest;
+using PresetEngineTest = PresetTest;
 
 // The load must cost in proportion to the machine's rows: the plan searches the index, delivering key order
 // without a sort, and never scans the table.
-TEST_F(EngineTest, AMachineIsLoadedThroughItsIndexInKeyOrder) {
+TEST_F(PresetEngineTest, AMachineIsLoadedThroughItsIndexInKeyOrder) {
   MakeDatabase();
   sqlite3* db = nullptr;
   ASSERT_EQ(sqlite3_open(DbPath().c_str(), &db), SQLITE_OK);

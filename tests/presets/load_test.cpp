@@ -6,9 +6,9 @@
 namespace pressidor::testing {
 namespace {
 
-using LoadTest = PresetTest;
+using PresetLoadTest = PresetTest;
 
-TEST_F(LoadTest, TakesTheMachineRowsInKeyOrderWithEveryField) {
+TEST_F(PresetLoadTest, TakesTheMachineRowsInKeyOrderWithEveryField) {
   MakeDatabase();
   // Keys given out of insertion order: the load follows the key, not the order rows were added.
   Insert("'A', '" + kVarA + "', 1, 1000, 0, 800.5, 200, 3", "20");
@@ -36,7 +36,7 @@ TEST_F(LoadTest, TakesTheMachineRowsInKeyOrderWithEveryField) {
   EXPECT_EQ(second.Pass, 3);
 }
 
-TEST_F(LoadTest, MatchesMachineTypeAndFilterExactly) {
+TEST_F(PresetLoadTest, MatchesMachineTypeAndFilterExactly) {
   MakeDatabase({
       "'A', 'V1', 0, 0, 0, 0, 0, 0",    // key 1
       "'a', 'V1', 0, 0, 0, 0, 0, 0",    // key 2
@@ -71,7 +71,7 @@ TEST_F(LoadTest, MatchesMachineTypeAndFilterExactly) {
   }
 }
 
-TEST_F(LoadTest, AMachineWithoutRowsGivesZeroAndLeavesOlderElements) {
+TEST_F(PresetLoadTest, AMachineWithoutRowsGivesZeroAndLeavesOlderElements) {
   MakeDatabase({"'A', 'V1', 4, 0, 0, 10, 1, 2"});
   ASSERT_EQ(Load("A"), 1);
   EXPECT_EQ(Load("B"), 0);
@@ -81,7 +81,7 @@ TEST_F(LoadTest, AMachineWithoutRowsGivesZeroAndLeavesOlderElements) {
 }
 
 // One row whose one column holds a value of another type; the other columns are ordinary.
-TEST_F(LoadTest, ColumnValuesOfAnyStoredTypeFailOnlyTheirOwnField) {
+TEST_F(PresetLoadTest, ColumnValuesOfAnyStoredTypeFailOnlyTheirOwnField) {
   struct Case {
     const char* column;
     const char* stored;     // SQL literal
@@ -144,7 +144,7 @@ TEST_F(LoadTest, ColumnValuesOfAnyStoredTypeFailOnlyTheirOwnField) {
   }
 }
 
-TEST_F(LoadTest, ANullVarNameKeepsTheOldNameAndReadsTheRest) {
+TEST_F(PresetLoadTest, ANullVarNameKeepsTheOldNameAndReadsTheRest) {
   MakeDatabase({"'A', NULL, 5, 1000, 0, 900, 100, 3"});
   service_.Presets[0].VarName = "older";
   ASSERT_EQ(Load("A"), 1);
@@ -154,7 +154,7 @@ TEST_F(LoadTest, ANullVarNameKeepsTheOldNameAndReadsTheRest) {
   EXPECT_EQ(Reports()[0].number, 94);
 }
 
-TEST_F(LoadTest, MoreThan350RowsKeepsTheFirst350AndReportsOnce) {
+TEST_F(PresetLoadTest, MoreThan350RowsKeepsTheFirst350AndReportsOnce) {
   MakeDatabase();
   std::string sql = "BEGIN;";
   for (int i = 0; i < 352; ++i) {
@@ -174,7 +174,7 @@ TEST_F(LoadTest, MoreThan350RowsKeepsTheFirst350AndReportsOnce) {
   EXPECT_NE(Reports()[0].description.find("350"), std::string::npos);
 }
 
-TEST_F(LoadTest, TwoRowsForOneGaugeAreBothLoadedAndTheLaterIsFound) {
+TEST_F(PresetLoadTest, TwoRowsForOneGaugeAreBothLoadedAndTheLaterIsFound) {
   MakeDatabase({"'A', 'V', 3, 0, 0, 10, 0, 1", "'A', 'V', 3, 0, 0, 20, 0, 2"});
   ASSERT_EQ(Load("A"), 2);
   const std::int16_t k = INI_Daten_Lesen(service_, global_, "v", 3);
@@ -182,7 +182,7 @@ TEST_F(LoadTest, TwoRowsForOneGaugeAreBothLoadedAndTheLaterIsFound) {
   EXPECT_EQ(service_.Presets[k - 1].Max, 20);
 }
 
-TEST_F(LoadTest, ATableWithoutIntegerKeyUsesTheRowid) {
+TEST_F(PresetLoadTest, ATableWithoutIntegerKeyUsesTheRowid) {
   ExecOn(DbPath(),
          "CREATE TABLE PRESET_DEFS (machine_type TEXT, var_name TEXT, offset_or_bitno, abs_max, abs_min, "
          "Max, Min, Pass, extra TEXT);"

@@ -5,9 +5,9 @@
 namespace pressidor::testing {
 namespace {
 
-using LookupTest = PresetTest;
+using PresetLookupTest = PresetTest;
 
-TEST_F(LookupTest, FindsTheLastRowOfThatNameAndElement) {
+TEST_F(PresetLookupTest, FindsTheLastRowOfThatNameAndElement) {
   auto hold = [&](std::vector<std::pair<std::string, std::int16_t>> rows, int count) {
     for (std::size_t k = 0; k < rows.size(); ++k) {
       service_.Presets[k].VarName = rows[k].first;

@@ -9,7 +9,7 @@
 namespace pressidor::testing {
 namespace {
 
-using ToolTest = PresetTest;
+using PresetToolTest = PresetTest;
 
 const std::string kHeader = "machine_type,var_name,offset_or_bitno,abs_max,abs_min,Max,Min,Pass\n";
 
@@ -24,7 +24,7 @@ int RunTool(std::vector<std::string> args, std::string* out = nullptr, std::stri
   return status;
 }
 
-TEST_F(ToolTest, CsvGoesInAndComesOutTheSame) {
+TEST_F(PresetToolTest, CsvGoesInAndComesOutTheSame) {
   // Quoted commas and quotes, an empty text beside a Null, columns in another order and letter case,
   // Windows line ends and a byte-order mark, as spreadsheets write them.
   const std::string csv =
@@ -44,7 +44,7 @@ TEST_F(ToolTest, CsvGoesInAndComesOutTheSame) {
   EXPECT_EQ(ExportCsv(DbPath()), exported);
 }
 
-TEST_F(ToolTest, BadCsvIsRefusedWithItsLineAndNothingIsWritten) {
+TEST_F(PresetToolTest, BadCsvIsRefusedWithItsLineAndNothingIsWritten) {
   struct Case {
     const char* name;
     std::string csv;
@@ -86,7 +86,7 @@ TEST_F(ToolTest, BadCsvIsRefusedWithItsLineAndNothingIsWritten) {
   }
 }
 
-TEST_F(ToolTest, TheCommandLine) {
+TEST_F(PresetToolTest, TheCommandLine) {
   const std::string csv = root_ + "/rows.csv";
   WriteBytes(csv, kHeader + "A,V,0,1000,0,900,100,1\na,v,1,0,-100,-10,-90,5\n");
   std::string out, err;
@@ -121,7 +121,7 @@ TEST_F(ToolTest, TheCommandLine) {
 
 // The demo's rows must fit its variables: eight gauges per machine, bounds on the side of zero that the
 // machine's range flags choose, the demo setpoints inside them, and a mix of access levels.
-TEST_F(ToolTest, TheDemoRowsFitTheDemoVariables) {
+TEST_F(PresetToolTest, TheDemoRowsFitTheDemoVariables) {
   const std::string demo = PRESSIDOR_DEMO_DIR;
   CreatePresetDatabase(DbPath(), FileBytes(demo + "/Pressidor/presets.csv"), "presets.csv");
   const auto variables = nlohmann::json::parse(FileBytes(demo + "/variables.json"));

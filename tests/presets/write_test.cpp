@@ -10,7 +10,7 @@
 namespace pressidor::testing {
 namespace {
 
-class WriteTest : public PresetTest {
+class PresetWriteTest : public PresetTest {
  protected:
   // Machine A's three rows (keys 1 to 3) between rows of B.
   void SetUp() override {
@@ -37,7 +37,7 @@ class WriteTest : public PresetTest {
   }
 };
 
-TEST_F(WriteTest, StoresAllSixColumnsOfEveryHeldRowInItsOwnRow) {
+TEST_F(PresetWriteTest, StoresAllSixColumnsOfEveryHeldRowInItsOwnRow) {
   ChangeAll();
   service_.Presets[0].VarName = "renamed";  // never written
   // Another tool changed row 3 since the load; "alle" writes it back all the same.
@@ -52,7 +52,7 @@ TEST_F(WriteTest, StoresAllSixColumnsOfEveryHeldRowInItsOwnRow) {
                                 }));
 }
 
-TEST_F(WriteTest, AFilterWritesOnlyRowsOfThatNameInAnyLetterCase) {
+TEST_F(PresetWriteTest, AFilterWritesOnlyRowsOfThatNameInAnyLetterCase) {
   ChangeAll();
   const std::vector<std::string> before = DumpRows(DbPath());
   Store("v2");
@@ -62,7 +62,7 @@ TEST_F(WriteTest, AFilterWritesOnlyRowsOfThatNameInAnyLetterCase) {
   EXPECT_EQ(DumpRows(DbPath()), expected);
 }
 
-TEST_F(WriteTest, NothingHeldWritesNothing) {
+TEST_F(PresetWriteTest, NothingHeldWritesNothing) {
   service_.PresetCount = 0;
   const std::string before = FileBytes(DbPath());
   Store();
@@ -71,7 +71,7 @@ TEST_F(WriteTest, NothingHeldWritesNothing) {
 }
 
 // A row that cannot be found or stored is reported; its values go nowhere else and the others are stored.
-TEST_F(WriteTest, ARowThatFailsIsReportedAndTheOthersAreStored) {
+TEST_F(PresetWriteTest, ARowThatFailsIsReportedAndTheOthersAreStored) {
   struct Case {
     const char* name;
     std::function<void(PresetTest&)> arrange;
@@ -120,7 +120,7 @@ TEST_F(WriteTest, ARowThatFailsIsReportedAndTheOthersAreStored) {
 }
 
 // A failure that undoes the whole transaction must not let the later rows be stored one by one.
-TEST_F(WriteTest, AFailureThatUndoesTheTransactionLeavesTheFileAsBefore) {
+TEST_F(PresetWriteTest, AFailureThatUndoesTheTransactionLeavesTheFileAsBefore) {
   ExecOn(DbPath(),
          "CREATE TRIGGER undo BEFORE UPDATE ON PRESET_DEFS WHEN OLD.id = 3 "
          "BEGIN SELECT RAISE(ROLLBACK, 'undone'); END");
@@ -132,7 +132,7 @@ TEST_F(WriteTest, AFailureThatUndoesTheTransactionLeavesTheFileAsBefore) {
   EXPECT_NE(ReportDump().find("undone by an earlier failure"), std::string::npos) << ReportDump();
 }
 
-TEST_F(WriteTest, ACommitThatFailsIsReportedAndTheFileStaysAsItWas) {
+TEST_F(PresetWriteTest, ACommitThatFailsIsReportedAndTheFileStaysAsItWas) {
   // A second panel in the middle of reading keeps its shared lock; our commit waits, then gives up.
   sqlite3* reader = nullptr;
   ASSERT_EQ(sqlite3_open(DbPath().c_str(), &reader), SQLITE_OK);
@@ -150,7 +150,7 @@ TEST_F(WriteTest, ACommitThatFailsIsReportedAndTheFileStaysAsItWas) {
   EXPECT_FALSE(std::filesystem::exists(DbPath() + "-journal"));
 }
 
-TEST_F(WriteTest, BookmarksFindTheirRowsAfterTheFileWasRebuilt) {
+TEST_F(PresetWriteTest, BookmarksFindTheirRowsAfterTheFileWasRebuilt) {
   // VACUUM rewrites the whole file; the key keeps naming the same preset.
   ExecOn(DbPath(), "DELETE FROM PRESET_DEFS WHERE machine_type = 'B'; VACUUM;");
   ChangeAll();

@@ -50,19 +50,29 @@ class Page {
  public:
   static constexpr const char* kMachine = "A";
 
-  explicit Page(PageOptions o = {}) : root_(dir_.path().toStdString()), project_(root_) {
+  // With build false the project and variables are ready but no page exists until Build().
+  explicit Page(PageOptions o = {}, bool build = true) : root_(dir_.path().toStdString()), project_(root_) {
     messages_.SetAutoConfirm(true);
     WriteProject();
     DefineVariables(o);
     texts_.LoadProject(root_, "de", nullptr);
+    if (build) Build();
+  }
+
+  // A new page in place of the old one: created, started and shown.
+  void Build() {
+    widget_.reset();
     module_ = std::make_unique<Module>(Platform{variables_, project_, reporters_, messages_, files_, pictures_,
                                                 database_});
     widget_ = std::make_unique<PressidorWidget>(*module_, texts_);
+    timer_ran_from_creation_ = widget_->Timer().isActive();
     widget_->Timer().stop();  // ticks come when a test asks for them
     widget_->SetComponentFilePath("/usr/lib/pressidor/Pressidor.so");
     widget_->Initialize();
     widget_->show();
   }
+
+  bool TimerRanFromCreation() const { return timer_ran_from_creation_; }
 
   PressidorWidget& widget() { return *widget_; }
   Pressidor& component() { return widget_->Component(); }
@@ -161,6 +171,7 @@ class Page {
   TextCatalogue texts_;
   std::unique_ptr<Module> module_;
   std::unique_ptr<PressidorWidget> widget_;
+  bool timer_ran_from_creation_ = false;
 };
 
 // Every report as one line each, for failure messages.

@@ -1,0 +1,142 @@
+// The component's site: size in twips, the drawing surface, the timer and the routing of child events.
+#include <QTest>
+#include <gtest/gtest.h>
+
+#include "platform/qt/qt_eingabemaske.h"
+#include "platform/qt/qt_header.h"
+#include "platform/qt/qt_label.h"
+#include "platform/qt/qt_sollwert.h"
+#include "platform/qt/qt_tacho.h"
+#include "tests/qt/page_fixture.h"
+
+namespace pressidor::qt {
+namespace {
+
+using testing::Page;
+using testing::PageOptions;
+
+TEST(PressidorWidgetTest, TwipsPerPixelFromTheLogicalDpi) {
+  Page page;
+  EXPECT_FLOAT_EQ(page.widget().TwipsPerPixelX(), 1440.0f / static_cast<float>(page.widget().logicalDpiX()));
+  EXPECT_FLOAT_EQ(page.widget().TwipsPerPixelY(), 1440.0f / static_cast<float>(page.widget().logicalDpiY()));
+}
+
+TEST(PressidorWidgetTest, SizesInTwips) {
+  struct Case {
+    int resolution;
+    QSize pixels;
+    float width_twips, height_twips;
+  } cases[] = {{1280, {1280, 1024}, 19200, 15360}, {1024, {1024, 768}, 15360, 11520}, {800, {800, 600}, 12000, 9000}};
+  for (const auto& c : cases) {
+    Page page(PageOptions{.resolution = c.resolution});
+    EXPECT_EQ(page.widget().size(), c.pixels) << c.resolution;
+    EXPECT_FLOAT_EQ(page.widget().Width(), c.width_twips) << c.resolution;
+    EXPECT_FLOAT_EQ(page.widget().Height(), c.height_twips) << c.resolution;
+  }
+}
+
+TEST(PressidorWidgetTest, ChildrenStandWhereTheComponentPutThem) {
+  Page page(PageOptions{.resolution = 1024});
+  auto* dial = page.widget().Find<QtTacho>("Tacho(2)");
+  // 10995 x 0.8 and 3015 x 0.75, each cut down to whole pixels.
+  EXPECT_EQ(dial->pos(), QPoint(586, 150));
+  EXPECT_FLOAT_EQ(dial->Left(), 8790);
+  auto* divider = page.widget().Find<QtTacho>("Feld(1)");
+  EXPECT_EQ(divider, nullptr);  // a frame line is no dial
+}
+
+TEST(PressidorWidgetTest, ResizeFromOutsideSnapsBack) {
+  Page page;
+  page.widget().resize(900, 700);
+  QApplication::processEvents();
+  EXPECT_EQ(page.widget().size(), QSize(1280, 1024));
+  EXPECT_FLOAT_EQ(page.widget().Width(), 19200);
+}
+
+TEST(PressidorWidgetTest, NegativeSizeFails) {
+  Page page;
+  EXPECT_THROW(page.widget().SetWidth(-15), Failure);
+  EXPECT_FLOAT_EQ(page.widget().Width(), 19200);
+}
+
+TEST(PressidorWidgetTest, KeptDrawingPersistsAndTheRestIsLost) {
+  Page page;
+  PressidorWidget& w = page.widget();
+  w.SetAutoRedraw(true);
+  w.Line(150, 150, 1500, 150, kBlack);        // pixels (10,10)-(100,10)
+  w.Box(3000, 3000, 4500, 4500, 0x0000FF);    // red outline (200,200)-(300,300)
+  w.SetAutoRedraw(false);
+  w.Line(150, 300, 1500, 300, kBlack);        // not kept
+  QImage s = w.Surface();
+  EXPECT_EQ(s.pixelColor(50, 10), QColor(Qt::black));
+  EXPECT_EQ(s.pixelColor(200, 250), QColor(255, 0, 0));
+  EXPECT_EQ(s.pixelColor(300, 250), QColor(255, 0, 0));
+  EXPECT_EQ(s.pixelColor(250, 250), QColor(192, 192, 192));
+  EXPECT_EQ(s.pixelColor(50, 20), QColor(Qt::black));
+  w.resize(900, 700);  // snaps back; the window was redrawn
+  QApplication::processEvents();
+  s = w.Surface();
+  EXPECT_EQ(s.pixelColor(50, 10), QColor(Qt::black));
+  EXPECT_EQ(s.pixelColor(50, 20), QColor(192, 192, 192));
+}
+
+TEST(PressidorWidgetTest, BackgroundPictureAtTheTopLeft) {
+  Page page;
+  QImage picture(20, 10, QImage::Format_RGB32);
+  picture.fill(QColor(0, 0, 255));
+  page.widget().SetPicture(std::make_shared<QtPicture>("bg.bmp", picture));
+  const QImage s = page.widget().Surface();
+  EXPECT_EQ(s.pixelColor(19, 9), QColor(0, 0, 255));
+  EXPECT_EQ(s.pixelColor(20, 9), QColor(192, 192, 192));
+  page.widget().SetPicture(nullptr);
+  EXPECT_EQ(page.widget().Surface().pixelColor(0, 0), QColor(192, 192, 192));
+}
+
+TEST(PressidorWidgetTest, RelievedFrameIsOnTheSurfaceAfterShow) {
+  Page page;
+  // The frame's top edge at 2235 twips: white from x = 2 twips on.
+  const QImage s = page.widget().Surface();
+  EXPECT_EQ(s.pixelColor(640, 149), QColor(Qt::white));
+}
+
+TEST(PressidorWidgetTest, TimerRunsFromCreationAndRefreshes) {
+  Page page;
+  EXPECT_TRUE(page.TimerRanFromCreation());
+  page.widget().Timer().start();
+  EXPECT_EQ(page.widget().Timer().interval(), 1000);
+  page.variables().Update(names::ActualArray(Page::kMachine), [](Value& v) { v.At(0) = Value::Integer(123); });
+  auto* dial = page.widget().Find<QtTacho>("Tacho(1)");
+  EXPECT_TRUE(QTest::qWaitFor([&] { return dial->Snapshot().istwert == 123; }, 2500));
+}
+
+TEST(PressidorWidgetTest, ClickOnARightFieldOpensTheKeypadOverTheLeftColumn) {
+  Page page;
+  auto* field = page.widget().Find<QtSollwert>("Sollwert(2)");
+  auto* mask = page.widget().Find<QtEingabemaske>("Eingabemaske");
+  QTest::mouseClick(field, Qt::LeftButton);
+  ASSERT_TRUE(mask->isVisible()) << testing::ReportLines(page.reports());
+  EXPECT_EQ(mask->geometry().right() + 1, 641);  // ends at 9615 twips
+  EXPECT_TRUE(field->Editing());
+  QTest::keyClicks(mask, "700");
+  QTest::keyClick(mask, Qt::Key_Return);
+  EXPECT_FALSE(mask->isVisible());
+  EXPECT_EQ(field->Value(), Value::Integer(700));
+  EXPECT_EQ(field->ForeColor(), kFieldGreen);  // kept green while the change is pending
+  EXPECT_TRUE(page.component().state().ValuesChanged);
+  EXPECT_EQ(testing::ReportLines(page.reports()), "");
+}
+
+TEST(PressidorWidgetTest, ArabicLayoutMirrorsTheLabels) {
+  Page page(PageOptions{.arabic = true});
+  EXPECT_EQ(page.widget().Find<QtLanguageLabel>("Beschriftung(1)")->Alignment(), 3);
+  EXPECT_EQ(page.widget().Find<QtLanguageLabel>("BeschriftungGrenzwert(1)")->Alignment(), 0);  // kept
+}
+
+TEST(PressidorWidgetTest, HeaderShowsTheDesignationTheHostGives) {
+  Page page;
+  page.widget().SetMachineDesignation("Presse A");
+  EXPECT_EQ(page.widget().Find<QtHeader>("Header")->Designation(), "Presse A");
+}
+
+}  // namespace
+}  // namespace pressidor::qt

@@ -21,6 +21,7 @@ class RecordingDatabaseEngine : public DatabaseEngine {
 
   // The engine that does the work; nullptr for none.
   void SetEngine(DatabaseEngine* engine) { engine_ = engine; }
+  void SetEngine(DatabaseEngine& engine) { engine_ = &engine; }
 
  private:
   Recorder& recorder_;

@@ -1,0 +1,258 @@
+// The panel end to end: real widgets on the offscreen platform, a copy of the demo project on disk and its
+// preset database made from the CSV, operated by mouse clicks and keypad presses as an operator would.
+
+#include <gtest/gtest.h>
+
+#include <QPushButton>
+#include <QTest>
+#include <memory>
+
+#include "apps/panel/panel.h"
+#include "platform/qt/footer_key.h"
+#include "platform/qt/qt_eingabemaske.h"
+#include "platform/qt/qt_fusszeile.h"
+#include "platform/qt/qt_ini_eingabe.h"
+#include "platform/qt/qt_label.h"
+#include "platform/qt/qt_sollwert.h"
+#include "platform/qt/qt_tacho.h"
+#include "platform/sqlite/sqlite_engine.h"
+#include "services/names.h"
+#include "tests/panel/demo_copy.h"
+
+namespace pressidor::panel {
+namespace {
+
+using qt::QtEingabemaske;
+using qt::QtFußzeile;
+using qt::QtIniEingabe;
+using qt::QtLanguageLabel;
+using qt::QtSollwert;
+using qt::QtTacho;
+
+struct PresetRow {
+  double min = 0, max = 0;
+  int pass = 0;
+};
+
+// The stored row of one gauge of machine A, read back from the file.
+PresetRow StoredPreset(const std::filesystem::path& database, int gauge_index) {
+  auto db = sqlite::OpenForReading(database.string());
+  for (auto rows = db->OpenPresets(std::string("A")); !rows->EOF_(); rows->MoveNext()) {
+    if (ToStr(rows->Field("var_name")) == names::SetpointArray("A") && ToInt16(rows->Field("offset_or_bitno")) == gauge_index)
+      return {ToDouble(rows->Field("Min")), ToDouble(rows->Field("Max")), ToInt16(rows->Field("Pass"))};
+  }
+  ADD_FAILURE() << "no row for gauge index " << gauge_index;
+  return {};
+}
+
+class PanelEndToEnd : public ::testing::Test {
+ protected:
+  void Start(PanelOptions options = {}) {
+    options.project = demo.Root();
+    ASSERT_EQ(PrepareStartUp(options, demo.Root(), &start), "");
+    PanelSettings settings;
+    settings.log = demo / "panel.log";
+    settings.confirm_messages = true;
+    settings.simulate = false;  // the actual values stay those of variables.json
+    panel = std::make_unique<Panel>(start, settings);
+    QCoreApplication::processEvents();
+  }
+
+  template <class T>
+  T& Child(const std::string& name) {
+    T* child = panel->Page().Find<T>(name);
+    if (!child) throw std::runtime_error("no child " + name);
+    return *child;
+  }
+  QtSollwert& Field(int slot) { return Child<QtSollwert>("Sollwert(" + std::to_string(slot) + ")"); }
+  QtEingabemaske& Keypad() { return Child<QtEingabemaske>("Eingabemaske"); }
+  QtFußzeile& Footer() { return Child<QtFußzeile>("Fußzeile"); }
+
+  static void Click(QWidget& w) { QTest::mouseClick(&w, Qt::LeftButton, {}, w.rect().center()); }
+  void ClickKey(int key) { Click(Footer().Key(key)); }
+  void PressPad(const QString& label) {
+    for (QPushButton* b : Keypad().findChildren<QPushButton*>())
+      if (b->text() == label) return Click(*b);
+    FAIL() << "no keypad key " << label.toStdString();
+  }
+  void WaitForRefresh() {
+    bool refreshed = false;
+    panel->AfterNextRefresh([&] { refreshed = true; });
+    EXPECT_TRUE(QTest::qWaitFor([&] { return refreshed; }, 3000));
+  }
+  std::vector<double> Setpoints() {
+    std::vector<double> out;
+    const Value array = panel->Variables().Get(names::SetpointArray("A")).value_or(Value());
+    for (const Value& v : array.Elements()) out.push_back(ToDouble(v));
+    return out;
+  }
+  // Slot 2 of page 1 (gauge 2, bounds 200 to 800) changed to 450 on the keypad and the entry finished.
+  void ChangeSlot2To450() {
+    Click(Field(2));
+    for (const char* key : {"4", "5", "0", "Enter"}) PressPad(key);
+  }
+
+  DemoCopy demo;
+  StartUp start;
+  std::unique_ptr<Panel> panel;
+};
+
+TEST_F(PanelEndToEnd, AClickOnSlot2OpensTheKeypadOverTheLeftColumn) {
+  Start();
+  ASSERT_FALSE(Keypad().isVisible());
+  Click(Field(2));
+  EXPECT_TRUE(Keypad().isVisible());
+  EXPECT_TRUE(Keypad().Aktiv());
+  // Its right edge at 9615 twips, so it covers the left column and leaves slot 2 in view.
+  EXPECT_EQ(Keypad().geometry().right() + 1, 9615 / 15);
+  EXPECT_LT(Keypad().geometry().right(), Field(2).geometry().left());
+  EXPECT_EQ(Keypad().Display(), "400");
+  for (int key = 1; key <= 11; ++key) EXPECT_FALSE(Footer().Key(key).isEnabled()) << "key " << key;
+}
+
+TEST_F(PanelEndToEnd, TypingAndEnterChangeTheField) {
+  Start();
+  Click(Field(2));
+  for (const char* key : {"4", "5", "0"}) PressPad(key);
+  EXPECT_EQ(Field(2).Value(), Value::Integer(450));
+  PressPad("Enter");
+  EXPECT_FALSE(Keypad().isVisible());
+  EXPECT_EQ(Field(2).ShownText(), "450");
+  EXPECT_TRUE(panel->Page().Component().state().ValuesChanged);
+  // Only accept and discard are usable while the change waits.
+  EXPECT_TRUE(Footer().Key(10).isEnabled());
+  EXPECT_TRUE(Footer().Key(11).isEnabled());
+  EXPECT_FALSE(Footer().Key(6).isEnabled());
+  EXPECT_NE(Footer().PictureSource(10).find("OK.png"), std::string::npos) << Footer().PictureSource(10);
+  EXPECT_NE(Footer().PictureSource(11).find("ESC.png"), std::string::npos) << Footer().PictureSource(11);
+  // Nothing reaches the variables before the operator accepts.
+  EXPECT_EQ(Setpoints()[1], 400);
+}
+
+TEST_F(PanelEndToEnd, Key10WritesTheSetpointsAndTheChangeSignal) {
+  Start();
+  ChangeSlot2To450();
+  ClickKey(10);
+  EXPECT_EQ(Setpoints(), (std::vector<double>{600, 450, 750, 200, 520, 900, -40, -70}));
+  EXPECT_EQ(panel->Variables().Get(names::ChangeSignal("A")), Value::Integer(1));
+  EXPECT_FALSE(panel->Page().Component().state().ValuesChanged);
+  EXPECT_TRUE(Footer().Key(6).isEnabled());  // the footer is back
+}
+
+TEST_F(PanelEndToEnd, Key11DiscardsTheChange) {
+  Start();
+  ChangeSlot2To450();
+  ClickKey(11);
+  EXPECT_EQ(Field(2).Value(), Value::Integer(400));
+  EXPECT_EQ(Setpoints()[1], 400);
+  EXPECT_EQ(panel->Variables().Get(names::ChangeSignal("A")), Value::Integer(0));
+}
+
+TEST_F(PanelEndToEnd, PageDownShowsGauges5To8) {
+  Start();
+  ClickKey(6);
+  const char* captions[] = {"Rückzugzylinder", "Hydraulikspeicher", "Vakuum Werkzeug", "Vakuum Zuführung"};
+  const double setpoints[] = {520, 900, -40, -70};
+  const double actuals[] = {530, 904, -42, -75};
+  WaitForRefresh();
+  for (int slot = 1; slot <= 4; ++slot) {
+    SCOPED_TRACE("slot " + std::to_string(slot));
+    EXPECT_EQ(Child<QtLanguageLabel>("Beschriftung(" + std::to_string(slot) + ")").ShownText(),
+              QString::fromUtf8(captions[slot - 1]));
+    EXPECT_EQ(ToDouble(Field(slot).Value()), setpoints[slot - 1]);
+    EXPECT_EQ(Child<QtTacho>("Tacho(" + std::to_string(slot) + ")").Snapshot().istwert, actuals[slot - 1]);
+  }
+  EXPECT_TRUE(Footer().Key(5).isEnabled());
+  EXPECT_FALSE(Footer().Key(6).isEnabled());
+}
+
+TEST_F(PanelEndToEnd, ServiceModeAtLevel5StoresAGaugesBoundsAndPass) {
+  PanelOptions options;
+  options.level = 5;
+  Start(options);
+  ASSERT_EQ(StoredPreset(start.database, 0).max, 900);
+  ClickKey(4);
+  ASSERT_TRUE(panel->Page().Component().state().ServiceMode);
+  Click(Field(1));
+  auto& dialog = Child<QtIniEingabe>("IniEingabe");
+  ASSERT_TRUE(dialog.isVisible());
+  EXPECT_FALSE(Keypad().isVisible());
+  EXPECT_EQ(dialog.ShownMin(), 100);
+  EXPECT_EQ(dialog.ShownMax(), 900);
+  EXPECT_EQ(dialog.ShownPass(), 0);
+  dialog.EnterMin(150);
+  dialog.EnterMax(850);
+  dialog.EnterPass(3);
+  dialog.PressOk();
+  EXPECT_FALSE(dialog.isVisible());
+
+  const PresetRow stored = StoredPreset(start.database, 0);
+  EXPECT_EQ(stored.min, 150);
+  EXPECT_EQ(stored.max, 850);
+  EXPECT_EQ(stored.pass, 3);
+  const PresetRow neighbour = StoredPreset(start.database, 1);
+  EXPECT_EQ(neighbour.min, 200);
+  EXPECT_EQ(neighbour.max, 800);
+  EXPECT_EQ(neighbour.pass, 1);
+  EXPECT_EQ(Field(1).LowerLimit(), 150);
+  EXPECT_EQ(Field(1).UpperLimit(), 850);
+}
+
+TEST_F(PanelEndToEnd, AGaugeAboveTheOperatorsLevelIgnoresClicks) {
+  PanelOptions options;
+  options.level = 0;
+  Start(options);
+  Click(Field(2));  // gauge 2 needs level 1
+  EXPECT_FALSE(Keypad().isVisible());
+  Click(Field(1));  // gauge 1 needs none
+  EXPECT_TRUE(Keypad().isVisible());
+}
+
+TEST_F(PanelEndToEnd, RefusedEntryShowsText15000) {
+  demo.Write("project.json", R"({"entry_permitted": false})");
+  Start();
+  Click(Field(1));
+  EXPECT_FALSE(Keypad().isVisible());
+  EXPECT_EQ(panel->Messages().Shown(),
+            std::vector<std::string>{"Die Sollwerteingabe ist an diesem Bedienplatz nicht freigegeben."});
+}
+
+// The demo is complete at every width and in Arabic: the page starts without a message or a failure report,
+// and every key given a picture shows one from the project's files.
+struct DemoCase {
+  const char* name;
+  int width;
+  const char* language;
+};
+
+class DemoStartTest : public PanelEndToEnd, public ::testing::WithParamInterface<DemoCase> {};
+
+TEST_P(DemoStartTest, StartsCleanWithEveryPicture) {
+  PanelOptions options;
+  options.width = GetParam().width;
+  options.language = GetParam().language;
+  Start(options);
+  WaitForRefresh();
+  EXPECT_EQ(panel->Screen().size(), QSize(GetParam().width, HeightOfWidthClass(GetParam().width)));
+  EXPECT_EQ(panel->Page().size(), panel->Screen().size());
+  EXPECT_EQ(panel->Messages().Shown(), std::vector<std::string>{});
+  EXPECT_FALSE(std::filesystem::exists(demo / "panel.log")) << "the page reported failures";
+  int pictures = 0;
+  for (int key = 1; key <= 11; ++key) {
+    if (Footer().TastenBild(key).empty()) continue;  // a key without a function on this machine
+    ++pictures;
+    const std::string source = Footer().PictureSource(key);
+    EXPECT_TRUE(std::filesystem::is_regular_file(source)) << "key " << key << ": " << source;
+  }
+  EXPECT_EQ(pictures, 10);  // all but key 8, which machine A does not use
+  EXPECT_EQ(panel->Render().size(), panel->Screen().size());
+}
+
+const DemoCase kDemoCases[] = {
+    {"W800", 800, "de"}, {"W1024", 1024, "en"}, {"W1280", 1280, "de"}, {"W1280Arabic", 1280, "ar"}};
+
+INSTANTIATE_TEST_SUITE_P(Demo, DemoStartTest, ::testing::ValuesIn(kDemoCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace pressidor::panel

@@ -15,6 +15,7 @@
 #include "apps/simulator/machine_simulator.h"
 #include "platform/memory/json_values.h"
 #include "platform/mqtt/mqtt_variables.h"
+#include "platform/mqtt/panel_variables.h"
 #include "platform/mqtt/variable_service.h"
 
 namespace {
@@ -25,8 +26,8 @@ using namespace std::chrono_literals;
 constexpr const char* kUsage =
     "Usage:\n"
     "  pressidor-mqtt publish-demo --broker URL --variables FILE [--mqtt-settings FILE]\n"
-    "      Publishes every variable of FILE (the demo's variables.json) retained, replacing what the\n"
-    "      broker holds for those names.\n"
+    "      Publishes the variables of FILE (the demo's variables.json) retained, replacing what the\n"
+    "      broker holds for those names. Each panel's own \"Ch-1.\" variables stay off the broker.\n"
     "  pressidor-mqtt simulate --broker URL [--mqtt-settings FILE] [--seed N] [--interval-ms N] [--steps N]\n"
     "      Runs the demo machines: each machine's actual values follow its setpoints. Stops on\n"
     "      Ctrl-C or after N steps.\n"
@@ -104,8 +105,12 @@ int PublishDemo(const Options& o) {
     std::cerr << "pressidor-mqtt: broker " << o.broker << " not reached\n";
     return 1;
   }
-  int failed = 0;
+  int failed = 0, local = 0;
   for (const auto& [name, value] : variables) {
+    if (mqtt::IsPanelLocal(name)) {
+      ++local;
+      continue;
+    }
     try {
       std::int16_t status = 0;
       service->Write(name, value, status);
@@ -114,8 +119,9 @@ int PublishDemo(const Options& o) {
       ++failed;
     }
   }
-  std::cout << "published " << variables.size() - static_cast<std::size_t>(failed) << " of " << variables.size()
-            << " variables to " << o.broker << "\n";
+  const auto shared = variables.size() - static_cast<std::size_t>(local);
+  std::cout << "published " << shared - static_cast<std::size_t>(failed) << " of " << shared << " variables to "
+            << o.broker << " (" << local << " panel-local ones stay with each panel)\n";
   return failed ? 1 : 0;
 }
 

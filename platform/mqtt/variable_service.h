@@ -16,6 +16,9 @@ struct ServiceOptions {
   // How long to wait for the first connection and the retained values; the service is returned either way
   // and goes on connecting, failing reads and writes with "not connected" until it has.
   std::chrono::milliseconds wait_for_broker{3000};
+  // When given, the panel's own variables ("Ch-1.", panel_variables.h) are read from and written to it and never
+  // reach the broker. It must outlive the service.
+  HmiVariables* local = nullptr;
 };
 
 // The settings from URL, settings file and environment, in that order of precedence: URL for host, port and

@@ -22,6 +22,16 @@ using testing::RunProgram;
 
 const std::string kTool = PRESSIDOR_MQTT_TOOL;
 
+template <typename F>
+Failure FailureOf(F call) {
+  try {
+    call();
+  } catch (const Failure& f) {
+    return f;
+  }
+  return Failure{};
+}
+
 // Two machines; gauge 8 of machine 1 works in -100 to 0.
 constexpr const char* kPlant = R"({
   "parameter<.maschinenanzahl>": 2,
@@ -66,9 +76,10 @@ TEST_F(MqttToolTest, PublishDemoPutsEveryVariableOnTheBrokerRetained) {
   ASSERT_EQ(r.exit_code, 0) << r.out;
   auto v = Watch();
   EXPECT_EQ(v->Read("parameter<.maschinenbez_2>"), Value::String("B"));
-  EXPECT_EQ(v->Read("Ch-1.param_client<.arabisch>"), Value::Boolean(false));
   EXPECT_EQ(v->Read(names::SetpointArray("A")).At(7), Value::Integer(-70));
-  EXPECT_EQ(RetainedMessages(broker_, "pressidor/var/+", 9).size(), 9u);
+  EXPECT_EQ(RetainedMessages(broker_, "pressidor/var/+").size(), 8u);
+  // A panel's own variable is no plant value: it stays off the broker.
+  EXPECT_EQ(FailureOf([&] { v->Read("Ch-1.param_client<.arabisch>"); }).number, static_cast<int>(ErrorNumber::NotAvailable));
 }
 
 TEST_F(MqttToolTest, CredentialsNeverShowInItsOutput) {

@@ -1,0 +1,34 @@
+#pragma once
+// A panel's own variables stay with the panel; everything else is shared through the broker.
+//
+// "Ch-1." names the panel's internal variables and client parameters: its selected machine, the operator's
+// access level, its language layout. Shared, an operator logging in at one panel would raise the access
+// level of every other panel, and selecting a machine on one would switch them all.
+
+#include <memory>
+#include <string>
+
+#include "platform/hmi_variables.h"
+
+namespace pressidor::mqtt {
+
+bool IsPanelLocal(const std::string& name);
+
+class PanelVariables : public HmiVariables {
+ public:
+  // `local` must outlive this object.
+  PanelVariables(HmiVariables& local, std::unique_ptr<HmiVariables> shared)
+      : local_(local), shared_(std::move(shared)) {}
+
+  // Either side's value or failure, unchanged.
+  Value Read(const std::string& name) override;
+  void Write(const std::string& name, const Value& value, std::int16_t& status) override;
+
+  HmiVariables& Shared() { return *shared_; }
+
+ private:
+  HmiVariables& local_;
+  std::unique_ptr<HmiVariables> shared_;
+};
+
+}  // namespace pressidor::mqtt

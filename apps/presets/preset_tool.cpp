@@ -252,7 +252,10 @@ std::string ExportCsv(const std::string& path) {
   auto db = sqlite::OpenForReading(path);
   auto rs = db->OpenPresets(std::nullopt);
   std::string out;
-  for (std::size_t k = 0; k < kPresetColumns.size(); ++k) out += (k ? "," : "") + std::string(kPresetColumns[k].name);
+  for (std::size_t k = 0; k < kPresetColumns.size(); ++k) {
+    if (k) out += ",";
+    out += kPresetColumns[k].name;
+  }
   out += "\n";
   for (; !rs->EOF_(); rs->MoveNext()) {
     for (std::size_t k = 0; k < kPresetColumns.size(); ++k) {
@@ -285,7 +288,7 @@ std::string ListPresets(const std::string& path, const std::optional<std::string
       switch (v.kind()) {
         case Value::Kind::Null: row.emplace_back("NULL"); break;
         case Value::Kind::String: row.push_back(v.RawString()); break;
-        case Value::Kind::Bytes: row.push_back("<" + std::to_string(v.ByteArray().size()) + " bytes>"); break;
+        case Value::Kind::Bytes: row.push_back(std::to_string(v.ByteArray().size()) + " bytes"); break;
         default: row.push_back(NumberText(v));
       }
     }
@@ -302,7 +305,8 @@ std::string ListPresets(const std::string& path, const std::optional<std::string
       line += row[k] + (k + 1 < row.size() ? std::string(width[k] - row[k].size() + 2, ' ') : "");
     out += line + "\n";
   }
-  out += std::to_string(table.size() - 1) + (table.size() == 2 ? " row\n" : " rows\n");
+  out += std::to_string(table.size() - 1);
+  out += table.size() == 2 ? " row\n" : " rows\n";
   return out;
 }
 

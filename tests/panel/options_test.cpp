@@ -17,6 +17,7 @@ struct OptionCase {
   std::string error;  // a part of the expected error; empty when the command line is valid
   std::function<void(const PanelOptions&)> check;
 };
+void PrintTo(const OptionCase& c, std::ostream* os) { *os << c.name; }
 
 void NoCheck(const PanelOptions&) {}
 

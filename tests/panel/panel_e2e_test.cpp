@@ -224,6 +224,7 @@ struct DemoCase {
   int width;
   const char* language;
 };
+void PrintTo(const DemoCase& c, std::ostream* os) { *os << c.name; }
 
 class DemoStartTest : public PanelEndToEnd, public ::testing::WithParamInterface<DemoCase> {};
 

@@ -29,6 +29,7 @@ struct BrokenCase {
   std::function<void(const DemoCopy&, PanelOptions&)> prepare;
   const char* error;  // a part of the message
 };
+void PrintTo(const BrokenCase& c, std::ostream* os) { *os << c.name; }
 
 const BrokenCase kBroken[] = {
     {"MissingDirectory", [](const DemoCopy& d, PanelOptions& o) { o.project = d / "elsewhere"; }, "does not exist"},
@@ -134,6 +135,7 @@ struct ProjectDefaultCase {
   std::string language;
   int width_class;
 };
+void PrintTo(const ProjectDefaultCase& c, std::ostream* os) { *os << c.name; }
 
 const ProjectDefaultCase kDefaults[] = {
     {"NothingSet", {}, "de", 1280},

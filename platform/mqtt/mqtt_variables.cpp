@@ -380,6 +380,8 @@ void MqttVariables::Write(const std::string& name, const Value& value, std::int1
   if (topic.size() > kMaxTopicBytes)
     Fail(ErrorNumber::NotAvailable, "HMI variable name too long for a topic: '" + name.substr(0, 80) + "...'", kSource);
   const std::string payload = EncodePayload(value, NowMs());
+  if (payload.size() > kMaxPayloadBytes)
+    Fail(ErrorNumber::Overflow, "Value of HMI variable '" + name + "' too large for a message", kSource);
 
   int mid = 0, rc = MOSQ_ERR_NO_CONN;
   std::uint64_t my_generation = 0;

@@ -90,7 +90,7 @@ QPixmap PaintDialFace(QSize size, qreal dpr, const DialScale& s, const QString& 
     p.setPen(QPen(ink, std::max(1.5, g.radius * 0.02)));
     p.drawLine(OnArc(g, a, r), OnArc(g, a, r * 0.86));
     const QString label = QString::fromStdString(FormatNumber(v));
-    const QPointF at = OnArc(g, a, r * 0.72);
+    const QPointF at = OnArc(g, a, r * 0.69);
     const QSizeF ts(fm.horizontalAdvance(label), fm.height());
     p.drawText(QRectF(at.x() - ts.width() / 2, at.y() - ts.height() / 2, ts.width(), ts.height()), Qt::AlignCenter,
                label);

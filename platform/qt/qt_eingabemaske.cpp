@@ -51,6 +51,8 @@ QtEingabemaske::QtEingabemaske(const ChildDesign& d, TwipsScale scale, EventSink
     : QWidget(parent), ChildCore(*this, d, scale, std::move(sink)), s_(new State) {
   setFocusPolicy(Qt::StrongFocus);
   setAutoFillBackground(false);
+  // A keypad reads 7 8 9 from the left in every language.
+  setLayoutDirection(Qt::LeftToRight);
 
   auto* column = new QVBoxLayout(this);
   s_->display = new QLabel(this);
@@ -90,6 +92,7 @@ QtEingabemaske::QtEingabemaske(const ChildDesign& d, TwipsScale scale, EventSink
   add("Esc", 5, 0, 1, [this] { PressEscape(); });
   add("Enter", 5, 1, 2, [this] { PressEnter(); });
   column->addLayout(grid, 12);
+  ApplySizes(height());
 }
 
 QtEingabemaske::~QtEingabemaske() = default;
@@ -119,7 +122,16 @@ void QtEingabemaske::SetAktiv(bool aktiv) {
   update();
   s_->display->setText(QString::fromStdString(s_->buffer.Text()));
   s_->bounds->setText(BoundsText(s_->field));
-  s_->bounds->setStyleSheet(QString());
+  ShowRefusal(false);
+}
+
+void QtEingabemaske::ShowRefusal(bool refused) {
+  s_->refused = refused;
+  // Both the typed value and the bounds it breaks turn red.
+  QPalette pal = s_->display->palette();
+  pal.setColor(QPalette::WindowText, refused ? QColor(200, 0, 0) : QColor(Qt::black));
+  s_->display->setPalette(pal);
+  s_->bounds->setStyleSheet(refused ? "color: #c80000; font-weight: bold;" : "");
 }
 
 void QtEingabemaske::SetZielfeld(Sollwert& field) {
@@ -155,8 +167,7 @@ void QtEingabemaske::Press(PadKey key, char digit) {
   if (!s_->buffer.Press(key, digit)) return;
   s_->display->setText(QString::fromStdString(s_->buffer.Text()));
   const auto n = s_->buffer.Number();
-  s_->refused = n && !WithinBounds(*n, s_->field);
-  s_->bounds->setStyleSheet(s_->refused ? "color: #c80000; font-weight: bold;" : "");
+  ShowRefusal(n && !WithinBounds(*n, s_->field));
   if (!n || s_->refused) return;
   const pressidor::Value v = NumberValue(*n);
   const pressidor::Value now = s_->target->Value();
@@ -172,8 +183,7 @@ void QtEingabemaske::PressEnter() {
   const bool unchanged = s_->target && s_->buffer.Text() ==
                                            (s_->original.IsNumeric() ? FormatNumber(s_->original.RawNumber()) : "");
   if (!unchanged && (!n || !WithinBounds(*n, s_->field))) {
-    s_->refused = true;
-    s_->bounds->setStyleSheet("color: #c80000; font-weight: bold;");
+    ShowRefusal(true);
     return;
   }
   Raise(EventNamed("Eingabefertig"));
@@ -226,8 +236,9 @@ void QtEingabemaske::paintEvent(QPaintEvent*) {
   p.drawLine(r.topRight(), r.bottomRight());
 }
 
-void QtEingabemaske::resizeEvent(QResizeEvent*) {
-  const int h = height();
+void QtEingabemaske::resizeEvent(QResizeEvent*) { ApplySizes(height()); }
+
+void QtEingabemaske::ApplySizes(int h) {
   QFont big = font();
   big.setBold(true);
   big.setPixelSize(std::max(10, h / 16));

@@ -48,6 +48,9 @@ class QtEingabemaske : public QWidget, public Eingabemaske, public ChildCore {
 
  private:
   void Press(PadKey key, char digit = 0);
+  void ShowRefusal(bool refused);
+  // Fonts and margins for a mask of that height in pixels.
+  void ApplySizes(int height);
   struct State;
   std::unique_ptr<State> s_;
 };

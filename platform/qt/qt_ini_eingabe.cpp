@@ -24,7 +24,6 @@ class NumberSpinBox : public QDoubleSpinBox {
     setDecimals(3);
     setSingleStep(1);
     setAlignment(Qt::AlignRight | Qt::AlignAbsolute);
-    setButtonSymbols(QAbstractSpinBox::PlusMinus);
     setAccelerated(true);
   }
   QString textFromValue(double value) const override { return QString::fromStdString(FormatNumber(value)); }
@@ -53,6 +52,7 @@ struct QtIniEingabe::State {
   NumberSpinBox *min_box = nullptr, *max_box = nullptr;
   QSpinBox* pass_box = nullptr;
   QPushButton *ok = nullptr, *cancel = nullptr;
+  std::vector<QPushButton*> steppers;
 
   QString Text(const char* key, const char* fallback) const {
     const auto t = texts.Find(std::string("IniEingabe.") + key);
@@ -78,7 +78,6 @@ QtIniEingabe::QtIniEingabe(const ChildDesign& d, TwipsScale scale, EventSink sin
   s_->pass_box = new QSpinBox(this);
   s_->pass_box->setRange(0, 32767);
   s_->pass_box->setAlignment(Qt::AlignRight | Qt::AlignAbsolute);
-  s_->pass_box->setButtonSymbols(QAbstractSpinBox::PlusMinus);
   s_->ok = new QPushButton(this);
   s_->cancel = new QPushButton(this);
   s_->ok->setFocusPolicy(Qt::NoFocus);
@@ -91,20 +90,41 @@ QtIniEingabe::QtIniEingabe(const ChildDesign& d, TwipsScale scale, EventSink sin
   connect(s_->min_box, &QDoubleSpinBox::valueChanged, this, clear_hint);
   connect(s_->max_box, &QDoubleSpinBox::valueChanged, this, clear_hint);
 
+  // Each value between a minus and a plus key, large enough for a finger.
+  auto stepper = [this](QAbstractSpinBox* box, const char* text, int step_sign) {
+    auto* b = new QPushButton(QString::fromUtf8(text), this);
+    b->setFocusPolicy(Qt::NoFocus);
+    b->setAutoRepeat(true);
+    b->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Expanding);
+    connect(b, &QPushButton::clicked, box, [box, step_sign] { box->stepBy(step_sign); });
+    s_->steppers.push_back(b);
+    return b;
+  };
   grid->addWidget(s_->range_caption, 0, 0);
-  grid->addWidget(s_->range, 0, 1);
-  grid->addWidget(s_->min_caption, 1, 0);
-  grid->addWidget(s_->min_box, 1, 1);
-  grid->addWidget(s_->max_caption, 2, 0);
-  grid->addWidget(s_->max_box, 2, 1);
-  grid->addWidget(s_->pass_caption, 3, 0);
-  grid->addWidget(s_->pass_box, 3, 1);
-  grid->addWidget(s_->hint, 4, 0, 1, 2);
+  grid->addWidget(s_->range, 0, 1, 1, 3);
+  int row = 1;
+  for (auto [caption, box] : {std::pair<QLabel*, QAbstractSpinBox*>{s_->min_caption, s_->min_box},
+                              {s_->max_caption, s_->max_box}, {s_->pass_caption, s_->pass_box}}) {
+    box->setButtonSymbols(QAbstractSpinBox::NoButtons);
+    box->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+    grid->addWidget(caption, row, 0);
+    grid->addWidget(stepper(box, "\u2212", -1), row, 1);
+    grid->addWidget(box, row, 2);
+    grid->addWidget(stepper(box, "+", 1), row, 3);
+    grid->setRowStretch(row, 2);
+    ++row;
+  }
+  grid->addWidget(s_->hint, 4, 0, 1, 4);
   auto* buttons = new QHBoxLayout;
   buttons->addWidget(s_->cancel);
   buttons->addWidget(s_->ok);
-  grid->addLayout(buttons, 5, 0, 1, 2);
-  grid->setColumnStretch(1, 1);
+  s_->ok->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+  s_->cancel->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+  grid->addLayout(buttons, 5, 0, 1, 4);
+  grid->setRowStretch(0, 1);
+  grid->setRowStretch(4, 1);
+  grid->setRowStretch(5, 2);
+  grid->setColumnStretch(2, 1);
 
   // The design's switches: "grenzen" shows the bounds, "passwort" the access level.
   for (QWidget* w : {static_cast<QWidget*>(s_->range_caption), static_cast<QWidget*>(s_->range),
@@ -113,6 +133,7 @@ QtIniEingabe::QtIniEingabe(const ChildDesign& d, TwipsScale scale, EventSink sin
     w->setVisible(d.grenzen);
   s_->pass_caption->setVisible(d.passwort);
   s_->pass_box->setVisible(d.passwort);
+  for (std::size_t i = 0; i < s_->steppers.size(); ++i) s_->steppers[i]->setVisible(i < 4 ? d.grenzen : d.passwort);
 
   if (auto* app = qobject_cast<QApplication*>(QCoreApplication::instance())) {
     connect(app, &QApplication::focusChanged, this, [this](QWidget* old, QWidget* now) {
@@ -122,6 +143,7 @@ QtIniEingabe::QtIniEingabe(const ChildDesign& d, TwipsScale scale, EventSink sin
   }
   Retranslate();
   ShowValues();
+  ApplySizes(height());
 }
 
 QtIniEingabe::~QtIniEingabe() = default;
@@ -138,7 +160,11 @@ void QtIniEingabe::Retranslate() {
 void QtIniEingabe::ShowValues() {
   s_->loading = true;
   const double lo = std::min(s_->abs_min, s_->abs_max), hi = std::max(s_->abs_min, s_->abs_max);
-  for (NumberSpinBox* box : {s_->min_box, s_->max_box}) box->setRange(lo, hi);
+  for (NumberSpinBox* box : {s_->min_box, s_->max_box}) {
+    box->setRange(lo, hi);
+    // A hundredth of the range per key: 10 on 0 to 1000, 1 on -100 to 0.
+    box->setSingleStep(hi > lo ? std::max(1.0, (hi - lo) / 100) : 1);
+  }
   s_->min_box->setValue(s_->min);
   s_->max_box->setValue(s_->max);
   s_->pass_box->setValue(s_->pass);
@@ -261,13 +287,29 @@ void QtIniEingabe::paintEvent(QPaintEvent*) {
   p.drawLine(r.topRight(), r.bottomRight());
 }
 
-void QtIniEingabe::resizeEvent(QResizeEvent*) {
+void QtIniEingabe::resizeEvent(QResizeEvent*) { ApplySizes(height()); }
+
+void QtIniEingabe::ApplySizes(int height) {
   QFont f = font();
   f.setBold(true);
-  f.setPixelSize(std::max(9, height() / 14));
+  f.setPixelSize(std::max(9, height / 14));
   for (QWidget* w : findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) w->setFont(f);
-  const int m = std::max(4, height() / 30);
+  const int m = std::max(4, height / 30);
   layout()->setContentsMargins(m, m, m, m);
+  layout()->setSpacing(std::max(3, height / 60));
+  // The captions keep their whole width; the keys are square, the fields take the rest.
+  const QFontMetrics fm(f);
+  int caption = 0;
+  for (QLabel* l : {s_->range_caption, s_->min_caption, s_->max_caption, s_->pass_caption})
+    caption = std::max(caption, fm.horizontalAdvance(l->text()));
+  auto* grid = static_cast<QGridLayout*>(layout());
+  grid->setColumnMinimumWidth(0, caption + 4);
+  const int key = std::max(16, height / 7);
+  for (QPushButton* b : s_->steppers) b->setFixedWidth(key);
+  for (QAbstractSpinBox* box : {static_cast<QAbstractSpinBox*>(s_->min_box), static_cast<QAbstractSpinBox*>(s_->max_box),
+                                static_cast<QAbstractSpinBox*>(s_->pass_box)})
+    box->setMinimumWidth(key);
+  layout()->invalidate();
 }
 
 }  // namespace pressidor::qt

@@ -64,6 +64,8 @@ class QtIniEingabe : public QWidget, public IniEingabe, public ChildCore, public
 
  private:
   void ShowValues();
+  // Fonts, margins and key sizes for a dialog of that height in pixels.
+  void ApplySizes(int height);
   struct State;
   std::unique_ptr<State> s_;
 };

@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include "platform/qt/qt_eingabemaske.h"
+#include "platform/qt/qt_fusszeile.h"
 #include "platform/qt/qt_header.h"
+#include "platform/qt/qt_ini_eingabe.h"
 #include "platform/qt/qt_label.h"
 #include "platform/qt/qt_sollwert.h"
 #include "platform/qt/qt_tacho.h"
@@ -123,6 +125,29 @@ TEST(PressidorWidgetTest, ClickOnARightFieldOpensTheKeypadOverTheLeftColumn) {
   EXPECT_EQ(field->Value(), Value::Integer(700));
   EXPECT_EQ(field->ForeColor(), kFieldGreen);  // kept green while the change is pending
   EXPECT_TRUE(page.component().state().ValuesChanged);
+  EXPECT_EQ(testing::ReportLines(page.reports()), "");
+}
+
+TEST(PressidorWidgetTest, BoundsDialogInServiceModeWritesTheDatabase) {
+  Page page(PageOptions{.level = 5});
+  auto* footer = page.widget().Find<QtFußzeile>("Fußzeile");
+  footer->Click(4);  // service mode
+  ASSERT_TRUE(page.component().state().ServiceMode) << testing::ReportLines(page.reports());
+  QTest::mouseClick(page.widget().Find<QtSollwert>("Sollwert(1)"), Qt::LeftButton);
+  auto* dialog = page.widget().Find<QtIniEingabe>("IniEingabe");
+  ASSERT_TRUE(dialog->isVisible());
+  EXPECT_EQ(dialog->geometry().left(), 640);  // over the right column, from 9600 twips
+  EXPECT_TRUE(dialog->isAncestorOf(page.widget().focusWidget()));
+  dialog->EnterMin(120);
+  dialog->EnterMax(880);
+  dialog->EnterPass(4);
+  if (const char* out = std::getenv("PRESSIDOR_QT_SNAPSHOT_DIALOG")) page.widget().grab().save(out);
+  dialog->PressOk();
+  EXPECT_FALSE(dialog->isVisible());
+  const Page::Row row = page.ReadRow(0);
+  EXPECT_EQ(row.min, 120);
+  EXPECT_EQ(row.max, 880);
+  EXPECT_EQ(row.pass, 4);
   EXPECT_EQ(testing::ReportLines(page.reports()), "");
 }
 

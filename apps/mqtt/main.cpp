@@ -95,7 +95,9 @@ Options Parse(int argc, char** argv) {
 }
 
 std::unique_ptr<mqtt::MqttVariables> Open(const Options& o) {
-  return std::make_unique<mqtt::MqttVariables>(mqtt::ResolveSettings(o.broker, {o.settings_file, 0ms}));
+  mqtt::ServiceOptions options;
+  options.settings_file = o.settings_file;
+  return std::make_unique<mqtt::MqttVariables>(mqtt::ResolveSettings(o.broker, options));
 }
 
 int PublishDemo(const Options& o) {

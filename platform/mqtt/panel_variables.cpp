@@ -5,11 +5,11 @@ namespace pressidor::mqtt {
 bool IsPanelLocal(const std::string& name) { return name.rfind("Ch-1.", 0) == 0; }
 
 Value PanelVariables::Read(const std::string& name) {
-  return IsPanelLocal(name) ? local_.Read(name) : shared_->Read(name);
+  return Local(name) ? local_.Read(name) : shared_->Read(name);
 }
 
 void PanelVariables::Write(const std::string& name, const Value& value, std::int16_t& status) {
-  if (IsPanelLocal(name)) local_.Write(name, value, status);
+  if (Local(name)) local_.Write(name, value, status);
   else shared_->Write(name, value, status);
 }
 

@@ -6,6 +6,7 @@
 // level of every other panel, and selecting a machine on one would switch them all.
 
 #include <memory>
+#include <set>
 #include <string>
 
 #include "platform/hmi_variables.h"
@@ -16,9 +17,10 @@ bool IsPanelLocal(const std::string& name);
 
 class PanelVariables : public HmiVariables {
  public:
-  // `local` must outlive this object.
-  PanelVariables(HmiVariables& local, std::unique_ptr<HmiVariables> shared)
-      : local_(local), shared_(std::move(shared)) {}
+  // `local` must outlive this object. `also_local` names further variables the panel keeps to itself (a screen
+  // width class given on its command line, say).
+  PanelVariables(HmiVariables& local, std::unique_ptr<HmiVariables> shared, std::set<std::string> also_local = {})
+      : local_(local), shared_(std::move(shared)), also_local_(std::move(also_local)) {}
 
   // Either side's value or failure, unchanged.
   Value Read(const std::string& name) override;
@@ -27,8 +29,11 @@ class PanelVariables : public HmiVariables {
   HmiVariables& Shared() { return *shared_; }
 
  private:
+  bool Local(const std::string& name) const { return IsPanelLocal(name) || also_local_.count(name) > 0; }
+
   HmiVariables& local_;
   std::unique_ptr<HmiVariables> shared_;
+  std::set<std::string> also_local_;
 };
 
 }  // namespace pressidor::mqtt

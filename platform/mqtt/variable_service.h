@@ -3,6 +3,7 @@
 
 #include <chrono>
 #include <memory>
+#include <set>
 #include <string>
 
 #include "platform/hmi_variables.h"
@@ -19,6 +20,8 @@ struct ServiceOptions {
   // When given, the panel's own variables ("Ch-1.", panel_variables.h) are read from and written to it and never
   // reach the broker. It must outlive the service.
   HmiVariables* local = nullptr;
+  // Further names served by `local` (with it only).
+  std::set<std::string> also_local;
 };
 
 // The settings from URL, settings file and environment, in that order of precedence: URL for host, port and

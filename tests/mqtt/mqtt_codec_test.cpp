@@ -13,6 +13,7 @@
 #include "platform/mqtt/panel_variables.h"
 #include "platform/mqtt/payload.h"
 #include "platform/mqtt/topic_names.h"
+#include "platform/mqtt/variable_service.h"
 
 namespace pressidor::mqtt {
 namespace {
@@ -277,6 +278,20 @@ TEST_F(SettingsFile, BadLinesFailNamingTheLineNotTheValue) {
   }
 }
 
+TEST_F(SettingsFile, UrlThenFileThenEnvironment) {
+  Write("client_id = panel-7\nuser = op\nca_file = /etc/ca.pem\n");
+  setenv("PRESSIDOR_MQTT_SETTINGS", path_.c_str(), 1);
+  setenv("PRESSIDOR_MQTT_USER", "night-shift", 1);
+  const MqttSettings s = ResolveSettings("mqtt://10.0.0.5:1884/hall2");
+  unsetenv("PRESSIDOR_MQTT_SETTINGS");
+  EXPECT_EQ(s.host, "10.0.0.5");
+  EXPECT_EQ(s.port, 1884);
+  EXPECT_EQ(s.prefix, "hall2");
+  EXPECT_EQ(s.client_id, "panel-7");
+  EXPECT_EQ(s.user, "night-shift");
+  EXPECT_TRUE(s.tls);  // a CA file means TLS
+}
+
 TEST_F(SettingsFile, MissingFileFails53) {
   MqttSettings s;
   try {
@@ -303,9 +318,10 @@ TEST(PanelVariables, ThePanelsOwnVariablesStayLocal) {
   MapVariables local;
   auto shared_store = std::make_unique<MapVariables>();
   MapVariables& shared = *shared_store;
-  PanelVariables v(local, std::move(shared_store));
+  PanelVariables v(local, std::move(shared_store), {"parameter<.aufloesung>"});
   std::int16_t status = 0;
-  for (const std::string name : {"Ch-1.intern<.passwort>", "Ch-1.intern<.aktuelle_maschine>", "Ch-1.param_client<.arabisch>"}) {
+  for (const std::string name : {"Ch-1.intern<.passwort>", "Ch-1.intern<.aktuelle_maschine>", "Ch-1.param_client<.arabisch>",
+                                 "parameter<.aufloesung>"}) {
     v.Write(name, Value::Integer(5), status);
     EXPECT_TRUE(local.values.count(name) && !shared.values.count(name)) << name;
     EXPECT_EQ(v.Read(name), Value::Integer(5));

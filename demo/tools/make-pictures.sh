@@ -117,11 +117,11 @@ draw_machine() {  # draw_machine FILE SIZE LETTER: a press frame with the machin
     -stroke none $(letter "$3" 110 white -120+20)
 }
 
-# The page's backdrop: calm brushed steel round the page grey, a shade darker towards the footer. Few colours
-# keep the uncompressed BMP small.
+# The page's backdrop: calm brushed steel round the page grey, so that the labels' grey ground sits quietly
+# on it, a shade darker towards the footer. Few colours keep the uncompressed BMP small.
 background() {
   width=$1 height=$2
-  convert -size "${width}x${height}" gradient:'#CCD0D4-#B0B6BC' \
+  convert -seed 1 -size "${width}x${height}" gradient:'#C8C9CA-#B8BABC' \
     \( -size "${width}x${height}" xc:gray50 +noise Gaussian -colorspace Gray -motion-blur 0x40+0 -level 30%,70% \) \
     -compose Mathematics -define compose:args=0,0.12,1,-0.06 -composite \
     -dither FloydSteinberg -colors 64 -compress None BMP3:"$out/service_$width.bmp"
@@ -155,8 +155,8 @@ for name in OK ESC; do
     >"$out/$name.wmf"
 done
 convert -size 256x256 "xc:$grey" -fill none -stroke '#188A18' -strokewidth 44 -draw 'polyline 36,136 100,200 224,60' \
-  -filter Lanczos -resize 48x48 -fuzz 2% -transparent "$grey" -colors 32 "$out/OK.png"
+  -filter Lanczos -resize 48x48 -fuzz 2% -transparent "$grey" -colors 32 -define png:exclude-chunk=date,time "$out/OK.png"
 convert -size 256x256 "xc:$grey" -fill none -stroke '#C02020' -strokewidth 44 -draw 'line 48,48 208,208' \
-  -draw 'line 208,48 48,208' -filter Lanczos -resize 48x48 -fuzz 2% -transparent "$grey" -colors 32 "$out/ESC.png"
+  -draw 'line 208,48 48,208' -filter Lanczos -resize 48x48 -fuzz 2% -transparent "$grey" -colors 32 -define png:exclude-chunk=date,time "$out/ESC.png"
 
 echo "pictures written to $out"

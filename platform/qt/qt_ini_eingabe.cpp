@@ -53,6 +53,7 @@ struct QtIniEingabe::State {
   QSpinBox* pass_box = nullptr;
   QPushButton *ok = nullptr, *cancel = nullptr;
   std::vector<QPushButton*> steppers;
+  QMetaObject::Connection focus_watch;
 
   QString Text(const char* key, const char* fallback) const {
     const auto t = texts.Find(std::string("IniEingabe.") + key);
@@ -136,7 +137,7 @@ QtIniEingabe::QtIniEingabe(const ChildDesign& d, TwipsScale scale, EventSink sin
   for (std::size_t i = 0; i < s_->steppers.size(); ++i) s_->steppers[i]->setVisible(i < 4 ? d.grenzen : d.passwort);
 
   if (auto* app = qobject_cast<QApplication*>(QCoreApplication::instance())) {
-    connect(app, &QApplication::focusChanged, this, [this](QWidget* old, QWidget* now) {
+    s_->focus_watch = connect(app, &QApplication::focusChanged, this, [this](QWidget* old, QWidget* now) {
       // Focus leaving for nowhere (another window came to front) is no loss to another child.
       if (now && Within(old, this) && !Within(now, this)) Raise(EventNamed("LostFocus"));
     });
@@ -146,7 +147,10 @@ QtIniEingabe::QtIniEingabe(const ChildDesign& d, TwipsScale scale, EventSink sin
   ApplySizes(height());
 }
 
-QtIniEingabe::~QtIniEingabe() = default;
+QtIniEingabe::~QtIniEingabe() {
+  // Deleting the focused field moves the focus; by then there is nobody left to tell.
+  disconnect(s_->focus_watch);
+}
 
 void QtIniEingabe::Retranslate() {
   s_->range_caption->setText(s_->Text("Range", "Range"));

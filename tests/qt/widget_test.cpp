@@ -151,6 +151,17 @@ TEST(PressidorWidgetTest, BoundsDialogInServiceModeWritesTheDatabase) {
   EXPECT_EQ(testing::ReportLines(page.reports()), "");
 }
 
+TEST(PressidorWidgetTest, PageGoesWhileTheBoundsDialogHoldsTheFocus) {
+  auto page = std::make_unique<Page>(PageOptions{.level = 5});
+  page->widget().activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&page->widget()));
+  page->widget().Find<QtFußzeile>("Fußzeile")->Click(4);
+  QTest::mouseClick(page->widget().Find<QtSollwert>("Sollwert(3)"), Qt::LeftButton);
+  ASSERT_TRUE(page->widget().Find<QtIniEingabe>("IniEingabe")->isAncestorOf(QApplication::focusWidget()));
+  page.reset();  // the focus moves while the children go; no event may reach a child half destroyed
+  EXPECT_EQ(QApplication::focusWidget(), nullptr);
+}
+
 TEST(PressidorWidgetTest, ArabicLayoutMirrorsTheLabels) {
   Page page(PageOptions{.arabic = true});
   EXPECT_EQ(page.widget().Find<QtLanguageLabel>("Beschriftung(1)")->Alignment(), 3);

@@ -113,5 +113,30 @@ TEST_F(FooterTest, ElevenKeysFillTheBar) {
   for (int k = 1; k < 11; ++k) EXPECT_LT(footer->Key(k).geometry().right(), footer->Key(k + 1).geometry().left());
 }
 
+TEST(QtPictureLoaderTest, LoadsWhatQtReadsAndNamesWhatItCannot) {
+  QTemporaryDir dir;
+  const std::filesystem::path root{dir.path().toStdString()};
+  QImage bmp(8, 4, QImage::Format_RGB32);
+  bmp.fill(Qt::yellow);
+  bmp.save(QString::fromStdString((root / "service_1280.bmp").string()), "BMP");
+  WriteFile(root / "broken.bmp", "BM but nothing more");
+  QtPictureLoader loader;
+  const PicturePtr p = loader.Load((root / "service_1280.bmp").string());
+  EXPECT_EQ(ImageOf(p).size(), QSize(8, 4));
+  EXPECT_EQ(p->Path(), (root / "service_1280.bmp").string());
+  struct Case {
+    std::filesystem::path path;
+    std::int32_t number;
+  } cases[] = {{root / "missing.bmp", 53}, {root / "broken.bmp", 481}, {root, 53}};
+  for (const auto& c : cases) {
+    try {
+      loader.Load(c.path.string());
+      ADD_FAILURE() << c.path;
+    } catch (const Failure& f) {
+      EXPECT_EQ(f.number, c.number) << c.path;
+    }
+  }
+}
+
 }  // namespace
 }  // namespace pressidor::qt

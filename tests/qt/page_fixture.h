@@ -44,6 +44,7 @@ struct PageOptions {
   int resolution = 1280;
   int level = 2;
   bool arabic = false;
+  bool entry_permitted = true;
 };
 
 class Page {
@@ -54,6 +55,8 @@ class Page {
   explicit Page(PageOptions o = {}, bool build = true) : root_(dir_.path().toStdString()), project_(root_) {
     messages_.SetAutoConfirm(true);
     WriteProject();
+    WriteFile(root_ / "project.json", std::string(R"({"entry_permitted": )") + (o.entry_permitted ? "true" : "false") +
+                                          "}");
     DefineVariables(o);
     texts_.LoadProject(root_, "de", nullptr);
     if (build) Build();

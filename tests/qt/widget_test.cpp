@@ -162,6 +162,14 @@ TEST(PressidorWidgetTest, PageGoesWhileTheBoundsDialogHoldsTheFocus) {
   EXPECT_EQ(QApplication::focusWidget(), nullptr);
 }
 
+TEST(PressidorWidgetTest, RefusedEntryShowsItsMessageWithoutBlocking) {
+  Page page(PageOptions{.entry_permitted = false});
+  QTest::mouseClick(page.widget().Find<QtSollwert>("Sollwert(1)"), Qt::LeftButton);
+  ASSERT_EQ(page.messages().Shown().size(), 1u);
+  EXPECT_EQ(page.messages().Shown()[0], "Eingabe gesperrt");
+  EXPECT_FALSE(page.widget().Find<QtEingabemaske>("Eingabemaske")->isVisible());
+}
+
 TEST(PressidorWidgetTest, ArabicLayoutMirrorsTheLabels) {
   Page page(PageOptions{.arabic = true});
   EXPECT_EQ(page.widget().Find<QtLanguageLabel>("Beschriftung(1)")->Alignment(), 3);

@@ -2,6 +2,7 @@
 // start-up to the first painted page. Peak memory is the process's maximum resident set (getrusage).
 #include <QApplication>
 #include <benchmark/benchmark.h>
+#include <chrono>
 #include <sys/resource.h>
 
 #include "platform/qt/qt_tacho.h"
@@ -50,6 +51,14 @@ BENCHMARK(BM_RefreshTickWithoutPaint)->Unit(benchmark::kMicrosecond);
 void BM_StartUpToFirstPaintedPage(benchmark::State& state) {
   Page page({}, false);
   QImage image(1280, 1024, QImage::Format_ARGB32_Premultiplied);
+  // The process's first page also loads fonts and image plugins; later ones find them ready.
+  static const double cold_ms = [&] {
+    const auto t0 = std::chrono::steady_clock::now();
+    page.Build();
+    page.widget().render(&image);
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+  }();
+  state.counters["first_in_process_ms"] = cold_ms;
   for (auto _ : state) {
     page.Build();
     page.widget().render(&image);

@@ -9,7 +9,9 @@
 //     "1101": "Start" }
 //
 // Keys are the component's text keys ("@" + component + "." + n, "@" + component + "." + machine + "." + n),
-// the message text numbers ("15000") and the footer key text numbers ("1101"). Every value must be a string.
+// the message text numbers ("15000") and the footer key text numbers ("1101"); the bounds dialog's own
+// captions are "IniEingabe.Range", ".Min", ".Max", ".Pass", ".OK", ".Cancel", ".MinAboveMax" and
+// ".OutOfRange" (English words stand in when missing). Every value must be a string.
 
 #include <filesystem>
 #include <map>

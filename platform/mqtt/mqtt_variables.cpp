@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <cstdio>
 #include <condition_variable>
 #include <mutex>
 #include <thread>
@@ -51,7 +52,16 @@ struct PendingWrite {
   Value value;
   bool done = false;
   bool ok = false;
+  int reason = 0;  // the broker's refusal, 0x80 or above
 };
+
+struct EarlyAck {
+  std::uint64_t seq = 0;
+  int reason = 0;
+};
+
+// MQTT 5 reason codes from 0x80 on are refusals; a 3.1.1 SUBACK refuses with 0x80.
+constexpr int kFirstRefusal = 0x80;
 
 }  // namespace
 
@@ -74,6 +84,8 @@ struct MqttVariables::Impl {
   bool ready = false;      // connected, and the retained values are in
   bool renew = false;      // the current client must go
   bool quiet_attempt = false;  // an attempt after a failed one: its refusal was logged already
+  bool subscription_refused = false;
+  int filter_mid = -1;
   std::uint64_t generation = 0;
   std::uint64_t seq = 0;
   std::string sync_token;
@@ -83,7 +95,7 @@ struct MqttVariables::Impl {
   std::unordered_map<std::string, Entry> values;
   std::unordered_map<int, PendingWrite*> pending;
   std::unordered_set<int> own_mids;                      // status and sync messages of the network thread
-  std::unordered_map<int, std::uint64_t> early_acks;    // acknowledged before Write could wait: mid -> seq
+  std::unordered_map<int, EarlyAck> early_acks;        // acknowledged before Write could wait
 
   std::mutex client_mutex;  // keeps `client` alive while the user-interface thread publishes
   mosquitto* client = nullptr;
@@ -99,11 +111,18 @@ struct MqttVariables::Impl {
   void OnConnect(mosquitto* c, int rc);
   void OnDisconnect();  // the network thread logs the loss, with its reason
   void OnMessage(const mosquitto_message* msg);
-  void OnPublish(int mid);
+  void OnPublish(int mid, int reason);
+  void OnSubscribe(int mid, int count, const int* granted);
 
   void Keep(const std::string& name, Entry e) {
     e.seq = ++seq;
     values[name] = std::move(e);
+  }
+
+  [[noreturn]] void Refused(const std::string& name, int reason) const {
+    Fail(ErrorNumber::PermissionDenied,
+         "Write of HMI variable '" + name + "' refused by broker " + broker + ": " + mosquitto_reason_string(reason),
+         kSource);
   }
 
   [[noreturn]] void NotConnected() const {
@@ -139,7 +158,8 @@ bool MqttVariables::Impl::RunOneConnection(bool quiet) {
     return false;
   }
   mosquitto_threaded_set(c, true);
-  mosquitto_int_option(c, MOSQ_OPT_PROTOCOL_VERSION, MQTT_PROTOCOL_V311);
+  // MQTT 5, so that a write the broker refuses (access control) is told apart from a taken one.
+  mosquitto_int_option(c, MOSQ_OPT_PROTOCOL_VERSION, MQTT_PROTOCOL_V5);
   if (!s.user.empty()) mosquitto_username_pw_set(c, s.user.c_str(), s.password.empty() ? nullptr : s.password.c_str());
   mosquitto_will_set(c, status_topic.c_str(), 7, "offline", kQos, true);
   if (s.tls) {
@@ -156,7 +176,12 @@ bool MqttVariables::Impl::RunOneConnection(bool quiet) {
   mosquitto_message_callback_set(c, [](mosquitto*, void* self, const mosquitto_message* msg) {
     static_cast<Impl*>(self)->OnMessage(msg);
   });
-  mosquitto_publish_callback_set(c, [](mosquitto*, void* self, int mid) { static_cast<Impl*>(self)->OnPublish(mid); });
+  mosquitto_publish_v5_callback_set(c, [](mosquitto*, void* self, int mid, int reason, const mosquitto_property*) {
+    static_cast<Impl*>(self)->OnPublish(mid, reason);
+  });
+  mosquitto_subscribe_callback_set(c, [](mosquitto*, void* self, int mid, int count, const int* granted) {
+    static_cast<Impl*>(self)->OnSubscribe(mid, count, granted);
+  });
 
   {
     std::lock_guard cl(client_mutex);
@@ -251,7 +276,7 @@ void MqttVariables::Impl::MarkDown() {
 void MqttVariables::Impl::OnConnect(mosquitto* c, int rc) {
   if (rc != 0) {
     std::lock_guard lock(m);
-    if (!quiet_attempt) spdlog::warn("MQTT variables: {} refused the connection: {}", broker, mosquitto_connack_string(rc));
+    if (!quiet_attempt) spdlog::warn("MQTT variables: {} refused the connection: {}", broker, mosquitto_reason_string(rc));
     renew = true;
     return;
   }
@@ -261,20 +286,22 @@ void MqttVariables::Impl::OnConnect(mosquitto* c, int rc) {
     values.clear();  // refilled from the retained values: what was deleted meanwhile must not linger
     connected = true;
     ready = false;
+    subscription_refused = false;
     ++connections;
     token = "fill-" + std::to_string(generation);
     sync_token = token;
   }
   // The broker answers one connection's packets in order: once our own sync message comes back, every
   // retained value of the subscription before it has arrived.
-  int online_mid = 0, sync_mid = 0;
+  int online_mid = 0, sync_mid = 0, subscribe_mid = 0;
   mosquitto_publish(c, &online_mid, status_topic.c_str(), 6, "online", kQos, true);
-  mosquitto_subscribe(c, nullptr, filter.c_str(), kQos);
+  mosquitto_subscribe(c, &subscribe_mid, filter.c_str(), kQos);
   mosquitto_subscribe(c, nullptr, sync_topic.c_str(), kQos);
   mosquitto_publish(c, &sync_mid, sync_topic.c_str(), static_cast<int>(token.size()), token.data(), kQos, false);
   std::lock_guard lock(m);
   own_mids.insert(online_mid);
   own_mids.insert(sync_mid);
+  filter_mid = subscribe_mid;
 }
 
 void MqttVariables::Impl::OnDisconnect() {
@@ -293,7 +320,7 @@ void MqttVariables::Impl::OnMessage(const mosquitto_message* msg) {
   const std::size_t length = msg->payloadlen > 0 ? static_cast<std::size_t>(msg->payloadlen) : 0;
   if (topic == sync_topic) {
     std::lock_guard lock(m);
-    if (connected && std::string(bytes, length) == sync_token && !ready) {
+    if (connected && std::string(bytes, length) == sync_token && !ready && !subscription_refused) {
       ready = true;
       spdlog::info("MQTT variables: connected to {} as '{}', {} variables", broker, s.client_id, values.size());
       cv.notify_all();
@@ -329,24 +356,44 @@ void MqttVariables::Impl::OnMessage(const mosquitto_message* msg) {
   Keep(*name, std::move(e));
 }
 
-void MqttVariables::Impl::OnPublish(int mid) {
+void MqttVariables::Impl::OnPublish(int mid, int reason) {
   std::lock_guard lock(m);
   if (mid == offline_mid) {
     offline_acked = true;
     return;
   }
-  if (own_mids.erase(mid)) return;
+  if (own_mids.erase(mid)) {
+    if (reason >= kFirstRefusal)
+      spdlog::warn("MQTT variables: {} refused the status or sync message: {}", broker, mosquitto_reason_string(reason));
+    return;
+  }
   const auto it = pending.find(mid);
   if (it == pending.end()) {
-    early_acks[mid] = seq;
+    early_acks[mid] = EarlyAck{seq, reason};
     return;
   }
   PendingWrite* p = it->second;
   pending.erase(it);
-  // Kept here, in the order the broker's packets arrive, so a newer value from elsewhere is not overwritten.
-  Keep(p->name, Entry{p->value, false, {}, 0});
-  p->done = p->ok = true;
+  p->done = true;
+  if (reason >= kFirstRefusal) {
+    p->reason = reason;
+  } else {
+    // Kept here, in the order the broker's packets arrive, so a newer value from elsewhere is not overwritten.
+    Keep(p->name, Entry{p->value, false, {}, 0});
+    p->ok = true;
+  }
   cv.notify_all();
+}
+
+void MqttVariables::Impl::OnSubscribe(int mid, int count, const int* granted) {
+  std::lock_guard lock(m);
+  if (mid != filter_mid) return;
+  for (int i = 0; i < count; ++i)
+    if (granted[i] >= kFirstRefusal) {
+      // Connected without the variables would answer every read with "not available": stay unconnected.
+      spdlog::error("MQTT variables: {} refused the subscription to {}", broker, filter);
+      subscription_refused = true;
+    }
 }
 
 MqttVariables::MqttVariables(MqttSettings settings) : impl_(std::make_unique<Impl>(std::move(settings))) {
@@ -401,9 +448,11 @@ void MqttVariables::Write(const std::string& name, const Value& value, std::int1
   if (d.generation != my_generation || !d.connected)
     Fail(ErrorNumber::NotAvailable, "Write of HMI variable '" + name + "' failed: connection to " + d.broker + " lost", kSource);
   if (const auto early = d.early_acks.find(mid); early != d.early_acks.end()) {
-    const auto kept = d.values.find(name);
-    if (kept == d.values.end() || kept->second.seq <= early->second) d.Keep(name, Entry{value, false, {}, 0});
+    const EarlyAck ack = early->second;
     d.early_acks.erase(early);
+    if (ack.reason >= kFirstRefusal) d.Refused(name, ack.reason);
+    const auto kept = d.values.find(name);
+    if (kept == d.values.end() || kept->second.seq <= ack.seq) d.Keep(name, Entry{value, false, {}, 0});
     return;
   }
   PendingWrite w{name, value};
@@ -420,6 +469,7 @@ void MqttVariables::Write(const std::string& name, const Value& value, std::int1
              std::to_string(d.s.write_timeout.count()) + " ms",
          kSource);
   }
+  if (w.reason >= kFirstRefusal) d.Refused(name, w.reason);
   if (!w.ok)
     Fail(ErrorNumber::NotAvailable,
          "Write of HMI variable '" + name + "' failed: connection to " + d.broker + " lost before the acknowledgement",

@@ -31,7 +31,8 @@ class MqttVariables : public HmiVariables {
   Value Read(const std::string& name) override;
   // Publishes retained at QoS 1 and waits for the acknowledgement, then keeps the value. Fails 3146 at once while
   // not connected (nothing is queued), 3146 when no acknowledgement comes within the write timeout (the
-  // connection is then renewed, so that the message cannot go out later), 13 or 6 for a value JSON cannot carry.
+  // connection is then renewed, so that the message cannot go out later), 70 when the broker refuses it (access
+  // control), 13 or 6 for a value JSON cannot carry.
   void Write(const std::string& name, const Value& value, std::int16_t& status) override;
 
   // Waits until connected and filled with the retained values; false when the time ran out first.

@@ -245,6 +245,22 @@ TEST_F(MqttBrokerTest, ValuesJsonCannotCarryFailTheWrite) {
   EXPECT_FALSE(TryRead(*v, kSetpoints));
 }
 
+TEST_F(MqttBrokerTest, AWriteTheBrokerRefusesFailsAndIsNotKept) {
+  // Anonymous clients may read the variables but write only the setpoints.
+  broker_.SetAcl("topic read pressidor/var/#\ntopic readwrite pressidor/var/" + EncodeTopicLevel(kSetpoints) +
+                 "\ntopic readwrite pressidor/status/#\ntopic readwrite pressidor/sync/#\n");
+  broker_.Stop();
+  ASSERT_TRUE(broker_.Start());
+  auto v = Connect();
+  EXPECT_NO_THROW(Write(*v, kSetpoints, Ints({1, 2, 3, 4, 5, 6, 7, 8})));
+  const Failure f = FailureOf([&] { Write(*v, kActuals, Ints({9})); });
+  EXPECT_EQ(f.number, static_cast<int>(ErrorNumber::PermissionDenied)) << f.description;
+  EXPECT_TRUE(Contains(f.description, "refused")) << f.description;
+  EXPECT_FALSE(TryRead(*v, kActuals));
+  EXPECT_TRUE(RetainedMessages(broker_, VariableTopic("pressidor", kActuals)).empty());
+  EXPECT_TRUE(v->IsReady());  // a refusal is no broken connection
+}
+
 TEST_F(MqttBrokerTest, WrongCredentialsAreRefusedAndNeverLogged) {
   ASSERT_TRUE(broker_.RequirePassword("operator7", "right-one"));
   broker_.Stop();

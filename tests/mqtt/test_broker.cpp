@@ -90,6 +90,11 @@ TestBroker::TestBroker() {
   port_ = FreePort();
 }
 
+void TestBroker::SetAcl(const std::string& acl) {
+  std::ofstream(dir_ + "/acl") << acl;
+  acl_config_ = "acl_file " + dir_ + "/acl\n";
+}
+
 bool TestBroker::RequirePassword(const std::string& user, const std::string& password) {
   const std::string file = dir_ + "/passwd";
   if (RunProgram({"/usr/bin/mosquitto_passwd", "-c", "-b", file, user, password}).exit_code != 0) return false;
@@ -118,7 +123,7 @@ bool TestBroker::Start() {
          << "persistence false\n"
          << "max_queued_messages 10000\n"
          << "log_dest file " << dir_ << "/mosquitto.log\n"
-         << extra_config_;
+         << extra_config_ << acl_config_;
   }
   const int devnull = open("/dev/null", O_WRONLY);
   pid_ = Spawn({kMosquitto, "-c", dir_ + "/mosquitto.conf"}, devnull, devnull);

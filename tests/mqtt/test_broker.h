@@ -28,6 +28,8 @@ class TestBroker {
 
   // From the next Start on, only this user with this password may connect.
   bool RequirePassword(const std::string& user, const std::string& password);
+  // From the next Start on, the access control list of mosquitto's acl_file format.
+  void SetAcl(const std::string& acl);
   // Starts the broker and waits until it takes connections; false after 5 s without.
   bool Start();
   void Stop();    // SIGTERM and wait: clients see their connection closed
@@ -41,7 +43,8 @@ class TestBroker {
 
  private:
   std::string dir_;
-  std::string extra_config_;
+  std::string extra_config_;  // password file
+  std::string acl_config_;
   int port_ = 0;
   pid_t pid_ = -1;
 };

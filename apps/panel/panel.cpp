@@ -11,6 +11,7 @@
 #include "platform/files/disk_file_system.h"
 #include "platform/files/log_reporter.h"
 #include "platform/files/project_directory.h"
+#include "platform/mqtt/variable_service.h"
 #include "platform/qt/qt_picture.h"
 #include "platform/sqlite/sqlite_engine.h"
 #include "services/mglobal.h"
@@ -21,6 +22,16 @@ namespace pressidor::panel {
 namespace fs = std::filesystem;
 
 namespace {
+
+// The page's variables on a broker, with this panel's own ones kept in the local store; nullptr without a URL.
+std::unique_ptr<HmiVariables> RemoteVariables(const PanelSettings& settings, HmiVariables& local) {
+  if (settings.variables_url.empty()) return nullptr;
+  mqtt::ServiceOptions o;
+  o.settings_file = settings.mqtt_settings.string();
+  o.local = &local;
+  if (settings.width_overridden) o.also_local = {names::kAufloesung};
+  return mqtt::MakeVariableService(settings.variables_url, o);
+}
 
 std::string Designation(const std::map<std::string, Value>& variables) {
   try {
@@ -43,17 +54,19 @@ fs::path DefaultLogPath() {
 struct Panel::State {
   State(const StartUp& start, const PanelSettings& settings)
       : log(settings.log.empty() ? DefaultLogPath() : settings.log),
-        // Where the page's variables come from: the project's initial values in memory. Another source
-        // (a broker) would stand in here; everything below speaks only HmiVariables, except the overrides
-        // already applied to the initial values.
+        // Where the page's variables come from: the project's initial values in memory, or a broker with
+        // this panel's own variables still in memory; everything below speaks only HmiVariables.
         variables(start.variables),
+        remote(RemoteVariables(settings, variables)),
         project(start.project),
         reporters(log.string(), true),
-        platform{variables, project, reporters, messages, files, pictures, database},
+        platform{remote ? *remote : static_cast<HmiVariables&>(variables), project, reporters, messages, files,
+                 pictures, database},
         module(platform) {}
 
   fs::path log;
   MemoryVariables variables;
+  std::unique_ptr<HmiVariables> remote;
   files::ProjectDirectory project;
   files::LogErrorReporterFactory reporters;
   qt::QtMessageBox messages;
@@ -80,7 +93,8 @@ Panel::Panel(const StartUp& start, PanelSettings settings) : s_(std::make_unique
   s_->screen.setWindowTitle(QString::fromStdString("Pressidor – " + Designation(start.variables)));
   s_->screen.setAutoFillBackground(true);
 
-  if (settings.simulate) {
+  // On a broker the simulator runs once for all panels (pressidor-mqtt simulate), not in each of them.
+  if (settings.simulate && !s_->remote) {
     s_->simulator = std::make_unique<MachineSimulator>(s_->variables);
     s_->simulator_timer.setInterval(settings.simulator_interval_ms);
     QObject::connect(&s_->simulator_timer, &QTimer::timeout, [this] { s_->simulator->Step(); });
@@ -162,6 +176,9 @@ int Run(int argc, char** argv) {
   QApplication app(argc, argv);
   PanelSettings settings;
   settings.confirm_messages = screenshot.has_value();
+  settings.variables_url = options.variables.value_or("");
+  settings.mqtt_settings = options.mqtt_settings.value_or(fs::path());
+  settings.width_overridden = options.width.has_value();
   Panel panel(start, settings);
   std::cerr << program << ": failure reports go to " << panel.LogPath().string() << "\n";
   if (!screenshot) return app.exec();

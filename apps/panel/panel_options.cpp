@@ -6,6 +6,8 @@
 #include <functional>
 #include <map>
 
+#include "platform/mqtt/variable_service.h"
+
 namespace pressidor::panel {
 
 namespace {
@@ -53,6 +55,19 @@ const std::map<std::string, Setter>& ValueOptions() {
          const auto& all = Languages();
          if (std::find(all.begin(), all.end(), v) == all.end()) return "--language needs de, en or ar, not '" + v + "'";
          o.language = v;
+         return "";
+       }},
+      {"--variables",
+       [](PanelOptions& o, const std::string& v) -> std::string {
+         if (v.rfind("mqtt://", 0) != 0 && v.rfind("mqtts://", 0) != 0)
+           return "--variables needs mqtt://HOST[:PORT][/PREFIX] or mqtts://..., not '" + v + "'";
+         o.variables = v;
+         return "";
+       }},
+      {"--mqtt-settings",
+       [](PanelOptions& o, const std::string& v) -> std::string {
+         if (v.empty()) return "--mqtt-settings needs a file name";
+         o.mqtt_settings = v;
          return "";
        }},
       {"--screenshot",
@@ -125,6 +140,10 @@ Options:
   --screenshot FILE   render the page after its first refresh, save it as a PNG
                       of the screen's size and exit
   -h, --help          show this text
+)" + mqtt::VariablesOptionHelp() + R"(
+Without --variables the HMI variables live in this program, starting from the
+project's variables.json, and the machine simulator runs here; with it they
+come from the broker, where pressidor-mqtt simulate runs the simulator.
 
 Without a display (neither DISPLAY nor WAYLAND_DISPLAY set) the page is rendered
 offscreen and saved as a screenshot; the program says where.

@@ -20,6 +20,8 @@ struct PanelOptions {
   std::optional<int> width;       // "parameter<.aufloesung>", 800, 1024 or 1280
   std::optional<std::string> language;  // "de", "en" or "ar"; "ar" also sets "Ch-1.param_client<.arabisch>"
   std::optional<std::filesystem::path> screenshot;  // render, save a PNG of the screen's size and exit
+  std::optional<std::string> variables;  // "mqtt://HOST[:PORT][/PREFIX]": the HMI variables on a broker
+  std::optional<std::filesystem::path> mqtt_settings;  // the broker's settings file
   bool help = false;
 };
 

@@ -59,6 +59,12 @@ const OptionCase kCases[] = {
     {"EmptyScreenshotName", {"--screenshot="}, "--screenshot needs a file name", NoCheck},
     {"UnknownOption", {"--fullscreen"}, "unknown option '--fullscreen'", NoCheck},
     {"StrayArgument", {"demo"}, "unexpected argument 'demo'", NoCheck},
+    {"VariablesOnABroker", {"--variables", "mqtt://plant:1883/line2", "--mqtt-settings", "/etc/p.json"}, "",
+     [](const PanelOptions& o) {
+       EXPECT_EQ(o.variables, "mqtt://plant:1883/line2");
+       EXPECT_EQ(o.mqtt_settings, "/etc/p.json");
+     }},
+    {"VariablesOnlyOverMqtt", {"--variables", "http://plant"}, "--variables needs mqtt://", NoCheck},
 };
 
 class OptionsTest : public ::testing::TestWithParam<OptionCase> {};
@@ -79,7 +85,8 @@ INSTANTIATE_TEST_SUITE_P(CommandLine, OptionsTest, ::testing::ValuesIn(kCases),
 
 TEST(HelpText, NamesEveryOption) {
   const std::string help = HelpText("pressidor-panel");
-  for (const char* option : {"--project", "--machine", "--level", "--width", "--language", "--screenshot", "--help"})
+  for (const char* option : {"--project", "--machine", "--level", "--width", "--language", "--screenshot", "--variables",
+                             "--mqtt-settings", "--help"})
     EXPECT_NE(help.find(option), std::string::npos) << option;
 }
 

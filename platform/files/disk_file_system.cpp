@@ -8,7 +8,7 @@
 #include <cstring>
 
 #include "platform/failure.h"
-#include "platform/files/text_decoding.h"
+#include "platform/text_decoding.h"
 
 namespace pressidor::files {
 

@@ -64,7 +64,5 @@ class RecordingPictures : public PictureLoader {
 
 // Lines of a text as the text file reader splits them (CR LF, lone CR, lone LF), converted to UTF-8.
 std::vector<std::string> SplitTextLines(const std::string& bytes);
-// The text as UTF-8: unchanged when it is valid UTF-8, otherwise read as Windows-1252.
-std::string TextAsUtf8(const std::string& bytes);
 
 }  // namespace pressidor

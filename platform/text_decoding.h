@@ -1,11 +1,11 @@
 #pragma once
-// Turns the bytes of a text file into UTF-8 lines.
+// Turns the bytes of a text file into UTF-8 lines: one rule for every file system of the panel.
 
 #include <cstddef>
 #include <string>
 #include <string_view>
 
-namespace pressidor::files {
+namespace pressidor {
 
 // Whether the bytes are well-formed UTF-8 (no overlong forms, surrogates or code points past U+10FFFF).
 bool IsValidUtf8(std::string_view bytes);
@@ -23,4 +23,4 @@ std::string DecodeText(std::string_view bytes);
 // an end at the very end of the text opens no further line.
 bool NextLine(std::string_view text, std::size_t& pos, std::string& line);
 
-}  // namespace pressidor::files
+}  // namespace pressidor

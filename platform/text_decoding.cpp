@@ -1,8 +1,8 @@
-#include "platform/files/text_decoding.h"
+#include "platform/text_decoding.h"
 
 #include <cstdint>
 
-namespace pressidor::files {
+namespace pressidor {
 
 namespace {
 
@@ -90,4 +90,4 @@ bool NextLine(std::string_view text, std::size_t& pos, std::string& line) {
   return true;
 }
 
-}  // namespace pressidor::files
+}  // namespace pressidor

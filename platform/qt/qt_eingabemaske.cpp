@@ -7,6 +7,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "platform/qt/raised_panel.h"
 #include "platform/qt/keypad_buffer.h"
 #include "platform/qt/qt_sollwert.h"
 
@@ -226,14 +227,7 @@ void QtEingabemaske::keyPressEvent(QKeyEvent* event) {
 
 void QtEingabemaske::paintEvent(QPaintEvent*) {
   QPainter p(this);
-  const QRect r = rect();
-  p.fillRect(r, QColor(200, 204, 208));
-  p.setPen(Qt::white);
-  p.drawLine(r.topLeft(), r.topRight());
-  p.drawLine(r.topLeft(), r.bottomLeft());
-  p.setPen(QColor(80, 80, 80));
-  p.drawLine(r.bottomLeft(), r.bottomRight());
-  p.drawLine(r.topRight(), r.bottomRight());
+  PaintRaisedPanel(p, rect());
 }
 
 void QtEingabemaske::resizeEvent(QResizeEvent*) { ApplySizes(height()); }

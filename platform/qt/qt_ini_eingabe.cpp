@@ -9,6 +9,7 @@
 #include <QPushButton>
 #include <QSpinBox>
 
+#include "platform/qt/raised_panel.h"
 #include "platform/qt/bounds_rules.h"
 #include "platform/qt/keypad_buffer.h"
 
@@ -281,14 +282,7 @@ void QtIniEingabe::keyPressEvent(QKeyEvent* event) {
 
 void QtIniEingabe::paintEvent(QPaintEvent*) {
   QPainter p(this);
-  const QRect r = rect();
-  p.fillRect(r, QColor(200, 204, 208));
-  p.setPen(Qt::white);
-  p.drawLine(r.topLeft(), r.topRight());
-  p.drawLine(r.topLeft(), r.bottomLeft());
-  p.setPen(QColor(80, 80, 80));
-  p.drawLine(r.bottomLeft(), r.bottomRight());
-  p.drawLine(r.topRight(), r.bottomRight());
+  PaintRaisedPanel(p, rect());
 }
 
 void QtIniEingabe::resizeEvent(QResizeEvent*) { ApplySizes(height()); }

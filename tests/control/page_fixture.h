@@ -12,6 +12,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 
 #include "control/pressidor.h"
 #include "platform/files/disk_file_system.h"
@@ -131,6 +132,28 @@ struct PageFixture : ::testing::Test {
     Set(names::LimitArray("A"), Numbers({900, -10, 900, 900, 950, 950, 950, 950}));
     Set(names::SetpointArray("A"), Numbers({10, -20, 30, 40, 50, 60, 70, 80}));
     Set(names::ChangeSignal("A"), Value::Integer(0));
+  }
+
+  // Another page on a platform of its own: this fixture's variables, changed by `adjust`, and its project
+  // on disk once UseProject has run; started up.
+  struct FreshPage {
+    RecordingPlatform rec;
+    Module module{rec.platform()};
+    std::unique_ptr<Pressidor> page;
+    RecordingChild& Child(const std::string& name) { return *rec.child(name); }
+  };
+  std::unique_ptr<FreshPage> StartFresh(const std::function<void(RecordingVariables&)>& adjust) {
+    auto fresh = std::make_unique<FreshPage>();
+    for (const auto& [name, value] : rec.variables().Values()) fresh->rec.variables().Set(name, value);
+    adjust(fresh->rec.variables());
+    if (project_service) {
+      fresh->rec.project().SetBackend(project_service.get());
+      fresh->rec.files().SetBackend(&disk);
+      fresh->rec.database().SetEngine(&engine);
+    }
+    fresh->page = std::make_unique<Pressidor>(fresh->module, fresh->rec.container(), fresh->rec.factory());
+    fresh->page->UserControl_Initialize();
+    return fresh;
   }
 
   void Set(const std::string& name, const Value& v) { rec.variables().Set(name, v); }

@@ -95,17 +95,12 @@ TEST_F(ShowTest, ReliefFrameByResolution) {
   } rows[] = {{1280, 2235, 19200, 13695}, {800, 1309.5703125f, 12000, 8024}};
   for (const auto& row : rows) {
     SCOPED_TRACE(row.aufloesung);
-    RecordingPlatform rec;
-    Module module(rec.platform());
-    for (const auto& [name, value] : this->rec.variables().Values()) rec.variables().Set(name, value);
-    rec.project().SetBackend(project_service.get());
-    rec.files().SetBackend(&disk);
-    rec.database().SetEngine(&engine);
-    rec.variables().Set(names::kAufloesung, Value::Integer(static_cast<std::int16_t>(row.aufloesung)));
-    Pressidor c(module, rec.container(), rec.factory());
-    c.UserControl_Initialize();
-    c.UserControl_Show();
-    const auto& shapes = rec.container().Drawing();
+    auto fresh = StartFresh([&](RecordingVariables& v) {
+      v.Set(names::kAufloesung, Value::Integer(static_cast<std::int16_t>(row.aufloesung)));
+    });
+    fresh->page->UserControl_Show();
+    const RecordingContainer& container = fresh->rec.container();
+    const auto& shapes = container.Drawing();
     ASSERT_EQ(6u, shapes.size());
     EXPECT_EQ(ShapeRecord::Kind::Box, shapes[0].shape);
     EXPECT_FLOAT_EQ(2, shapes[0].x1);
@@ -119,8 +114,8 @@ TEST_F(ShowTest, ReliefFrameByResolution) {
     EXPECT_FLOAT_EQ(row.x2 - 30, shapes[5].x1);
     EXPECT_FLOAT_EQ(row.y1 + 30, shapes[5].y1);
     for (const auto& s : shapes) EXPECT_TRUE(s.persistent);
-    EXPECT_FALSE(rec.container().CurrentAutoRedraw());
-    EXPECT_EQ(nullptr, rec.container().CurrentPicture());
+    EXPECT_FALSE(container.CurrentAutoRedraw());
+    EXPECT_EQ(nullptr, container.CurrentPicture());
   }
 }
 
@@ -140,19 +135,12 @@ TEST_F(ShowTest, BackgroundPicture) {
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(row.flag.Debug());
-    RecordingPlatform rec;
-    Module module(rec.platform());
-    for (const auto& [name, value] : this->rec.variables().Values()) rec.variables().Set(name, value);
-    rec.project().SetBackend(project_service.get());
-    rec.files().SetBackend(&disk);
-    rec.database().SetEngine(&engine);
-    rec.variables().Set(names::kHintergrundgrafik, row.flag);
     std::filesystem::create_directories(project / "Standard");
     std::filesystem::remove(Path("Standard/service_1280.bmp"));
     if (row.file) std::ofstream(Path("Standard/service_1280.bmp")) << "BM";
-    Pressidor c(module, rec.container(), rec.factory());
-    c.UserControl_Initialize();
-    c.UserControl_Show();
+    auto fresh = StartFresh([&](RecordingVariables& v) { v.Set(names::kHintergrundgrafik, row.flag); });
+    fresh->page->UserControl_Show();
+    RecordingPlatform& rec = fresh->rec;
     EXPECT_EQ(row.want_picture, rec.container().CurrentPicture() != nullptr);
     EXPECT_EQ(row.want_frame, rec.container().Drawing().size() == 6u);
     ASSERT_EQ(static_cast<std::size_t>(row.want_messages), rec.messages().Texts().size());

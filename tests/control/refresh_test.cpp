@@ -34,16 +34,12 @@ TEST_F(RefreshTest, SetpointMarkerRule) {
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(row.v.Debug() + (row.negative ? " negative" : ""));
-    RecordingPlatform rec;
-    Module module(rec.platform());
-    for (const auto& [name, value] : this->rec.variables().Values()) rec.variables().Set(name, value);
-    rec.variables().Set(names::NegativeRangeFlag(1, 1), Value::Boolean(row.negative));
-    Pressidor c(module, rec.container(), rec.factory());
-    c.UserControl_Initialize();
-    rec.child("Tacho(1)")->SetProperty("SollMarke", Value::Integer(7));
-    rec.child("Sollwert(1)")->SetProperty("Value", row.v);
-    c.Timer_Timer();
-    EXPECT_EQ(row.want.IsEmpty() ? Value::Integer(7) : row.want, rec.child("Tacho(1)")->Property("SollMarke"));
+    auto fresh = StartFresh(
+        [&](RecordingVariables& v) { v.Set(names::NegativeRangeFlag(1, 1), Value::Boolean(row.negative)); });
+    fresh->Child("Tacho(1)").SetProperty("SollMarke", Value::Integer(7));
+    fresh->Child("Sollwert(1)").SetProperty("Value", row.v);
+    fresh->page->Timer_Timer();
+    EXPECT_EQ(row.want.IsEmpty() ? Value::Integer(7) : row.want, fresh->Child("Tacho(1)").Property("SollMarke"));
   }
 }
 

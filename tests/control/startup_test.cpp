@@ -35,12 +35,9 @@ TEST_F(StartupTest, NamesTheMachinesVariablesByItsNumber) {
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(row.designation_name);
-    RecordingPlatform rec;
-    Module module(rec.platform());
-    rec.variables().Set(names::kAktuelleMaschine, row.machine);
-    Pressidor c(module, rec.container(), rec.factory());
-    c.UserControl_Initialize();
-    const auto read = ReadNames(rec.recorder());
+    auto fresh = StartFresh([&](RecordingVariables& v) { v.Set(names::kAktuelleMaschine, row.machine); });
+    const Pressidor& c = *fresh->page;
+    const auto read = ReadNames(fresh->rec.recorder());
     ASSERT_GE(read.size(), 10u);
     EXPECT_EQ(names::kAktuelleMaschine, read[0]);
     EXPECT_EQ(row.designation_name, read[1]);
@@ -122,11 +119,11 @@ TEST_F(StartupTest, ScalesToTheWidthClass) {
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(row.aufloesung);
-    RecordingPlatform rec;
-    Module module(rec.platform());
-    rec.variables().Set(names::kAufloesung, Value::Integer(static_cast<std::int16_t>(row.aufloesung)));
-    Pressidor c(module, rec.container(), rec.factory());
-    c.UserControl_Initialize();
+    auto fresh = StartFresh([&](RecordingVariables& v) {
+      v.Set(names::kAufloesung, Value::Integer(static_cast<std::int16_t>(row.aufloesung)));
+    });
+    RecordingPlatform& rec = fresh->rec;
+    const Module& module = fresh->module;
     EXPECT_FLOAT_EQ(row.width, rec.container().CurrentWidth());
     EXPECT_FLOAT_EQ(row.height, rec.container().CurrentHeight());
     EXPECT_EQ(row.text, module.global.ResolutionText);
@@ -144,13 +141,11 @@ TEST_F(StartupTest, FactorsByWidthClass) {
     float fx, fy;
   } rows[] = {{1280, 1.0f, 1.0f}, {1024, 0.8f, 0.75f}, {800, 0.625f, 0.5859375f}};
   for (const auto& row : rows) {
-    RecordingPlatform rec;
-    Module module(rec.platform());
-    rec.variables().Set(names::kAufloesung, Value::Integer(static_cast<std::int16_t>(row.aufloesung)));
-    Pressidor c(module, rec.container(), rec.factory());
-    c.UserControl_Initialize();
-    EXPECT_FLOAT_EQ(row.fx, module.global.FactorX) << row.aufloesung;
-    EXPECT_FLOAT_EQ(row.fy, module.global.FactorY) << row.aufloesung;
+    auto fresh = StartFresh([&](RecordingVariables& v) {
+      v.Set(names::kAufloesung, Value::Integer(static_cast<std::int16_t>(row.aufloesung)));
+    });
+    EXPECT_FLOAT_EQ(row.fx, fresh->module.global.FactorX) << row.aufloesung;
+    EXPECT_FLOAT_EQ(row.fy, fresh->module.global.FactorY) << row.aufloesung;
   }
 }
 

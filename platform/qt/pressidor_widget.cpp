@@ -144,15 +144,18 @@ QPainter* Aliased(QPainter& p, Colour colour) {
 }
 }  // namespace
 
-void PressidorWidget::Line(float x1, float y1, float x2, float y2, Colour colour) {
-  QImage* target = &s_->kept;
-  if (!s_->auto_redraw) {
-    if (s_->transient.size() != size()) {
-      s_->transient = QImage(size(), QImage::Format_ARGB32_Premultiplied);
-      s_->transient.fill(Qt::transparent);
-    }
-    target = &s_->transient;
+QImage& PressidorWidget::DrawingTarget() {
+  // Kept drawing persists; the rest lands on a layer that the next resize clears.
+  if (s_->auto_redraw) return s_->kept;
+  if (s_->transient.size() != size()) {
+    s_->transient = QImage(size(), QImage::Format_ARGB32_Premultiplied);
+    s_->transient.fill(Qt::transparent);
   }
+  return s_->transient;
+}
+
+void PressidorWidget::Line(float x1, float y1, float x2, float y2, Colour colour) {
+  QImage* target = &DrawingTarget();
   QPainter p(target);
   Aliased(p, colour)->drawLine(QPointF(s_->scale.ToPixelsX(x1), s_->scale.ToPixelsY(y1)),
                                QPointF(s_->scale.ToPixelsX(x2), s_->scale.ToPixelsY(y2)));
@@ -160,14 +163,7 @@ void PressidorWidget::Line(float x1, float y1, float x2, float y2, Colour colour
 }
 
 void PressidorWidget::Box(float x1, float y1, float x2, float y2, Colour colour) {
-  QImage* target = &s_->kept;
-  if (!s_->auto_redraw) {
-    if (s_->transient.size() != size()) {
-      s_->transient = QImage(size(), QImage::Format_ARGB32_Premultiplied);
-      s_->transient.fill(Qt::transparent);
-    }
-    target = &s_->transient;
-  }
+  QImage* target = &DrawingTarget();
   const int l = s_->scale.ToPixelsX(std::min(x1, x2)), r = s_->scale.ToPixelsX(std::max(x1, x2));
   const int t = s_->scale.ToPixelsY(std::min(y1, y2)), b = s_->scale.ToPixelsY(std::max(y1, y2));
   QPainter p(target);

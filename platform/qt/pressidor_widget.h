@@ -83,6 +83,7 @@ class PressidorWidget : public QWidget, public Container, public ChildFactory {
 
  private:
   void Deliver(const ChildEvent& e);
+  QImage& DrawingTarget();
   struct State;
   std::unique_ptr<State> s_;
 };

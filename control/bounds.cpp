@@ -7,7 +7,7 @@ namespace pressidor {
 void Pressidor::OpenBoundsDialog(Procedure& p, std::int16_t Index) {
   State& st = state_;
   Children& c = children_;
-  if (!p.test([&] { return !c.eingabemaske().Aktiv() && !c.iniEingabe().Aktiv(); })) return;
+  if (!p.test([&] { return NeitherDialogOpen(); })) return;
   // Bounds and access levels are edited in service mode at level 5 only, whatever the tests above gave.
   if (!MayEditBounds()) return;
   for (int k = 1; k <= kSlots; ++k) p([&] { c.sollwert(k).SetEnabled(false); });

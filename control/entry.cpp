@@ -14,6 +14,19 @@ bool Pressidor::MayEdit(int slot) noexcept {
   }
 }
 
+// Both flags are read, as the classic And evaluates both sides; a failing read fails the whole test.
+bool Pressidor::NeitherDialogOpen() {
+  const bool mask = children_.eingabemaske().Aktiv();
+  const bool ini = children_.iniEingabe().Aktiv();
+  return !mask && !ini;
+}
+
+bool Pressidor::MaskClosedAndFieldEnabled(std::int16_t index) {
+  const bool mask = children_.eingabemaske().Aktiv();
+  const bool enabled = children_.sollwert(index).Enabled();
+  return !mask && enabled;
+}
+
 bool Pressidor::MayEditBounds() const noexcept { return state_.ServiceMode && state_.PasswordLevel == 5; }
 
 void Pressidor::PlaceDialog(Procedure& p, Child& dialog, int index) {
@@ -37,7 +50,7 @@ void Pressidor::Sollwert_MouseDown(std::int16_t Index, std::int16_t, std::int16_
     OpenBoundsDialog(p, Index);
     return;
   }
-  if (!p.test([&] { return !c.eingabemaske().Aktiv() && !c.iniEingabe().Aktiv(); })) return;
+  if (!p.test([&] { return NeitherDialogOpen(); })) return;
   // A failed test above lets the click through; the gauge's access level still decides.
   if (!MayEdit(Index)) return;
   for (int k = 1; k <= kSlots; ++k) p([&] { c.sollwert(k).SetEnabled(false); });
@@ -51,15 +64,13 @@ void Pressidor::Sollwert_MouseDown(std::int16_t Index, std::int16_t, std::int16_
 void Pressidor::Einheit_MouseDown(std::int16_t Index, std::int16_t Button, std::int16_t Shift, float X,
                                   float Y) noexcept {
   Procedure p{"Einheit_MouseDown", errors()};
-  if (p.test([&] { return !children_.eingabemaske().Aktiv() && children_.sollwert(Index).Enabled(); }))
-    Sollwert_MouseDown(Index, Button, Shift, X, Y);
+  if (p.test([&] { return MaskClosedAndFieldEnabled(Index); })) Sollwert_MouseDown(Index, Button, Shift, X, Y);
 }
 
 void Pressidor::BeschriftungGrenzwert_MouseDown(std::int16_t Index, std::int16_t Button, std::int16_t Shift,
                                                 float X, float Y) noexcept {
   Procedure p{"BeschriftungGrenzwert_MouseDown", errors()};
-  if (p.test([&] { return !children_.eingabemaske().Aktiv() && children_.sollwert(Index).Enabled(); }))
-    Sollwert_MouseDown(Index, Button, Shift, X, Y);
+  if (p.test([&] { return MaskClosedAndFieldEnabled(Index); })) Sollwert_MouseDown(Index, Button, Shift, X, Y);
 }
 
 void Pressidor::ArmConfirmKeys(Procedure& p) {

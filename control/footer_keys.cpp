@@ -10,7 +10,12 @@ void Pressidor::Fußzeile_TasteClick(std::int16_t Taste) noexcept {
   Children& c = children_;
   switch (Taste) {
     case 4:
-      if (p.test([&] { return !c.iniEingabe().Aktiv() && !c.eingabemaske().Aktiv() && !st.ConfirmPending; })) {
+      if (p.test([&] {
+            // Both flags are read whatever the first gives, as the classic And does.
+            const bool ini = c.iniEingabe().Aktiv();
+            const bool mask = c.eingabemaske().Aktiv();
+            return !ini && !mask && !st.ConfirmPending;
+          })) {
         if (st.PasswordLevel == 5 && !st.ServiceMode) {
           st.ServiceMode = true;
           p([&] { c.fußzeile().SetTasteFarbe(4, kServiceGreen); });

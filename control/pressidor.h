@@ -145,6 +145,9 @@ class Pressidor {
   void PlaceDialog(Procedure& p, Child& dialog, int index);
   // Whether the operator may edit the gauge shown in slot 1 to 4; false when it cannot be told.
   bool MayEdit(int slot) noexcept;
+  // The dialogs' and fields' state tests; each reads every flag it names and fails when one read fails.
+  bool NeitherDialogOpen();
+  bool MaskClosedAndFieldEnabled(std::int16_t index);
   // Whether bounds and access levels may be edited: service mode at level 5.
   bool MayEditBounds() const noexcept;
   // The service-mode branch of a click on a setpoint field.

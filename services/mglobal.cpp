@@ -77,9 +77,9 @@ void PosObjekt(MGlobal& g, Child& target, float new_height, float new_left, floa
     if (p.test([&] { return UpperCase(target.TypeName()) == "VWSINDEX"; })) {
       p([&] { target.SetFontClass("LSU" + D(fs)); });
       if (p.test([&] {
-            if (keep_alignment || !g.ArabicLayout) return false;
+            // The alignment is read whatever the flags say, as the classic And evaluates every part.
             const std::int16_t a = target.Alignment();
-            return a >= 0 && a <= 2;
+            return !keep_alignment && g.ArabicLayout && a >= 0 && a <= 2;
           })) {
         p([&] { target.SetAlignment(static_cast<std::int16_t>(target.Alignment() + 3)); });
       }

@@ -1,5 +1,7 @@
 #include "platform/files/disk_file_system.h"
 
+#include <optional>
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -47,14 +49,21 @@ class Descriptor {
   int fd_;
 };
 
+// The lines of a file read whole at open. A read error met then is raised when the lines read before it are
+// used up, so the reader sees it as a failure while reading, not as a file that cannot be opened.
 class DecodedTextFile : public TextFile {
  public:
-  explicit DecodedTextFile(std::string text) : text_(std::move(text)) {}
-  bool ReadLine(std::string& line) override { return NextLine(text_, pos_, line); }
+  DecodedTextFile(std::string text, std::optional<Failure> error) : text_(std::move(text)), error_(std::move(error)) {}
+  bool ReadLine(std::string& line) override {
+    if (NextLine(text_, pos_, line)) return true;
+    if (error_) throw *error_;
+    return false;
+  }
 
  private:
   std::string text_;
   std::size_t pos_ = 0;
+  std::optional<Failure> error_;
 };
 
 std::string BaseName(const std::string& path) {
@@ -90,17 +99,19 @@ std::unique_ptr<TextFile> DiskFileSystem::OpenText(const std::string& path) {
   }
   std::string bytes;
   bytes.reserve(static_cast<std::size_t>(st.st_size));
+  std::optional<Failure> error;
   char buffer[65536];
   for (;;) {
     const ssize_t n = ::read(fd.get(), buffer, sizeof buffer);
     if (n == 0) break;
     if (n < 0) {
       if (errno == EINTR) continue;
-      throw Failure(kDeviceIoError, "Device I/O error: '" + path + "': " + ErrnoText(errno), "Pressidor");
+      error = Failure(kDeviceIoError, "Device I/O error: '" + path + "': " + ErrnoText(errno), "Pressidor");
+      break;
     }
     bytes.append(buffer, static_cast<std::size_t>(n));
   }
-  return std::make_unique<DecodedTextFile>(DecodeText(bytes));
+  return std::make_unique<DecodedTextFile>(DecodeText(bytes), std::move(error));
 }
 
 }  // namespace pressidor::files

@@ -143,6 +143,35 @@ TEST_F(EntryTest, AccessLevelHoldsWhenStateTestsFail) {
   }
 }
 
+// A state test reads every flag it names: a failing later read fails the test, is reported, and the guarded
+// steps run even when an earlier flag alone would have decided it.
+TEST_F(EntryTest, EveryFlagOfAStateTestIsRead) {
+  Pressidor& c = Shown();
+  c.Sollwert_MouseDown(1);  // the mask is open
+  rec.recorder().Fail("IniEingabe.Aktiv:get");
+  c.Sollwert_MouseDown(3);
+  EXPECT_EQ(Value::String("Sollwert(3)"), Prop("Eingabemaske", "Zielfeld"));
+  EXPECT_EQ(1u, ReportsOf("Sollwert_MouseDown").size()) << DumpReports();
+  rec.recorder().HealAll();
+  rec.reporters().Clear();
+  rec.recorder().Fail("Sollwert(1).Enabled:get");
+  rec.recorder().ClearCalls();
+  c.Einheit_MouseDown(1);  // mask still open, yet passed on: the field's own test then ignores it
+  EXPECT_EQ(1u, ReportsOf("Einheit_MouseDown").size()) << DumpReports();
+  EXPECT_EQ(1u, rec.recorder().CallsOf("IniEingabe", "Aktiv").size());  // read by the field's click
+  EXPECT_EQ(Value::String("Sollwert(3)"), Prop("Eingabemaske", "Zielfeld"));
+}
+
+TEST_F(EntryTest, ServiceKeyReadsBothDialogFlags) {
+  Set(names::kPasswort, Value::Integer(5));
+  Pressidor& c = Shown();
+  Child("IniEingabe").SetProperty("Aktiv", Value::Boolean(true));
+  rec.recorder().Fail("Eingabemaske.Aktiv:get");
+  c.Fußzeile_TasteClick(4);
+  EXPECT_TRUE(c.state().ServiceMode);  // the failed test runs its branch
+  EXPECT_EQ(1u, ReportsOf("Fußzeile_TasteClick").size()) << DumpReports();
+}
+
 TEST_F(EntryTest, BoundsDialogOnlyInServiceModeAtLevelFive) {
   Pressidor& c = Shown();
   Child("IniEingabe").SetProperty("Aktiv", Value::Boolean(false));

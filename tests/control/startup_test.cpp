@@ -159,6 +159,15 @@ TEST_F(StartupTest, ArabicLayoutMirrorsLabelsButKeepsLimitLabels) {
   EXPECT_EQ(Value::Integer(0), Prop("BeschriftungGrenzwert(2)", "Alignment"));
 }
 
+TEST_F(StartupTest, AlignmentIsReadEvenWithoutArabicLayout) {
+  rec.recorder().Fail("Beschriftung(1).Alignment:get");
+  Create();
+  // The test fails and its guarded assignment reads the alignment again: two reports, nothing else placed wrong.
+  ASSERT_EQ(2u, Reports().size()) << DumpReports();
+  for (const auto& r : Reports()) EXPECT_EQ("PosObjekt", r.procedure);
+  EXPECT_EQ(Value::String("LSU18"), Prop("Beschriftung(1)", "FontClass"));
+}
+
 TEST_F(StartupTest, FrameLinesJoinTheDivider) {
   Create();
   EXPECT_FLOAT_EQ(9270, ToSingle(Prop("Feld(2)", "Width")));  // 9360 - 120 + 30

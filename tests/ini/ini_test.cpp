@@ -316,6 +316,20 @@ TEST_F(IniTest, TheLineAfterTheFiveThousandthFailsToTheCaller) {
   EXPECT_TRUE(OpenIni(s, g, kIniName, true, true));
 }
 
+TEST_F(IniTest, AReadErrorInsideTheFileFailsToTheCaller) {
+  // /proc/self/mem opens as a regular file and fails its first read (nothing is mapped at offset 0).
+  try {
+    OpenIni(s, g, "/proc/self/mem", false, true);
+    FAIL() << "the read error was taken for a missing file";
+  } catch (const Failure& f) {
+    EXPECT_EQ(f.number, static_cast<int>(ErrorNumber::DeviceIoError));
+  }
+  EXPECT_FALSE(s.IniOpen);
+  EXPECT_EQ(s.IniLineCount, 0);
+  EXPECT_TRUE(messages.empty());  // no "not found": the file was there
+  EXPECT_TRUE(reports.empty());
+}
+
 // ---- Failures of the services around.
 
 TEST_F(IniTest, NameThatCannotBeMappedLoadsNothing) {

@@ -204,6 +204,15 @@ TEST_F(MqttComponentTest, ABrokerThatGoesAwayIsReportedAndThePageRecovers) {
   ASSERT_TRUE(broker_.Start());
   ASSERT_TRUE(plant_->WaitUntilReady(10s));
   PublishPlant({111, 222, 333, 444, 555, 666, 777, 888});
+  // The change signal is published last: once the panel holds it, it holds the whole plant again.
+  ASSERT_TRUE(Eventually([&] {
+    try {
+      panel.broker_side->Read(names::ChangeSignal("A"));
+      return true;
+    } catch (const Failure&) {
+      return false;
+    }
+  }, 5s));
   panel.rec.reporters().Clear();
   EXPECT_TRUE(Eventually([&] {
     const auto before = panel.Reports().size();

@@ -6,8 +6,8 @@ namespace {
 
 constexpr const char* kLabelFont = "Lucida Sans Unicode";
 
-ChildDesign Row(ChildKind kind, const char* name, int index, const char* type_name, float left, float top,
-                float width, float height, int tab_index) {
+ChildDesign Row(ChildKind kind, const char* name, int index, const char* type_name, float left, float top, float width,
+                float height, int tab_index) {
   ChildDesign d{};
   d.kind = kind;
   d.name = name;
@@ -68,8 +68,8 @@ constexpr Slot kSlots[4] = {
     {9720, 8160, 9300, 10995, 8730, 11, 10980, 13005, 16455, 12990, 3, 17670, 13005},
 };
 
-constexpr const char* kFieldVariables[4] = {"Ch-1.intern_v<.i1_01>", "Ch-1.intern_v<.i1_02>",
-                                            "Ch-1.intern_v<.i1_03>", "Ch-1.intern_v<.i1_04>"};
+constexpr const char* kFieldVariables[4] = {"Ch-1.intern_v<.i1_01>", "Ch-1.intern_v<.i1_02>", "Ch-1.intern_v<.i1_03>",
+                                            "Ch-1.intern_v<.i1_04>"};
 
 std::vector<ChildDesign> Build() {
   std::vector<ChildDesign> rows;
@@ -91,8 +91,8 @@ std::vector<ChildDesign> Build() {
     ChildDesign tacho = Row(ChildKind::Tacho, "Tacho", k, "Tacho", s.tacho_left, s.tacho_top, 6585, 4155, s.tacho_tab);
     tacho.visible = false;
     rows.push_back(tacho);
-    rows.push_back(Label(ChildKind::BeschriftungGrenzwert, "BeschriftungGrenzwert", k, s.limit_left, s.limit_top,
-                         5400, 540, "GrenzwertBe."));
+    rows.push_back(Label(ChildKind::BeschriftungGrenzwert, "BeschriftungGrenzwert", k, s.limit_left, s.limit_top, 5400,
+                         540, "GrenzwertBe."));
     ChildDesign field =
         Row(ChildKind::Sollwert, "Sollwert", k, "VWSVarIn", s.field_left, s.field_top, 1125, 525, s.field_tab);
     field.font_name = kLabelFont;

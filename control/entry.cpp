@@ -67,8 +67,8 @@ void Pressidor::Einheit_MouseDown(std::int16_t Index, std::int16_t Button, std::
   if (p.test([&] { return MaskClosedAndFieldEnabled(Index); })) Sollwert_MouseDown(Index, Button, Shift, X, Y);
 }
 
-void Pressidor::BeschriftungGrenzwert_MouseDown(std::int16_t Index, std::int16_t Button, std::int16_t Shift,
-                                                float X, float Y) noexcept {
+void Pressidor::BeschriftungGrenzwert_MouseDown(std::int16_t Index, std::int16_t Button, std::int16_t Shift, float X,
+                                                float Y) noexcept {
   Procedure p{"BeschriftungGrenzwert_MouseDown", errors()};
   if (p.test([&] { return MaskClosedAndFieldEnabled(Index); })) Sollwert_MouseDown(Index, Button, Shift, X, Y);
 }

@@ -51,8 +51,7 @@ void Pressidor::Fußzeile_TasteClick(std::int16_t Taste) noexcept {
         if (st.ValuesChanged) WerteLesen();
       }
       break;
-    default:
-      break;  // the other keys belong to the footer bar and the host
+    default: break;  // the other keys belong to the footer bar and the host
   }
 }
 

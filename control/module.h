@@ -9,8 +9,8 @@ namespace pressidor {
 
 struct Module {
   explicit Module(Platform p) : global(p) {}
-  MGlobal global;   // reporter, scale factors, the outside services
-  MService service; // INI line store, preset table
+  MGlobal global;    // reporter, scale factors, the outside services
+  MService service;  // INI line store, preset table
 };
 
 }  // namespace pressidor

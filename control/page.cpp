@@ -37,8 +37,7 @@ void Pressidor::UserControl_Show() noexcept {
       p([&] { key.Picture = names::EmptyKeyPicture(res); });
     }
     p([&] {
-      c.fußzeile().SetTasteTextNr(static_cast<std::int16_t>(i),
-                                  RoundToInt16(st.CurrentMachine * 100.0 + 1000 + i));
+      c.fußzeile().SetTasteTextNr(static_cast<std::int16_t>(i), RoundToInt16(st.CurrentMachine * 100.0 + 1000 + i));
     });
   }
   p([&] {
@@ -109,7 +108,12 @@ void Pressidor::FußzeileFreigabe(bool Freigabe) noexcept {
     for (int i = 1; i <= 10; ++i) {
       const auto key = static_cast<std::int16_t>(i);
       switch (i) {
-        case 1: case 2: case 3: case 7: case 8: case 10:
+        case 1:
+        case 2:
+        case 3:
+        case 7:
+        case 8:
+        case 10:
           if (st.FooterKeys.at(i - 1).InUse) p([&] { c.fußzeile().SetTasteFreigabe(key, true); });
           break;
         case 4:

@@ -80,8 +80,9 @@ class Children {
 
 // An event of the component itself (source "") or of one of its children, as the container delivers it.
 struct ChildEvent {
-  std::string source;  // "", "Timer", "Sollwert", "Eingabemaske", "Einheit", "BeschriftungGrenzwert", "IniEingabe", "Fußzeile"
-  std::string event;   // "Initialize", "Resize", "Show", "Terminate", "Timer", "MouseDown", "EingabeAenderung", ...
+  std::string
+      source;  // "", "Timer", "Sollwert", "Eingabemaske", "Einheit", "BeschriftungGrenzwert", "IniEingabe", "Fußzeile"
+  std::string event;       // "Initialize", "Resize", "Show", "Terminate", "Timer", "MouseDown", "EingabeAenderung", ...
   std::int16_t index = 0;  // element of a control array
   std::int16_t button = 0, shift = 0;
   float x = 0, y = 0;
@@ -120,8 +121,8 @@ class Pressidor {
                           float Y = 0) noexcept;
   void Einheit_MouseDown(std::int16_t Index, std::int16_t Button = 0, std::int16_t Shift = 0, float X = 0,
                          float Y = 0) noexcept;
-  void BeschriftungGrenzwert_MouseDown(std::int16_t Index, std::int16_t Button = 0, std::int16_t Shift = 0,
-                                       float X = 0, float Y = 0) noexcept;
+  void BeschriftungGrenzwert_MouseDown(std::int16_t Index, std::int16_t Button = 0, std::int16_t Shift = 0, float X = 0,
+                                       float Y = 0) noexcept;
   void Eingabemaske_EingabeAenderung() noexcept;
   void Eingabemaske_Eingabefertig() noexcept;
   void IniEingabe_EingabeFertig() noexcept;

@@ -41,7 +41,9 @@ void Pressidor::SeiteWechseln() noexcept {
   p([&] { c.überschrift().SetTextKey(names::MachineTextKey(st.ComponentName, st.MachineName, 0)); });
   for (int k = 1; k <= kSlots; ++k) {
     const int i = st.PageOffset + k - 1;
-    p([&] { c.beschriftung(k).SetTextKey(names::MachineTextKey(st.ComponentName, st.MachineName, k + 10 + st.PageOffset)); });
+    p([&] {
+      c.beschriftung(k).SetTextKey(names::MachineTextKey(st.ComponentName, st.MachineName, k + 10 + st.PageOffset));
+    });
     // The pair is set twice so that a new lower bound above the old upper one is not refused by the field.
     p([&] { c.sollwert(k).SetLowerLimit(NumberText(st.GaugeDefs.at(i).Min)); });
     p([&] { c.sollwert(k).SetUpperLimit(NumberText(st.GaugeDefs.at(i).Max)); });

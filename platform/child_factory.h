@@ -8,8 +8,20 @@
 
 namespace pressidor {
 
-enum class ChildKind { Header, Überschrift, Fußzeile, Eingabemaske, IniEingabe, Feld, Beschriftung, Tacho,
-                       BeschriftungGrenzwert, Sollwert, Einheit, VWLanguage };
+enum class ChildKind {
+  Header,
+  Überschrift,
+  Fußzeile,
+  Eingabemaske,
+  IniEingabe,
+  Feld,
+  Beschriftung,
+  Tacho,
+  BeschriftungGrenzwert,
+  Sollwert,
+  Einheit,
+  VWLanguage
+};
 
 // One child element as laid out at design time. Lengths in twips, colours BGR.
 struct ChildDesign {
@@ -18,18 +30,18 @@ struct ChildDesign {
   int index;              // element 1 to 4 of a control array (1 to 3 for Feld); 0 for a single child
   const char* type_name;  // "Tacho", "VWSIndex", "VWSVarIn", ...
   float left, top, width, height;
-  int tab_index;          // -1 when the child has none
+  int tab_index;  // -1 when the child has none
   bool visible;
   const char* font_name;  // empty when the child has no font of its own
   double font_size;       // points; 0 when none
   bool bold;
-  const char* text;       // design text of a label
+  const char* text;  // design text of a label
   Colour fore_colour;
   Colour back_colour;
-  const char* variable;   // HMI variable a setpoint field is bound to
+  const char* variable;  // HMI variable a setpoint field is bound to
   bool tab_stop;
-  bool passwort, grenzen;                 // IniEingabe settings
-  bool links, rechts, oben, unten;        // Feld edges
+  bool passwort, grenzen;           // IniEingabe settings
+  bool links, rechts, oben, unten;  // Feld edges
 
   // "Tacho(1)" for an array element, "Fußzeile" for a single child.
   std::string FullName() const { return index > 0 ? std::string(name) + "(" + std::to_string(index) + ")" : name; }
@@ -39,7 +51,8 @@ class ChildFactory {
  public:
   virtual ~ChildFactory() = default;
   virtual std::unique_ptr<Header> CreateHeader(const ChildDesign& d) = 0;
-  virtual std::unique_ptr<LanguageLabel> CreateLabel(const ChildDesign& d) = 0;  // Überschrift, Beschriftung, BeschriftungGrenzwert, Einheit
+  virtual std::unique_ptr<LanguageLabel> CreateLabel(
+      const ChildDesign& d) = 0;  // Überschrift, Beschriftung, BeschriftungGrenzwert, Einheit
   virtual std::unique_ptr<Fußzeile> CreateFußzeile(const ChildDesign& d) = 0;
   virtual std::unique_ptr<Eingabemaske> CreateEingabemaske(const ChildDesign& d) = 0;
   virtual std::unique_ptr<IniEingabe> CreateIniEingabe(const ChildDesign& d) = 0;

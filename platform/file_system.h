@@ -8,7 +8,8 @@ namespace pressidor {
 class TextFile {
  public:
   virtual ~TextFile() = default;
-  // The next line without its line end (CR LF, a lone CR or a lone LF), as UTF-8; false at the end of the file. Throws a Failure on a read error.
+  // The next line without its line end (CR LF, a lone CR or a lone LF), as UTF-8; false at the end of the file. Throws
+  // a Failure on a read error.
   virtual bool ReadLine(std::string& line) = 0;
 };
 

@@ -104,23 +104,75 @@ std::string FormatSignificant(double d, int digits) {
 
 }  // namespace
 
-Value Value::Null() { Value v; v.kind_ = Kind::Null; return v; }
-Value Value::Boolean(bool b) { Value v; v.kind_ = Kind::Boolean; v.number_ = b ? -1 : 0; return v; }
-Value Value::Byte(std::uint8_t b) { Value v; v.kind_ = Kind::Byte; v.number_ = b; return v; }
-Value Value::Integer(std::int16_t i) { Value v; v.kind_ = Kind::Integer; v.number_ = i; return v; }
-Value Value::Long(std::int32_t l) { Value v; v.kind_ = Kind::Long; v.number_ = l; return v; }
-Value Value::Single(float f) { Value v; v.kind_ = Kind::Single; v.number_ = f; return v; }
-Value Value::Double(double d) { Value v; v.kind_ = Kind::Double; v.number_ = d; return v; }
-Value Value::String(std::string s) { Value v; v.kind_ = Kind::String; v.text_ = std::move(s); return v; }
-Value Value::Array(std::vector<Value> e) { Value v; v.kind_ = Kind::Array; v.elements_ = std::move(e); return v; }
-Value Value::Bytes(std::vector<std::uint8_t> b) { Value v; v.kind_ = Kind::Bytes; v.bytes_ = std::move(b); return v; }
+Value Value::Null() {
+  Value v;
+  v.kind_ = Kind::Null;
+  return v;
+}
+Value Value::Boolean(bool b) {
+  Value v;
+  v.kind_ = Kind::Boolean;
+  v.number_ = b ? -1 : 0;
+  return v;
+}
+Value Value::Byte(std::uint8_t b) {
+  Value v;
+  v.kind_ = Kind::Byte;
+  v.number_ = b;
+  return v;
+}
+Value Value::Integer(std::int16_t i) {
+  Value v;
+  v.kind_ = Kind::Integer;
+  v.number_ = i;
+  return v;
+}
+Value Value::Long(std::int32_t l) {
+  Value v;
+  v.kind_ = Kind::Long;
+  v.number_ = l;
+  return v;
+}
+Value Value::Single(float f) {
+  Value v;
+  v.kind_ = Kind::Single;
+  v.number_ = f;
+  return v;
+}
+Value Value::Double(double d) {
+  Value v;
+  v.kind_ = Kind::Double;
+  v.number_ = d;
+  return v;
+}
+Value Value::String(std::string s) {
+  Value v;
+  v.kind_ = Kind::String;
+  v.text_ = std::move(s);
+  return v;
+}
+Value Value::Array(std::vector<Value> e) {
+  Value v;
+  v.kind_ = Kind::Array;
+  v.elements_ = std::move(e);
+  return v;
+}
+Value Value::Bytes(std::vector<std::uint8_t> b) {
+  Value v;
+  v.kind_ = Kind::Bytes;
+  v.bytes_ = std::move(b);
+  return v;
+}
 
 bool Value::IsNumeric() const {
   switch (kind_) {
-    case Kind::Boolean: case Kind::Byte: case Kind::Integer: case Kind::Long: case Kind::Single: case Kind::Double:
-      return true;
-    default:
-      return false;
+    case Kind::Boolean:
+    case Kind::Byte:
+    case Kind::Integer:
+    case Kind::Long:
+    case Kind::Single:
+    case Kind::Double: return true;
+    default: return false;
   }
 }
 
@@ -130,9 +182,7 @@ const Value& Value::At(std::int64_t i) const {
   return elements_[static_cast<std::size_t>(i)];
 }
 
-Value& Value::At(std::int64_t i) {
-  return const_cast<Value&>(static_cast<const Value&>(*this).At(i));
-}
+Value& Value::At(std::int64_t i) { return const_cast<Value&>(static_cast<const Value&>(*this).At(i)); }
 
 const std::vector<Value>& Value::Elements() const {
   if (kind_ != Kind::Array) Standard(ErrorNumber::TypeMismatch);
@@ -147,7 +197,8 @@ const std::vector<std::uint8_t>& Value::ByteArray() const {
 bool Value::operator==(const Value& o) const {
   if (kind_ != o.kind_) return false;
   switch (kind_) {
-    case Kind::Empty: case Kind::Null: return true;
+    case Kind::Empty:
+    case Kind::Null: return true;
     case Kind::String: return text_ == o.text_;
     case Kind::Array: return elements_ == o.elements_;
     case Kind::Bytes: return bytes_ == o.bytes_;
@@ -227,7 +278,8 @@ std::string ToStr(const Value& v) {
     case Value::Kind::Null: Standard(ErrorNumber::InvalidUseOfNull);
     case Value::Kind::Boolean: return v.RawNumber() != 0 ? "True" : "False";
     case Value::Kind::String: return v.RawString();
-    case Value::Kind::Array: case Value::Kind::Bytes: Standard(ErrorNumber::TypeMismatch);
+    case Value::Kind::Array:
+    case Value::Kind::Bytes: Standard(ErrorNumber::TypeMismatch);
     case Value::Kind::Single: return FormatSignificant(v.RawNumber(), 7);
     default: return FormatSignificant(v.RawNumber(), 15);
   }

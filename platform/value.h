@@ -38,7 +38,7 @@ class Value {
   // Element i of an array value; fails 13 when this is no array, 9 when i is out of bounds.
   const Value& At(std::int64_t i) const;
   Value& At(std::int64_t i);
-  const std::vector<Value>& Elements() const;  // fails 13 when no array
+  const std::vector<Value>& Elements() const;          // fails 13 when no array
   const std::vector<std::uint8_t>& ByteArray() const;  // fails 13 when no byte array
 
   // Raw access without conversion; meaningful only for the matching kind.

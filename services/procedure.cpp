@@ -18,8 +18,8 @@ void Procedure::ReportCurrent() noexcept {
   } catch (const std::exception& e) {
     errors_.FehlerMelden(static_cast<double>(ErrorNumber::InternalError), e.what(), "Pressidor", name_);
   } catch (...) {
-    errors_.FehlerMelden(static_cast<double>(ErrorNumber::InternalError), StandardDescription(ErrorNumber::InternalError),
-                         "Pressidor", name_);
+    errors_.FehlerMelden(static_cast<double>(ErrorNumber::InternalError),
+                         StandardDescription(ErrorNumber::InternalError), "Pressidor", name_);
   }
 }
 

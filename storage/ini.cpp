@@ -71,7 +71,8 @@ bool OpenIni(MService& s, MGlobal& g, const std::string& file_name, bool map_pat
   int count = 0;
   std::string line;
   while (file->ReadLine(line)) {
-    if (count == kMaxIniLines) Fail(ErrorNumber::SubscriptOutOfRange, StandardDescription(ErrorNumber::SubscriptOutOfRange));
+    if (count == kMaxIniLines)
+      Fail(ErrorNumber::SubscriptOutOfRange, StandardDescription(ErrorNumber::SubscriptOutOfRange));
     s.IniLines.at(static_cast<std::size_t>(++count)) = line;
   }
   s.IniLineCount = static_cast<std::int16_t>(count);
@@ -137,8 +138,7 @@ std::string InputIniString(MService& s, MGlobal& g, const std::string& section, 
   return result;
 }
 
-bool InputIniBoolean(MService& s, MGlobal& g, const std::string& section, const std::string& entry,
-                     bool show_message) {
+bool InputIniBoolean(MService& s, MGlobal& g, const std::string& section, const std::string& entry, bool show_message) {
   Procedure p{"InputIniBoolean", g.errors};
   bool result = false;
   p([&] { result = UpperCase(FindeIniEintrag(s, g, section, entry, show_message)) == "TRUE"; });

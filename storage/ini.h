@@ -18,7 +18,6 @@ std::string FindeIniEintrag(MService& s, MGlobal& g, const std::string& section,
 std::string InputIniString(MService& s, MGlobal& g, const std::string& section, const std::string& entry,
                            bool show_message);
 // True when the value found, in upper case, is "TRUE".
-bool InputIniBoolean(MService& s, MGlobal& g, const std::string& section, const std::string& entry,
-                     bool show_message);
+bool InputIniBoolean(MService& s, MGlobal& g, const std::string& section, const std::string& entry, bool show_message);
 
 }  // namespace pressidor

@@ -86,8 +86,7 @@ std::int16_t INI_Datenbank_Einlesen(MService& s, MGlobal& g, const std::string& 
   return n;
 }
 
-void INI_Datenbank_Schreiben(MService& s, MGlobal& g, const std::string& database_file,
-                             const std::string& var_filter) {
+void INI_Datenbank_Schreiben(MService& s, MGlobal& g, const std::string& database_file, const std::string& var_filter) {
   Procedure p{"INI_Datenbank_Schreiben", g.errors};
   std::string path;
   std::unique_ptr<Database> db;

@@ -73,9 +73,12 @@ Options Parse(int argc, char** argv) {
     if (a == "--help" || a == "-h") {
       std::cout << kUsage;
       std::exit(0);
-    } else if (a == "--broker") o.broker = value();
-    else if (a == "--variables") o.variables = value();
-    else if (a == "--mqtt-settings") o.settings_file = value();
+    } else if (a == "--broker")
+      o.broker = value();
+    else if (a == "--variables")
+      o.variables = value();
+    else if (a == "--mqtt-settings")
+      o.settings_file = value();
     else if (a == "--seed") {
       if (!ParseNumber(value(), 0, 4294967295L, n)) fail("--seed must be a whole number");
       o.seed = static_cast<std::uint32_t>(n);
@@ -85,8 +88,10 @@ Options Parse(int argc, char** argv) {
     } else if (a == "--steps") {
       if (!ParseNumber(value(), 0, 1000000000, n)) fail("--steps must be a whole number");
       o.steps = n;
-    } else if (o.command.empty() && a.rfind("--", 0) != 0) o.command = a;
-    else fail("unknown argument '" + a + "'");
+    } else if (o.command.empty() && a.rfind("--", 0) != 0)
+      o.command = a;
+    else
+      fail("unknown argument '" + a + "'");
   }
   if (o.command != "publish-demo" && o.command != "simulate") fail("name a command: publish-demo or simulate");
   if (o.broker.empty()) fail("--broker is missing");

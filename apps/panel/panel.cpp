@@ -45,7 +45,8 @@ std::string Designation(const std::map<std::string, Value>& variables) {
 }  // namespace
 
 fs::path DefaultLogPath() {
-  if (const char* state = std::getenv("XDG_STATE_HOME"); state && *state) return fs::path(state) / "pressidor" / "panel.log";
+  if (const char* state = std::getenv("XDG_STATE_HOME"); state && *state)
+    return fs::path(state) / "pressidor" / "panel.log";
   if (const char* home = std::getenv("HOME"); home && *home)
     return fs::path(home) / ".local" / "state" / "pressidor" / "panel.log";
   return fs::temp_directory_path() / "pressidor-panel.log";
@@ -60,8 +61,13 @@ struct Panel::State {
         remote(RemoteVariables(settings, variables)),
         project(start.project),
         reporters(log.string(), true),
-        platform{remote ? *remote : static_cast<HmiVariables&>(variables), project, reporters, messages, files,
-                 pictures, database},
+        platform{remote ? *remote : static_cast<HmiVariables&>(variables),
+                 project,
+                 reporters,
+                 messages,
+                 files,
+                 pictures,
+                 database},
         module(platform) {}
 
   fs::path log;
@@ -133,7 +139,8 @@ QImage Panel::Render() {
 
 std::string Panel::SaveScreenshot(const fs::path& file) {
   QImageWriter writer(QString::fromStdString(file.string()), "png");
-  if (!writer.write(Render())) return "cannot save the screenshot '" + file.string() + "': " + writer.errorString().toStdString();
+  if (!writer.write(Render()))
+    return "cannot save the screenshot '" + file.string() + "': " + writer.errorString().toStdString();
   return "";
 }
 
@@ -191,7 +198,8 @@ int Run(int argc, char** argv) {
       std::cerr << program << ": " << error << "\n";
       status = kExitProjectError;
     } else {
-      std::cout << (headless && !options.screenshot ? "No display: rendered the page offscreen to " : "Saved the page to ")
+      std::cout << (headless && !options.screenshot ? "No display: rendered the page offscreen to "
+                                                    : "Saved the page to ")
                 << file.string() << "\n";
     }
     app.quit();

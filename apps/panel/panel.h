@@ -19,13 +19,13 @@
 namespace pressidor::panel {
 
 struct PanelSettings {
-  std::filesystem::path log;          // the error log; empty: DefaultLogPath()
-  bool confirm_messages = false;      // message boxes confirm themselves: unattended runs and tests
-  bool simulate = true;               // run the machine simulator
+  std::filesystem::path log;      // the error log; empty: DefaultLogPath()
+  bool confirm_messages = false;  // message boxes confirm themselves: unattended runs and tests
+  bool simulate = true;           // run the machine simulator
   int simulator_interval_ms = 500;
-  std::string variables_url;          // the HMI variables on this broker; empty: in memory here
+  std::string variables_url;  // the HMI variables on this broker; empty: in memory here
   std::filesystem::path mqtt_settings;
-  bool width_overridden = false;      // the width class is this panel's own, not the broker's
+  bool width_overridden = false;  // the width class is this panel's own, not the broker's
 };
 
 // $XDG_STATE_HOME/pressidor/panel.log, else ~/.local/state/pressidor/panel.log, else one in the temp directory:

@@ -140,7 +140,8 @@ Options:
   --screenshot FILE   render the page after its first refresh, save it as a PNG
                       of the screen's size and exit
   -h, --help          show this text
-)" + mqtt::VariablesOptionHelp() + R"(
+)" + mqtt::VariablesOptionHelp() +
+         R"(
 Without --variables the HMI variables live in this program, starting from the
 project's variables.json, and the machine simulator runs here; with it they
 come from the broker, where pressidor-mqtt simulate runs the simulator.

@@ -15,12 +15,12 @@ inline constexpr int kExitUsage = 2;         // the command line is wrong
 struct PanelOptions {
   std::filesystem::path project;  // empty: the bundled demo project
   // Overrides of the project's variables; unset leaves the project's value.
-  std::optional<int> machine;     // "Ch-1.intern<.aktuelle_maschine>"
-  std::optional<int> level;       // "Ch-1.intern<.passwort>", 0 to 5
-  std::optional<int> width;       // "parameter<.aufloesung>", 800, 1024 or 1280
-  std::optional<std::string> language;  // "de", "en" or "ar"; "ar" also sets "Ch-1.param_client<.arabisch>"
+  std::optional<int> machine;                       // "Ch-1.intern<.aktuelle_maschine>"
+  std::optional<int> level;                         // "Ch-1.intern<.passwort>", 0 to 5
+  std::optional<int> width;                         // "parameter<.aufloesung>", 800, 1024 or 1280
+  std::optional<std::string> language;              // "de", "en" or "ar"; "ar" also sets "Ch-1.param_client<.arabisch>"
   std::optional<std::filesystem::path> screenshot;  // render, save a PNG of the screen's size and exit
-  std::optional<std::string> variables;  // "mqtt://HOST[:PORT][/PREFIX]": the HMI variables on a broker
+  std::optional<std::string> variables;             // "mqtt://HOST[:PORT][/PREFIX]": the HMI variables on a broker
   std::optional<std::filesystem::path> mqtt_settings;  // the broker's settings file
   bool help = false;
 };

@@ -17,11 +17,11 @@ inline constexpr const char* kPresetsCsv = "Pressidor\\presets.csv";
 
 // Everything the panel needs before it builds the page.
 struct StartUp {
-  std::filesystem::path project;               // absolute
-  std::filesystem::path database;              // the preset database, present after PrepareStartUp
-  std::map<std::string, Value> variables;      // the project's initial values with the overrides applied
-  std::string language;                        // "de", "en" or "ar"
-  int width_class = 1280;                      // the screen is width_class x its height
+  std::filesystem::path project;           // absolute
+  std::filesystem::path database;          // the preset database, present after PrepareStartUp
+  std::map<std::string, Value> variables;  // the project's initial values with the overrides applied
+  std::string language;                    // "de", "en" or "ar"
+  int width_class = 1280;                  // the screen is width_class x its height
 };
 
 // The demo project that comes with the panel: the source tree's demo/.
@@ -31,8 +31,7 @@ std::filesystem::path DefaultProjectDir();
 // database is created from Pressidor/presets.csv when it is missing. Returns "" and fills *out, or a message
 // naming the project and what is wrong: a missing directory; a missing or broken variables.json, project.json,
 // language texts, INI file or preset database; a machine the project has no designation for.
-std::string PrepareStartUp(const PanelOptions& options, const std::filesystem::path& default_project,
-                           StartUp* out);
+std::string PrepareStartUp(const PanelOptions& options, const std::filesystem::path& default_project, StartUp* out);
 
 // The language to show: the option's, else Arabic when the project's variables ask for Arabic layout, else German.
 std::string LanguageFor(const PanelOptions& options, const std::map<std::string, Value>& project_variables);

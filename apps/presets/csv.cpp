@@ -59,8 +59,8 @@ std::vector<CsvRecord> ReadCsv(const std::string& text) {
 }
 
 std::string CsvField(const std::string& text) {
-  const bool needs_quotes = text.empty() || text.find_first_of(",\"\r\n") != std::string::npos ||
-                            text.front() == ' ' || text.back() == ' ';
+  const bool needs_quotes =
+      text.empty() || text.find_first_of(",\"\r\n") != std::string::npos || text.front() == ' ' || text.back() == ' ';
   if (!needs_quotes) return text;
   std::string out = "\"";
   for (char c : text) out += c == '"' ? std::string("\"\"") : std::string(1, c);

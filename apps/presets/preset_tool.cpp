@@ -135,8 +135,9 @@ CsvRows ParseRows(const std::string& text, const std::string& csv_name) {
   for (std::size_t r = 1; r < records.size(); ++r) {
     const CsvRecord& rec = records[r];
     if (rec.fields.size() != out.columns.size())
-      Refuse(csv_name, rec.line,
-             std::to_string(rec.fields.size()) + " values where the header names " + std::to_string(out.columns.size()));
+      Refuse(
+          csv_name, rec.line,
+          std::to_string(rec.fields.size()) + " values where the header names " + std::to_string(out.columns.size()));
     CsvRows::Row row{rec.line, {}};
     for (std::size_t f = 0; f < rec.fields.size(); ++f)
       row.cells.push_back(ToCell(rec.fields[f], rec.quoted[f], kPresetColumns[out.columns[f]], csv_name, rec.line));
@@ -164,8 +165,9 @@ void InsertRows(sqlite::Connection& c, const CsvRows& rows, const std::string& c
     names += (f ? ", " : "") + sqlite::QuoteName(table.columns[static_cast<std::size_t>(i)]);
     params += (f ? ", ?" : "?") + std::to_string(f + 1);
   }
-  sqlite::Statement insert = sqlite::Statement::Prepare(
-      c, "INSERT INTO PRESET_DEFS (" + names + ") VALUES (" + params + ")", "Could not add rows to the preset database");
+  sqlite::Statement insert =
+      sqlite::Statement::Prepare(c, "INSERT INTO PRESET_DEFS (" + names + ") VALUES (" + params + ")",
+                                 "Could not add rows to the preset database");
   for (const CsvRows::Row& row : rows.rows) {
     insert.Reset();
     for (std::size_t f = 0; f < row.cells.size(); ++f) {
@@ -265,8 +267,8 @@ std::string ExportCsv(const std::string& path) {
         case Value::Kind::Null: break;
         case Value::Kind::String: out += CsvField(v.RawString()); break;
         case Value::Kind::Bytes:
-          throw ToolError("The row with key " + std::to_string(sqlite::BookmarkKey(rs->Bookmark())) + " holds binary data in column " +
-                          kPresetColumns[k].name + ", which CSV cannot carry");
+          throw ToolError("The row with key " + std::to_string(sqlite::BookmarkKey(rs->Bookmark())) +
+                          " holds binary data in column " + kPresetColumns[k].name + ", which CSV cannot carry");
         default: out += NumberText(v);
       }
     }
@@ -327,8 +329,10 @@ int RunPresetsTool(int argc, const char* const* argv, std::ostream& out, std::os
       bool replace = false;
       std::vector<std::string> files;
       for (const std::string& a : args) {
-        if (a == "--replace") replace = true;
-        else files.push_back(a);
+        if (a == "--replace")
+          replace = true;
+        else
+          files.push_back(a);
       }
       if (files.empty() || files.size() > 2) {
         err << kUsage;

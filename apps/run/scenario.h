@@ -3,10 +3,9 @@
 // the memory variable service and real files in a project directory of its own.
 // The format is described in docs/scenarios.md.
 
+#include <nlohmann/json.hpp>
 #include <stdexcept>
 #include <string>
-
-#include <nlohmann/json.hpp>
 
 namespace pressidor::run {
 

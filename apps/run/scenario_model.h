@@ -4,12 +4,11 @@
 #include <array>
 #include <cstdint>
 #include <map>
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
 #include <utility>
 #include <vector>
-
-#include <nlohmann/json.hpp>
 
 #include "platform/value.h"
 
@@ -17,8 +16,23 @@ namespace pressidor::run {
 
 struct Step {
   enum class Kind {
-    Create, Show, Resize, Tick, Terminate, Click, MaskChange, MaskFinished, IniFinished, IniLostFocus, Key, Call,
-    Set, SetVariable, Fail, Heal, Snapshot
+    Create,
+    Show,
+    Resize,
+    Tick,
+    Terminate,
+    Click,
+    MaskChange,
+    MaskFinished,
+    IniFinished,
+    IniLostFocus,
+    Key,
+    Call,
+    Set,
+    SetVariable,
+    Fail,
+    Heal,
+    Snapshot
   };
   Kind kind = Kind::Create;
   float width_twips = 0, height_twips = 0;  // resize
@@ -26,13 +40,13 @@ struct Step {
   std::string target;                       // click: "Sollwert", "Einheit", "BeschriftungGrenzwert"
   std::int16_t index = 0, button = 1, shift = 0;
   float x = 0, y = 0;
-  std::int16_t number = 0;                  // key
-  std::string method;                       // call
+  std::int16_t number = 0;  // key
+  std::string method;       // call
   std::vector<Value> args;
-  std::string child, member;                // set: "Sollwert(2)", "Value"
-  int key = 0;                              // set of a keyed member
-  Value value;                              // set, set_variable
-  std::string name;                         // set_variable name, fail / heal name, snapshot label
+  std::string child, member;  // set: "Sollwert(2)", "Value"
+  int key = 0;                // set of a keyed member
+  Value value;                // set, set_variable
+  std::string name;           // set_variable name, fail / heal name, snapshot label
 };
 
 // The columns of one preset row, in the order of the table's columns; Null where the row has none.

@@ -18,7 +18,9 @@ namespace {
 
 using nlohmann::json;
 
-[[noreturn]] void Refuse(const std::string& where, const std::string& what) { throw ScenarioError(where + ": " + what); }
+[[noreturn]] void Refuse(const std::string& where, const std::string& what) {
+  throw ScenarioError(where + ": " + what);
+}
 
 std::string Quoted(const std::string& s) { return "'" + s + "'"; }
 
@@ -46,7 +48,8 @@ const ChildInfo* FindChild(const std::string& name, bool family) {
   if (const auto it = children.find(name); it != children.end()) return &it->second;
   if (family)
     for (const auto& [full, info] : children)
-      if (full.size() > name.size() && full.compare(0, name.size(), name) == 0 && full[name.size()] == '(') return &info;
+      if (full.size() > name.size() && full.compare(0, name.size(), name) == 0 && full[name.size()] == '(')
+        return &info;
   return nullptr;
 }
 
@@ -87,8 +90,8 @@ std::int64_t Whole(const json& j, const std::string& where, std::int64_t lo, std
 }
 
 std::int16_t Int16(const json& j, const std::string& where) {
-  return static_cast<std::int16_t>(Whole(j, where, std::numeric_limits<std::int16_t>::min(),
-                                         std::numeric_limits<std::int16_t>::max()));
+  return static_cast<std::int16_t>(
+      Whole(j, where, std::numeric_limits<std::int16_t>::min(), std::numeric_limits<std::int16_t>::max()));
 }
 
 Value AnyValue(const json& j, const std::string& where) {
@@ -162,7 +165,8 @@ void ParseProperty(const std::string& property, const std::string& where, Step& 
   const bool plain = std::find(m.properties.begin(), m.properties.end(), step.member) != m.properties.end();
   if (!keyed && !plain) Refuse(where, Quoted(property) + ": " + step.child + " has no property " + Quoted(step.member));
   if (keyed && (step.key < 1 || step.key > 11))
-    Refuse(where, Quoted(property) + ": " + step.member + " needs a key number 1 to 11, as in '" + step.member + "(3)'");
+    Refuse(where,
+           Quoted(property) + ": " + step.member + " needs a key number 1 to 11, as in '" + step.member + "(3)'");
   if (plain && step.key != 0) Refuse(where, Quoted(property) + ": " + step.member + " takes no key number");
 }
 
@@ -173,8 +177,14 @@ struct MethodShape {
 
 const std::vector<MethodShape>& Methods() {
   static const std::vector<MethodShape> methods = {
-      {"FußzeileFreigabe", {'b'}}, {"Rahmen", {'v', 'v', 'v', 'i'}}, {"IniLesen", {}},  {"IniSchreiben", {}},
-      {"EingabeDarstellen", {'b'}}, {"WerteLesen", {}},                {"WerteSchreiben", {}}, {"SeiteWechseln", {}},
+      {"FußzeileFreigabe", {'b'}},
+      {"Rahmen", {'v', 'v', 'v', 'i'}},
+      {"IniLesen", {}},
+      {"IniSchreiben", {}},
+      {"EingabeDarstellen", {'b'}},
+      {"WerteLesen", {}},
+      {"WerteSchreiben", {}},
+      {"SeiteWechseln", {}},
   };
   return methods;
 }
@@ -182,14 +192,22 @@ const std::vector<MethodShape>& Methods() {
 Step ParseStep(const json& j, const std::string& where, std::set<std::string>& labels) {
   using K = Step::Kind;
   static const std::map<std::string, K> kinds = {
-      {"create", K::Create},         {"show", K::Show},
-      {"resize", K::Resize},         {"tick", K::Tick},
-      {"terminate", K::Terminate},   {"click", K::Click},
-      {"mask_change", K::MaskChange}, {"mask_finished", K::MaskFinished},
-      {"ini_finished", K::IniFinished}, {"ini_lost_focus", K::IniLostFocus},
-      {"key", K::Key},               {"call", K::Call},
-      {"set", K::Set},               {"set_variable", K::SetVariable},
-      {"fail", K::Fail},             {"heal", K::Heal},
+      {"create", K::Create},
+      {"show", K::Show},
+      {"resize", K::Resize},
+      {"tick", K::Tick},
+      {"terminate", K::Terminate},
+      {"click", K::Click},
+      {"mask_change", K::MaskChange},
+      {"mask_finished", K::MaskFinished},
+      {"ini_finished", K::IniFinished},
+      {"ini_lost_focus", K::IniLostFocus},
+      {"key", K::Key},
+      {"call", K::Call},
+      {"set", K::Set},
+      {"set_variable", K::SetVariable},
+      {"fail", K::Fail},
+      {"heal", K::Heal},
       {"snapshot", K::Snapshot},
   };
   // A step without arguments may be written as its bare name.
@@ -203,10 +221,13 @@ Step ParseStep(const json& j, const std::string& where, std::set<std::string>& l
   auto arg = [&](const char* key) -> const json& { return Required(object, key, where); };
   auto at = [&](const char* key) { return where + "." + key; };
   switch (step.kind) {
-    case K::Create: case K::Show: case K::Terminate: case K::MaskChange: case K::MaskFinished: case K::IniFinished:
-    case K::IniLostFocus:
-      CheckKeys(object, where, {"do"});
-      break;
+    case K::Create:
+    case K::Show:
+    case K::Terminate:
+    case K::MaskChange:
+    case K::MaskFinished:
+    case K::IniFinished:
+    case K::IniLostFocus: CheckKeys(object, where, {"do"}); break;
     case K::Resize:
       CheckKeys(object, where, {"do", "width", "height"});
       step.width_twips = static_cast<float>(Number(arg("width"), at("width")));
@@ -235,7 +256,8 @@ Step ParseStep(const json& j, const std::string& where, std::set<std::string>& l
     case K::Call: {
       CheckKeys(object, where, {"do", "method", "args"});
       step.method = String(arg("method"), at("method"));
-      const auto m = std::find_if(Methods().begin(), Methods().end(), [&](const MethodShape& s) { return step.method == s.name; });
+      const auto m =
+          std::find_if(Methods().begin(), Methods().end(), [&](const MethodShape& s) { return step.method == s.name; });
       if (m == Methods().end()) Refuse(at("method"), "unknown method " + Quoted(step.method));
       const json args = object.contains("args") ? object.at("args") : json::array();
       if (!args.is_array()) Refuse(at("args"), "expected an array");
@@ -321,8 +343,9 @@ std::string ProjectRelativePath(const std::string& name, const std::string& wher
 
 Scenario ParseScenario(const json& j) {
   if (!j.is_object()) Refuse("scenario", "expected a JSON object");
-  CheckKeys(j, "scenario",
-            {"component", "twips_per_pixel", "entry_permitted", "files", "presets", "variables", "texts", "fail", "steps"});
+  CheckKeys(
+      j, "scenario",
+      {"component", "twips_per_pixel", "entry_permitted", "files", "presets", "variables", "texts", "fail", "steps"});
   Scenario s;
   if (j.contains("component")) s.component = String(j.at("component"), "component");
   CheckComponent(s.component, "component");

@@ -85,10 +85,12 @@ void CreatePresetDatabase(const fs::path& path, const std::vector<PresetRow>& ro
       const int k = static_cast<int>(i) + 1;
       switch (v.kind()) {
         case Value::Kind::String: sqlite3_bind_text(st, k, v.RawString().c_str(), -1, SQLITE_TRANSIENT); break;
-        case Value::Kind::Boolean: case Value::Kind::Byte: case Value::Kind::Integer: case Value::Kind::Long:
-          sqlite3_bind_int64(st, k, static_cast<sqlite3_int64>(v.RawNumber()));
-          break;
-        case Value::Kind::Single: case Value::Kind::Double: sqlite3_bind_double(st, k, v.RawNumber()); break;
+        case Value::Kind::Boolean:
+        case Value::Kind::Byte:
+        case Value::Kind::Integer:
+        case Value::Kind::Long: sqlite3_bind_int64(st, k, static_cast<sqlite3_int64>(v.RawNumber())); break;
+        case Value::Kind::Single:
+        case Value::Kind::Double: sqlite3_bind_double(st, k, v.RawNumber()); break;
         default: sqlite3_bind_null(st, k); break;
       }
     }
@@ -130,7 +132,8 @@ ordered_json PresetRows(const fs::path& path) {
         case SQLITE_TEXT: row[name] = reinterpret_cast<const char*>(sqlite3_column_text(st, i)); break;
         case SQLITE_BLOB: {
           const auto* p = static_cast<const char*>(sqlite3_column_blob(st, i));
-          row[name] = {{"base64", Base64Encode(std::string(p ? p : "", static_cast<std::size_t>(sqlite3_column_bytes(st, i))))}};
+          row[name] = {
+              {"base64", Base64Encode(std::string(p ? p : "", static_cast<std::size_t>(sqlite3_column_bytes(st, i))))}};
           break;
         }
         default: row[name] = nullptr; break;
@@ -154,9 +157,14 @@ ordered_json WholeOrNot(double d) {
 }
 
 ordered_json PresetJson(const PresetDef& d) {
-  return {{"Bookmark", J(d.Bookmark)}, {"VarName", d.VarName}, {"OffsetOrBitNo", d.OffsetOrBitNo},
-          {"AbsMin", d.AbsMin},       {"AbsMax", d.AbsMax},   {"Min", d.Min},
-          {"Max", d.Max},             {"Pass", d.Pass}};
+  return {{"Bookmark", J(d.Bookmark)},
+          {"VarName", d.VarName},
+          {"OffsetOrBitNo", d.OffsetOrBitNo},
+          {"AbsMin", d.AbsMin},
+          {"AbsMax", d.AbsMax},
+          {"Min", d.Min},
+          {"Max", d.Max},
+          {"Pass", d.Pass}};
 }
 
 template <class Array, class F>
@@ -169,7 +177,9 @@ ordered_json Each(const Array& a, F&& f) {
 ordered_json StateJson(const State& st) {
   ordered_json s;
   s["GaugeDefs"] = Each(st.GaugeDefs, PresetJson);
-  s["FooterKeys"] = Each(st.FooterKeys, [](const FooterKey& k) { return ordered_json{{"Picture", k.Picture}, {"InUse", k.InUse}}; });
+  s["FooterKeys"] = Each(st.FooterKeys, [](const FooterKey& k) {
+    return ordered_json{{"Picture", k.Picture}, {"InUse", k.InUse}};
+  });
   s["ValuesChanged"] = st.ValuesChanged;
   s["ServiceMode"] = st.ServiceMode;
   s["ConfirmPending"] = st.ConfirmPending;
@@ -209,8 +219,9 @@ class Run {
  public:
   explicit Run(const Scenario& s) : s_(s), project_(dir_.path()) {
     for (const auto& [name, bytes] : s.files) WriteFile(dir_.path() / ProjectRelativePath(name, "files"), bytes);
-    const bool own_settings =
-        std::any_of(s.files.begin(), s.files.end(), [](const auto& f) { return ProjectRelativePath(f.first, "files") == "project.json"; });
+    const bool own_settings = std::any_of(s.files.begin(), s.files.end(), [](const auto& f) {
+      return ProjectRelativePath(f.first, "files") == "project.json";
+    });
     if (!own_settings)
       WriteFile(dir_.path() / files::kProjectSettingsFile,
                 nlohmann::json{{"entry_permitted", s.entry_permitted.value_or(true)}}.dump() + "\n");
@@ -236,8 +247,10 @@ class Run {
   ordered_json Go() {
     ordered_json snapshots = ordered_json::object();
     for (const Step& step : s_.steps) {
-      if (step.kind == Step::Kind::Snapshot) snapshots[step.name] = Snapshot();
-      else Do(step);
+      if (step.kind == Step::Kind::Snapshot)
+        snapshots[step.name] = Snapshot();
+      else
+        Do(step);
     }
     return {{"snapshots", std::move(snapshots)}, {"final", Snapshot()}};
   }
@@ -258,9 +271,12 @@ class Run {
         break;
       case K::Terminate: c.UserControl_Terminate(); break;
       case K::Click:
-        if (step.target == "Sollwert") c.Sollwert_MouseDown(step.index, step.button, step.shift, step.x, step.y);
-        else if (step.target == "Einheit") c.Einheit_MouseDown(step.index, step.button, step.shift, step.x, step.y);
-        else c.BeschriftungGrenzwert_MouseDown(step.index, step.button, step.shift, step.x, step.y);
+        if (step.target == "Sollwert")
+          c.Sollwert_MouseDown(step.index, step.button, step.shift, step.x, step.y);
+        else if (step.target == "Einheit")
+          c.Einheit_MouseDown(step.index, step.button, step.shift, step.x, step.y);
+        else
+          c.BeschriftungGrenzwert_MouseDown(step.index, step.button, step.shift, step.x, step.y);
         break;
       case K::MaskChange: c.Eingabemaske_EingabeAenderung(); break;
       case K::MaskFinished: c.Eingabemaske_Eingabefertig(); break;
@@ -271,8 +287,10 @@ class Run {
       case K::Set:
         // A child whose creation was made to fail has nothing to change.
         if (RecordingChild* child = rec_.child(step.child)) {
-          if (step.key) child->SetKeyProperty(step.key, step.member, step.value);
-          else child->SetProperty(step.member, step.value);
+          if (step.key)
+            child->SetKeyProperty(step.key, step.member, step.value);
+          else
+            child->SetProperty(step.member, step.value);
         }
         break;
       case K::SetVariable: variables_.Define(step.name, step.value); break;
@@ -285,14 +303,22 @@ class Run {
   void Call(const Step& step) {
     Pressidor& c = *page_;
     const std::string& m = step.method;
-    if (m == "FußzeileFreigabe") c.FußzeileFreigabe(ToBool(step.args.at(0)));
-    else if (m == "Rahmen") c.Rahmen(step.args.at(0), step.args.at(1), step.args.at(2), ToInt16(step.args.at(3)));
-    else if (m == "IniLesen") c.IniLesen();
-    else if (m == "IniSchreiben") c.IniSchreiben();
-    else if (m == "EingabeDarstellen") c.EingabeDarstellen(ToBool(step.args.at(0)));
-    else if (m == "WerteLesen") c.WerteLesen();
-    else if (m == "WerteSchreiben") c.WerteSchreiben();
-    else if (m == "SeiteWechseln") c.SeiteWechseln();
+    if (m == "FußzeileFreigabe")
+      c.FußzeileFreigabe(ToBool(step.args.at(0)));
+    else if (m == "Rahmen")
+      c.Rahmen(step.args.at(0), step.args.at(1), step.args.at(2), ToInt16(step.args.at(3)));
+    else if (m == "IniLesen")
+      c.IniLesen();
+    else if (m == "IniSchreiben")
+      c.IniSchreiben();
+    else if (m == "EingabeDarstellen")
+      c.EingabeDarstellen(ToBool(step.args.at(0)));
+    else if (m == "WerteLesen")
+      c.WerteLesen();
+    else if (m == "WerteSchreiben")
+      c.WerteSchreiben();
+    else if (m == "SeiteWechseln")
+      c.SeiteWechseln();
   }
 
   // The project name of a path beneath the project ("Standard\service_1280.bmp"), else the path itself.
@@ -333,11 +359,12 @@ class Run {
                          {"x2", J(shape.x2)},
                          {"y2", J(shape.y2)},
                          {"color", shape.colour}});
-    s["control"] = {{"Width", J(box.CurrentWidth())},
-                    {"Height", J(box.CurrentHeight())},
-                    {"AutoRedraw", box.CurrentAutoRedraw()},
-                    {"Picture", box.CurrentPicture() ? ordered_json(ProjectName(box.CurrentPicture()->Path())) : ordered_json()},
-                    {"drawing", std::move(drawing)}};
+    s["control"] = {
+        {"Width", J(box.CurrentWidth())},
+        {"Height", J(box.CurrentHeight())},
+        {"AutoRedraw", box.CurrentAutoRedraw()},
+        {"Picture", box.CurrentPicture() ? ordered_json(ProjectName(box.CurrentPicture()->Path())) : ordered_json()},
+        {"drawing", std::move(drawing)}};
     ordered_json children = ordered_json::object();
     for (const ChildDesign& d : DesignLayout()) {
       const RecordingChild* child = rec_.child(d.FullName());

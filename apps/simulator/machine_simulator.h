@@ -13,8 +13,8 @@
 namespace pressidor {
 
 struct SimulatedMachine {
-  int number = 0;             // N of "parameter<.maschinenbez_N>"
-  std::string designation;    // M of the machine's arrays
+  int number = 0;                        // N of "parameter<.maschinenbez_N>"
+  std::string designation;               // M of the machine's arrays
   std::array<bool, 8> negative_range{};  // gauge i works in -100 to 0
 };
 

@@ -143,8 +143,10 @@ void BM_BareSqliteQuery(benchmark::State& state) {
     while (sqlite3_step(st) == SQLITE_ROW) {
       ++rows;
       for (int c = 0; c < 10; ++c) {
-        if (sqlite3_column_type(st, c) == SQLITE_TEXT) benchmark::DoNotOptimize(sqlite3_column_text(st, c));
-        else sum += sqlite3_column_double(st, c);
+        if (sqlite3_column_type(st, c) == SQLITE_TEXT)
+          benchmark::DoNotOptimize(sqlite3_column_text(st, c));
+        else
+          sum += sqlite3_column_double(st, c);
       }
     }
     benchmark::DoNotOptimize(sum);

@@ -1,9 +1,10 @@
 // The page's two costs that matter on a panel: one refresh tick with the repaint of the four dials, and
 // start-up to the first painted page. Peak memory is the process's maximum resident set (getrusage).
-#include <QApplication>
 #include <benchmark/benchmark.h>
-#include <chrono>
 #include <sys/resource.h>
+
+#include <QApplication>
+#include <chrono>
 
 #include "platform/qt/qt_tacho.h"
 #include "tests/qt/page_fixture.h"
@@ -23,7 +24,8 @@ double PeakResidentMiB() {
 void BM_RefreshTickWithFourDials(benchmark::State& state) {
   Page page;
   std::array<QtTacho*, 4> dials{};
-  for (int k = 1; k <= 4; ++k) dials[static_cast<std::size_t>(k - 1)] = page.widget().Find<QtTacho>("Tacho(" + std::to_string(k) + ")");
+  for (int k = 1; k <= 4; ++k)
+    dials[static_cast<std::size_t>(k - 1)] = page.widget().Find<QtTacho>("Tacho(" + std::to_string(k) + ")");
   QImage image(dials[0]->size(), QImage::Format_ARGB32_Premultiplied);
   std::int16_t v = 0;
   for (auto _ : state) {

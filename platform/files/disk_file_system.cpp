@@ -1,13 +1,12 @@
 #include "platform/files/disk_file_system.h"
 
-#include <optional>
-
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
+#include <optional>
 
 #include "platform/failure.h"
 #include "platform/text_decoding.h"
@@ -24,11 +23,9 @@ std::string ErrnoText(int error) { return std::strerror(error); }
 [[noreturn]] void FailFor(int error, const std::string& path) {
   switch (error) {
     case ENOENT:
-    case ENOTDIR:
-      Fail(ErrorNumber::FileNotFound, "File not found: '" + path + "'");
+    case ENOTDIR: Fail(ErrorNumber::FileNotFound, "File not found: '" + path + "'");
     case EACCES:
-    case EPERM:
-      Fail(ErrorNumber::PermissionDenied, "Permission denied: '" + path + "'");
+    case EPERM: Fail(ErrorNumber::PermissionDenied, "Permission denied: '" + path + "'");
     default:
       throw Failure(kPathFileAccessError, "Path/File access error: '" + path + "': " + ErrnoText(error), "Pressidor");
   }

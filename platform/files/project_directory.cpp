@@ -2,11 +2,10 @@
 
 #include <cctype>
 #include <memory>
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <system_error>
 #include <vector>
-
-#include <nlohmann/json.hpp>
 
 #include "platform/failure.h"
 #include "platform/file_system.h"
@@ -145,7 +144,8 @@ std::int16_t ProjectDirectory::QueryEntryPermitted() {
   } catch (const nlohmann::json::exception& e) {
     Fail(ErrorNumber::TypeMismatch, "Project settings '" + settings + "' are not valid JSON: " + e.what(), kSource);
   }
-  if (!json.is_object()) Fail(ErrorNumber::TypeMismatch, "Project settings '" + settings + "' are not a JSON object", kSource);
+  if (!json.is_object())
+    Fail(ErrorNumber::TypeMismatch, "Project settings '" + settings + "' are not a JSON object", kSource);
   const auto it = json.find("entry_permitted");
   if (it == json.end()) return -1;
   if (!it->is_boolean()) {

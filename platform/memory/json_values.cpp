@@ -15,7 +15,9 @@ namespace {
 
 constexpr const char* kSource = "MemoryVariables";
 
-[[noreturn]] void Mismatch(const std::string& what) { Fail(ErrorNumber::TypeMismatch, "Type mismatch (" + what + ")", kSource); }
+[[noreturn]] void Mismatch(const std::string& what) {
+  Fail(ErrorNumber::TypeMismatch, "Type mismatch (" + what + ")", kSource);
+}
 
 Value WholeNumber(std::int64_t n) {
   if (n >= std::numeric_limits<std::int16_t>::min() && n <= std::numeric_limits<std::int16_t>::max())
@@ -45,7 +47,8 @@ Value ValueFromJson(const nlohmann::json& j, const std::string& where) {
     case nlohmann::json::value_t::array: {
       std::vector<Value> elements;
       elements.reserve(j.size());
-      for (std::size_t i = 0; i < j.size(); ++i) elements.push_back(ValueFromJson(j[i], where + "[" + std::to_string(i) + "]"));
+      for (std::size_t i = 0; i < j.size(); ++i)
+        elements.push_back(ValueFromJson(j[i], where + "[" + std::to_string(i) + "]"));
       return Value::Array(std::move(elements));
     }
     default: Mismatch(where + " is a JSON " + j.type_name() + ", which is no HMI value");
@@ -118,10 +121,8 @@ std::string Base64Encode(const std::string& bytes) {
   for (std::size_t i = 0; i < bytes.size(); i += 3) {
     const std::size_t n = std::min<std::size_t>(3, bytes.size() - i);
     std::uint32_t chunk = 0;
-    for (std::size_t k = 0; k < 3; ++k)
-      chunk = (chunk << 8) | (k < n ? static_cast<unsigned char>(bytes[i + k]) : 0u);
-    for (std::size_t k = 0; k < 4; ++k)
-      out += k <= n ? kBase64Alphabet[(chunk >> (18 - 6 * k)) & 0x3F] : '=';
+    for (std::size_t k = 0; k < 3; ++k) chunk = (chunk << 8) | (k < n ? static_cast<unsigned char>(bytes[i + k]) : 0u);
+    for (std::size_t k = 0; k < 4; ++k) out += k <= n ? kBase64Alphabet[(chunk >> (18 - 6 * k)) & 0x3F] : '=';
   }
   return out;
 }

@@ -4,9 +4,8 @@
 // strings String, booleans Boolean, arrays Array (element by element).
 
 #include <map>
-#include <string>
-
 #include <nlohmann/json.hpp>
+#include <string>
 
 #include "platform/value.h"
 

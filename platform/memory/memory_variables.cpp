@@ -15,7 +15,8 @@ constexpr const char* kSource = "HmiVariables";
 void CheckShape(const std::string& name, const Value& current, const Value& next) {
   if (current.IsArray() != next.IsArray())
     Fail(ErrorNumber::TypeMismatch,
-         "Type mismatch (HMI variable '" + name + "' is " + (current.IsArray() ? "an array" : "no array") + ")", kSource);
+         "Type mismatch (HMI variable '" + name + "' is " + (current.IsArray() ? "an array" : "no array") + ")",
+         kSource);
   if (current.IsArray() && current.Elements().size() != next.Elements().size())
     Fail(ErrorNumber::SubscriptOutOfRange,
          "Subscript out of range (HMI variable '" + name + "' has " + std::to_string(current.Elements().size()) +

@@ -76,7 +76,8 @@ void ApplyUrl(MqttSettings& s, const std::string& url) {
   }
   if (host.empty()) Bad("The variable service URL names no broker host");
   for (char c : host)
-    if (static_cast<unsigned char>(c) <= ' ' || c == '/' || c == '?' || c == '#') Bad("The broker host in the variable service URL is not valid");
+    if (static_cast<unsigned char>(c) <= ' ' || c == '/' || c == '?' || c == '#')
+      Bad("The broker host in the variable service URL is not valid");
   s.host = host;
   if (!port.empty() || (authority.size() && authority.back() == ':')) {
     long p = 0;
@@ -87,7 +88,8 @@ void ApplyUrl(MqttSettings& s, const std::string& url) {
     const std::string prefix = rest.substr(slash + 1);
     if (!prefix.empty()) {
       if (!IsValidPrefix(prefix))
-        Bad("The topic prefix in the variable service URL is not valid (no '+', '#', empty level, leading '$' or control character)");
+        Bad("The topic prefix in the variable service URL is not valid (no '+', '#', empty level, leading '$' or "
+            "control character)");
       s.prefix = prefix;
     }
   }
@@ -109,21 +111,32 @@ void ApplySettingsFile(MqttSettings& s, const std::string& path) {
     const std::string value = Trim(t.substr(eq + 1));
     long n = 0;
     auto number_in = [&](long low, long high) {
-      if (!ParseInt(value, low, high, n)) Bad(where + ": " + key + " must be a whole number from " + D(low) + " to " + D(high));
+      if (!ParseInt(value, low, high, n))
+        Bad(where + ": " + key + " must be a whole number from " + D(low) + " to " + D(high));
       return n;
     };
-    if (key == "client_id") s.client_id = value;
-    else if (key == "user") s.user = value;
-    else if (key == "password") s.password = value;
-    else if (key == "ca_file") s.ca_file = value;
+    if (key == "client_id")
+      s.client_id = value;
+    else if (key == "user")
+      s.user = value;
+    else if (key == "password")
+      s.password = value;
+    else if (key == "ca_file")
+      s.ca_file = value;
     else if (key == "tls") {
       if (!ParseBool(value, s.tls)) Bad(where + ": tls must be true or false");
-    } else if (key == "keep_alive") s.keep_alive = std::chrono::seconds(number_in(5, 65535));
-    else if (key == "write_timeout_ms") s.write_timeout = std::chrono::milliseconds(number_in(10, 60000));
-    else if (key == "connect_timeout_ms") s.connect_timeout = std::chrono::milliseconds(number_in(100, 600000));
-    else if (key == "reconnect_min_ms") s.reconnect_min = std::chrono::milliseconds(number_in(10, 600000));
-    else if (key == "reconnect_max_ms") s.reconnect_max = std::chrono::milliseconds(number_in(10, 600000));
-    else Bad(where + ": unknown key '" + key + "'");
+    } else if (key == "keep_alive")
+      s.keep_alive = std::chrono::seconds(number_in(5, 65535));
+    else if (key == "write_timeout_ms")
+      s.write_timeout = std::chrono::milliseconds(number_in(10, 60000));
+    else if (key == "connect_timeout_ms")
+      s.connect_timeout = std::chrono::milliseconds(number_in(100, 600000));
+    else if (key == "reconnect_min_ms")
+      s.reconnect_min = std::chrono::milliseconds(number_in(10, 600000));
+    else if (key == "reconnect_max_ms")
+      s.reconnect_max = std::chrono::milliseconds(number_in(10, 600000));
+    else
+      Bad(where + ": unknown key '" + key + "'");
   }
   if (s.reconnect_max < s.reconnect_min) s.reconnect_max = s.reconnect_min;
 }
@@ -140,8 +153,8 @@ void ApplyEnvironment(MqttSettings& s) {
 
 std::string Describe(const MqttSettings& s) {
   const bool v6 = s.host.find(':') != std::string::npos;
-  std::string d = std::string(s.tls ? "mqtts://" : "mqtt://") + (v6 ? "[" + s.host + "]" : s.host) + ":" +
-                  D(s.port) + "/" + s.prefix + " as '" + s.client_id + "'";
+  std::string d = std::string(s.tls ? "mqtts://" : "mqtt://") + (v6 ? "[" + s.host + "]" : s.host) + ":" + D(s.port) +
+                  "/" + s.prefix + " as '" + s.client_id + "'";
   if (!s.user.empty()) d += ", with user name";
   if (!s.password.empty()) d += ", with password";
   return d;

@@ -17,10 +17,10 @@ struct MqttSettings {
   bool tls = false;
   std::string ca_file;  // with tls: the CA certificates that sign the broker's; empty: the system's
   std::chrono::seconds keep_alive{10};
-  std::chrono::milliseconds write_timeout{2000};     // wait for the broker's acknowledgement of a write
-  std::chrono::milliseconds connect_timeout{5000};   // one attempt, from the socket to the first values
-  std::chrono::milliseconds reconnect_min{250};      // back-off after a lost connection, doubling ...
-  std::chrono::milliseconds reconnect_max{10000};    // ... up to this
+  std::chrono::milliseconds write_timeout{2000};    // wait for the broker's acknowledgement of a write
+  std::chrono::milliseconds connect_timeout{5000};  // one attempt, from the socket to the first values
+  std::chrono::milliseconds reconnect_min{250};     // back-off after a lost connection, doubling ...
+  std::chrono::milliseconds reconnect_max{10000};   // ... up to this
 };
 
 // Takes host, port and prefix from "mqtt://HOST[:PORT][/PREFIX]" or "mqtts://..." (TLS, port 8883 unless given);

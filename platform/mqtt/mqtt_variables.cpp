@@ -7,8 +7,8 @@
 #include <unistd.h>
 
 #include <atomic>
-#include <cstdio>
 #include <condition_variable>
+#include <cstdio>
 #include <mutex>
 #include <thread>
 #include <unordered_map>
@@ -80,9 +80,9 @@ struct MqttVariables::Impl {
   mutable std::mutex m;  // guards everything down to `client_mutex`
   std::condition_variable cv;
   bool stopping = false;
-  bool connected = false;  // the broker accepted the current client
-  bool ready = false;      // connected, and the retained values are in
-  bool renew = false;      // the current client must go
+  bool connected = false;      // the broker accepted the current client
+  bool ready = false;          // connected, and the retained values are in
+  bool renew = false;          // the current client must go
   bool quiet_attempt = false;  // an attempt after a failed one: its refusal was logged already
   bool subscription_refused = false;
   int filter_mid = -1;
@@ -94,8 +94,8 @@ struct MqttVariables::Impl {
   bool offline_acked = false;
   std::unordered_map<std::string, Entry> values;
   std::unordered_map<int, PendingWrite*> pending;
-  std::unordered_set<int> own_mids;                      // status and sync messages of the network thread
-  std::unordered_map<int, EarlyAck> early_acks;        // acknowledged before Write could wait
+  std::unordered_set<int> own_mids;              // status and sync messages of the network thread
+  std::unordered_map<int, EarlyAck> early_acks;  // acknowledged before Write could wait
 
   std::mutex client_mutex;  // keeps `client` alive while the user-interface thread publishes
   mosquitto* client = nullptr;
@@ -143,8 +143,10 @@ void MqttVariables::Impl::Run() {
     const bool accepted = RunOneConnection(quiet);
     std::unique_lock lock(m);
     if (stopping) break;
-    if (accepted) backoff = s.reconnect_min, quiet = false;
-    else quiet = true;
+    if (accepted)
+      backoff = s.reconnect_min, quiet = false;
+    else
+      quiet = true;
     cv.wait_for(lock, backoff, [&] { return stopping; });
     if (stopping) break;
     if (!accepted) backoff = std::min(backoff * 2, s.reconnect_max);
@@ -171,11 +173,11 @@ bool MqttVariables::Impl::RunOneConnection(bool quiet) {
       return false;
     }
   }
-  mosquitto_connect_callback_set(c, [](mosquitto* c, void* self, int rc) { static_cast<Impl*>(self)->OnConnect(c, rc); });
+  mosquitto_connect_callback_set(c,
+                                 [](mosquitto* c, void* self, int rc) { static_cast<Impl*>(self)->OnConnect(c, rc); });
   mosquitto_disconnect_callback_set(c, [](mosquitto*, void* self, int) { static_cast<Impl*>(self)->OnDisconnect(); });
-  mosquitto_message_callback_set(c, [](mosquitto*, void* self, const mosquitto_message* msg) {
-    static_cast<Impl*>(self)->OnMessage(msg);
-  });
+  mosquitto_message_callback_set(
+      c, [](mosquitto*, void* self, const mosquitto_message* msg) { static_cast<Impl*>(self)->OnMessage(msg); });
   mosquitto_publish_v5_callback_set(c, [](mosquitto*, void* self, int mid, int reason, const mosquitto_property*) {
     static_cast<Impl*>(self)->OnPublish(mid, reason);
   });
@@ -215,7 +217,8 @@ bool MqttVariables::Impl::RunOneConnection(bool quiet) {
       if (rc != MOSQ_ERR_SUCCESS) {
         std::lock_guard lock(m);
         accepted = accepted || connected;
-        if (accepted) spdlog::warn("MQTT variables: connection to {} lost: {}", broker, mosquitto_strerror(rc));
+        if (accepted)
+          spdlog::warn("MQTT variables: connection to {} lost: {}", broker, mosquitto_strerror(rc));
         else if (!quiet && rc != MOSQ_ERR_CONN_REFUSED)  // a refusal was logged with its reason
           spdlog::warn("MQTT variables: cannot reach {}: {}", broker, mosquitto_strerror(rc));
         break;
@@ -276,7 +279,8 @@ void MqttVariables::Impl::MarkDown() {
 void MqttVariables::Impl::OnConnect(mosquitto* c, int rc) {
   if (rc != 0) {
     std::lock_guard lock(m);
-    if (!quiet_attempt) spdlog::warn("MQTT variables: {} refused the connection: {}", broker, mosquitto_reason_string(rc));
+    if (!quiet_attempt)
+      spdlog::warn("MQTT variables: {} refused the connection: {}", broker, mosquitto_reason_string(rc));
     renew = true;
     return;
   }
@@ -364,7 +368,8 @@ void MqttVariables::Impl::OnPublish(int mid, int reason) {
   }
   if (own_mids.erase(mid)) {
     if (reason >= kFirstRefusal)
-      spdlog::warn("MQTT variables: {} refused the status or sync message: {}", broker, mosquitto_reason_string(reason));
+      spdlog::warn("MQTT variables: {} refused the status or sync message: {}", broker,
+                   mosquitto_reason_string(reason));
     return;
   }
   const auto it = pending.find(mid);
@@ -414,8 +419,7 @@ Value MqttVariables::Read(const std::string& name) {
   std::lock_guard lock(impl_->m);
   if (!impl_->ready) impl_->NotConnected();
   const auto it = impl_->values.find(name);
-  if (it == impl_->values.end())
-    Fail(ErrorNumber::NotAvailable, "HMI variable '" + name + "' not available", kSource);
+  if (it == impl_->values.end()) Fail(ErrorNumber::NotAvailable, "HMI variable '" + name + "' not available", kSource);
   if (it->second.malformed)
     Fail(ErrorNumber::TypeMismatch, "HMI variable '" + name + "' has an unreadable value: " + it->second.why, kSource);
   return it->second.value;
@@ -446,7 +450,8 @@ void MqttVariables::Write(const std::string& name, const Value& value, std::int1
 
   std::unique_lock lock(d.m);
   if (d.generation != my_generation || !d.connected)
-    Fail(ErrorNumber::NotAvailable, "Write of HMI variable '" + name + "' failed: connection to " + d.broker + " lost", kSource);
+    Fail(ErrorNumber::NotAvailable, "Write of HMI variable '" + name + "' failed: connection to " + d.broker + " lost",
+         kSource);
   if (const auto early = d.early_acks.find(mid); early != d.early_acks.end()) {
     const EarlyAck ack = early->second;
     d.early_acks.erase(early);

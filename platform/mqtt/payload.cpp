@@ -24,7 +24,8 @@ json ToJson(const Value& v) {
     case Value::Kind::Integer:
     case Value::Kind::Long: return static_cast<std::int64_t>(v.RawNumber());
     case Value::Kind::Single: {
-      if (!std::isfinite(v.RawNumber())) Fail(ErrorNumber::Overflow, "A value that is not a finite number cannot be sent", kSource);
+      if (!std::isfinite(v.RawNumber()))
+        Fail(ErrorNumber::Overflow, "A value that is not a finite number cannot be sent", kSource);
       // The shortest text that gives back the same float, read as a double: 0.1f goes as 0.1.
       char buf[32];
       const auto r = std::to_chars(buf, buf + sizeof buf, static_cast<float>(v.RawNumber()));
@@ -33,7 +34,8 @@ json ToJson(const Value& v) {
       return d;
     }
     case Value::Kind::Double:
-      if (!std::isfinite(v.RawNumber())) Fail(ErrorNumber::Overflow, "A value that is not a finite number cannot be sent", kSource);
+      if (!std::isfinite(v.RawNumber()))
+        Fail(ErrorNumber::Overflow, "A value that is not a finite number cannot be sent", kSource);
       return v.RawNumber();
     case Value::Kind::String: return v.RawString();
     case Value::Kind::Array: {

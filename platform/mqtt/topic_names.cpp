@@ -21,10 +21,14 @@ std::size_t AcceptableSequence(const std::string& s, std::size_t i) {
   const auto c = static_cast<unsigned char>(s[i]);
   std::size_t len;
   char32_t cp;
-  if (c >= 0xC2 && c <= 0xDF) len = 2, cp = c & 0x1F;
-  else if (c >= 0xE0 && c <= 0xEF) len = 3, cp = c & 0x0F;
-  else if (c >= 0xF0 && c <= 0xF4) len = 4, cp = c & 0x07;
-  else return 0;
+  if (c >= 0xC2 && c <= 0xDF)
+    len = 2, cp = c & 0x1F;
+  else if (c >= 0xE0 && c <= 0xEF)
+    len = 3, cp = c & 0x0F;
+  else if (c >= 0xF0 && c <= 0xF4)
+    len = 4, cp = c & 0x07;
+  else
+    return 0;
   if (i + len > s.size()) return 0;
   for (std::size_t k = 1; k < len; ++k) {
     const auto cc = static_cast<unsigned char>(s[i + k]);
@@ -32,9 +36,9 @@ std::size_t AcceptableSequence(const std::string& s, std::size_t i) {
     cp = (cp << 6) | (cc & 0x3F);
   }
   const char32_t min = len == 2 ? 0x80 : len == 3 ? 0x800 : 0x10000;
-  if (cp < min || cp > 0x10FFFF) return 0;                  // overlong or beyond Unicode
-  if (cp <= 0x9F) return 0;                                  // C1 controls
-  if (cp >= 0xD800 && cp <= 0xDFFF) return 0;                // surrogates
+  if (cp < min || cp > 0x10FFFF) return 0;                                  // overlong or beyond Unicode
+  if (cp <= 0x9F) return 0;                                                 // C1 controls
+  if (cp >= 0xD800 && cp <= 0xDFFF) return 0;                               // surrogates
   if ((cp >= 0xFDD0 && cp <= 0xFDEF) || (cp & 0xFFFE) == 0xFFFE) return 0;  // non-characters
   return len;
 }
@@ -53,8 +57,10 @@ std::string EncodeTopicLevel(const std::string& name) {
   for (std::size_t i = 0; i < name.size();) {
     const auto c = static_cast<unsigned char>(name[i]);
     if (c < 0x80) {
-      if (MustEscapeAscii(c)) Escape(out, c);
-      else out += static_cast<char>(c);
+      if (MustEscapeAscii(c))
+        Escape(out, c);
+      else
+        out += static_cast<char>(c);
       ++i;
       continue;
     }

@@ -10,8 +10,15 @@ constexpr std::int32_t kInvalidPropertyValue = 380;
 
 struct ChildCore::State {
   State(QWidget& w, const ChildDesign& d, TwipsScale s, EventSink e)
-      : widget(w), design(d), scale(s), sink(std::move(e)), left(d.left), top(d.top), width(d.width),
-        height(d.height), visible(d.visible) {}
+      : widget(w),
+        design(d),
+        scale(s),
+        sink(std::move(e)),
+        left(d.left),
+        top(d.top),
+        width(d.width),
+        height(d.height),
+        visible(d.visible) {}
   QWidget& widget;
   ChildDesign design;
   TwipsScale scale;

@@ -101,8 +101,7 @@ QPixmap PaintDialFace(QSize size, qreal dpr, const DialScale& s, const QString& 
   uf.setPixelSize(std::max(7, static_cast<int>(g.radius * 0.13)));
   p.setFont(uf);
   p.setPen(ink);
-  const QRectF unit_box(g.centre.x() - g.radius * 0.4, g.centre.y() - g.radius * 0.42, g.radius * 0.8,
-                        g.radius * 0.2);
+  const QRectF unit_box(g.centre.x() - g.radius * 0.4, g.centre.y() - g.radius * 0.42, g.radius * 0.8, g.radius * 0.2);
   p.drawText(unit_box, Qt::AlignCenter, unit);
   return pm;
 }
@@ -163,8 +162,8 @@ void PaintDialMovingParts(QPainter& p, const DialGeometry& g, const DialSnapshot
   const QPointF dir(std::cos(rad), -std::sin(rad));
   const QPointF normal(-dir.y(), dir.x());
   const double len = r * 0.90, tail = g.radius * 0.12, half = g.radius * 0.035;
-  QPolygonF needle{g.centre + dir * len, g.centre + normal * half - dir * tail * 0.2,
-                   g.centre - dir * tail, g.centre - normal * half - dir * tail * 0.2};
+  QPolygonF needle{g.centre + dir * len, g.centre + normal * half - dir * tail * 0.2, g.centre - dir * tail,
+                   g.centre - normal * half - dir * tail * 0.2};
   p.setPen(Qt::NoPen);
   p.setBrush(s.alarm ? QColor(210, 0, 0) : QColor(20, 20, 20));
   p.drawPolygon(needle);

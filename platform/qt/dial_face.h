@@ -13,10 +13,10 @@ class QPainter;
 namespace pressidor::qt {
 
 struct DialGeometry {
-  QRectF panel;      // the rounded face panel
-  QPointF centre;    // of the arc
-  double radius = 0; // of the arc's outer edge
-  QRectF readout;    // digital read-out box
+  QRectF panel;       // the rounded face panel
+  QPointF centre;     // of the arc
+  double radius = 0;  // of the arc's outer edge
+  QRectF readout;     // digital read-out box
 
   static DialGeometry For(QSize size);
 };

@@ -4,9 +4,7 @@
 
 namespace pressidor::qt {
 
-FooterKey::FooterKey(QWidget* parent) : QAbstractButton(parent), colour_(192, 192, 192) {
-  setFocusPolicy(Qt::NoFocus);
-}
+FooterKey::FooterKey(QWidget* parent) : QAbstractButton(parent), colour_(192, 192, 192) { setFocusPolicy(Qt::NoFocus); }
 
 void FooterKey::SetPicture(const QImage& picture) {
   if (picture.cacheKey() == picture_.cacheKey()) return;
@@ -59,8 +57,8 @@ void FooterKey::paintEvent(QPaintEvent*) {
     f.setPixelSize(std::max(8, picture_.isNull() ? inner.height() / 4 : caption_height * 4 / 5));
     p.setFont(f);
     p.setPen(isEnabled() ? QColor(0, 0, 0) : QColor(90, 90, 90));
-    const QRect area = picture_.isNull() ? inner : QRect(inner.left(), inner.bottom() - caption_height,
-                                                         inner.width(), caption_height);
+    const QRect area =
+        picture_.isNull() ? inner : QRect(inner.left(), inner.bottom() - caption_height, inner.width(), caption_height);
     p.drawText(area, Qt::AlignCenter | Qt::TextWordWrap, caption_);
   }
 }

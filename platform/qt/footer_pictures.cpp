@@ -34,9 +34,8 @@ QImage KeyPictures::Load(const std::string& name) {
   if (image.isNull()) {
     const auto dot = name.find_last_of('.');
     const auto slash = name.find_last_of("\\/");
-    const std::string stem = (dot != std::string::npos && (slash == std::string::npos || dot > slash))
-                                 ? name.substr(0, dot)
-                                 : name;
+    const std::string stem =
+        (dot != std::string::npos && (slash == std::string::npos || dot > slash)) ? name.substr(0, dot) : name;
     for (const char* ext : {".png", ".gif", ".bmp"}) {
       if (stem + ext == name) continue;
       image = LoadFile(stem + ext, &path);

@@ -230,23 +230,23 @@ std::unique_ptr<pressidor::Header> PressidorWidget::CreateHeader(const ChildDesi
 }
 
 std::unique_ptr<LanguageLabel> PressidorWidget::CreateLabel(const ChildDesign& d) {
-  return Own<LanguageLabel>(new QtLanguageLabel(d, s_->scale, [this](const ChildEvent& e) { Deliver(e); },
-                                                s_->texts, this));
+  return Own<LanguageLabel>(new QtLanguageLabel(
+      d, s_->scale, [this](const ChildEvent& e) { Deliver(e); }, s_->texts, this));
 }
 
 std::unique_ptr<pressidor::Fußzeile> PressidorWidget::CreateFußzeile(const ChildDesign& d) {
-  return Own<pressidor::Fußzeile>(new QtFußzeile(d, s_->scale, [this](const ChildEvent& e) { Deliver(e); },
-                                                 s_->texts, s_->module.global.platform.project, this));
+  return Own<pressidor::Fußzeile>(new QtFußzeile(
+      d, s_->scale, [this](const ChildEvent& e) { Deliver(e); }, s_->texts, s_->module.global.platform.project, this));
 }
 
 std::unique_ptr<pressidor::Eingabemaske> PressidorWidget::CreateEingabemaske(const ChildDesign& d) {
-  return Own<pressidor::Eingabemaske>(
-      new QtEingabemaske(d, s_->scale, [this](const ChildEvent& e) { Deliver(e); }, this));
+  return Own<pressidor::Eingabemaske>(new QtEingabemaske(
+      d, s_->scale, [this](const ChildEvent& e) { Deliver(e); }, this));
 }
 
 std::unique_ptr<pressidor::IniEingabe> PressidorWidget::CreateIniEingabe(const ChildDesign& d) {
-  return Own<pressidor::IniEingabe>(
-      new QtIniEingabe(d, s_->scale, [this](const ChildEvent& e) { Deliver(e); }, s_->texts, this));
+  return Own<pressidor::IniEingabe>(new QtIniEingabe(
+      d, s_->scale, [this](const ChildEvent& e) { Deliver(e); }, s_->texts, this));
 }
 
 std::unique_ptr<pressidor::Feld> PressidorWidget::CreateFeld(const ChildDesign& d) {
@@ -254,11 +254,13 @@ std::unique_ptr<pressidor::Feld> PressidorWidget::CreateFeld(const ChildDesign& 
 }
 
 std::unique_ptr<pressidor::Tacho> PressidorWidget::CreateTacho(const ChildDesign& d) {
-  return Own<pressidor::Tacho>(new QtTacho(d, s_->scale, [this](const ChildEvent& e) { Deliver(e); }, this));
+  return Own<pressidor::Tacho>(new QtTacho(
+      d, s_->scale, [this](const ChildEvent& e) { Deliver(e); }, this));
 }
 
 std::unique_ptr<pressidor::Sollwert> PressidorWidget::CreateSollwert(const ChildDesign& d) {
-  return Own<pressidor::Sollwert>(new QtSollwert(d, s_->scale, [this](const ChildEvent& e) { Deliver(e); }, this));
+  return Own<pressidor::Sollwert>(new QtSollwert(
+      d, s_->scale, [this](const ChildEvent& e) { Deliver(e); }, this));
 }
 
 std::unique_ptr<LanguageSelector> PressidorWidget::CreateLanguageSelector(const ChildDesign& d) {

@@ -7,9 +7,9 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "platform/qt/raised_panel.h"
 #include "platform/qt/keypad_buffer.h"
 #include "platform/qt/qt_sollwert.h"
+#include "platform/qt/raised_panel.h"
 
 namespace pressidor::qt {
 
@@ -181,8 +181,8 @@ void QtEingabemaske::Press(PadKey key, char digit) {
 void QtEingabemaske::PressEnter() {
   if (!s_->aktiv) return;
   const auto n = s_->buffer.Number();
-  const bool unchanged = s_->target && s_->buffer.Text() ==
-                                           (s_->original.IsNumeric() ? FormatNumber(s_->original.RawNumber()) : "");
+  const bool unchanged =
+      s_->target && s_->buffer.Text() == (s_->original.IsNumeric() ? FormatNumber(s_->original.RawNumber()) : "");
   if (!unchanged && (!n || !WithinBounds(*n, s_->field))) {
     ShowRefusal(true);
     return;

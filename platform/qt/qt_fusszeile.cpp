@@ -45,8 +45,7 @@ QtFußzeile::~QtFußzeile() = default;
 
 int QtFußzeile::Checked(std::int16_t key) const {
   if (key < 1 || key > kKeys)
-    Fail(ErrorNumber::SubscriptOutOfRange, StandardDescription(ErrorNumber::SubscriptOutOfRange),
-         Design().FullName());
+    Fail(ErrorNumber::SubscriptOutOfRange, StandardDescription(ErrorNumber::SubscriptOutOfRange), Design().FullName());
   return key - 1;
 }
 
@@ -80,10 +79,13 @@ Colour QtFußzeile::TasteFarbeLesen(std::int16_t key) { return s_->colours[stati
 
 void QtFußzeile::Retranslate() {
   for (std::size_t i = 0; i < kKeys; ++i)
-    if (s_->has_text[i]) SetTasteTextNr(static_cast<std::int16_t>(i + 1), static_cast<std::int16_t>(s_->text_numbers[i]));
+    if (s_->has_text[i])
+      SetTasteTextNr(static_cast<std::int16_t>(i + 1), static_cast<std::int16_t>(s_->text_numbers[i]));
 }
 
-FooterKey& QtFußzeile::Key(int key) { return *s_->keys[static_cast<std::size_t>(Checked(static_cast<std::int16_t>(key)))]; }
+FooterKey& QtFußzeile::Key(int key) {
+  return *s_->keys[static_cast<std::size_t>(Checked(static_cast<std::int16_t>(key)))];
+}
 
 std::string QtFußzeile::TastenBild(int key) const {
   return s_->picture_names[static_cast<std::size_t>(Checked(static_cast<std::int16_t>(key)))];

@@ -9,9 +9,9 @@
 #include <QPushButton>
 #include <QSpinBox>
 
-#include "platform/qt/raised_panel.h"
 #include "platform/qt/bounds_rules.h"
 #include "platform/qt/keypad_buffer.h"
+#include "platform/qt/raised_panel.h"
 
 namespace pressidor::qt {
 
@@ -106,7 +106,8 @@ QtIniEingabe::QtIniEingabe(const ChildDesign& d, TwipsScale scale, EventSink sin
   grid->addWidget(s_->range, 0, 1, 1, 3);
   int row = 1;
   for (auto [caption, box] : {std::pair<QLabel*, QAbstractSpinBox*>{s_->min_caption, s_->min_box},
-                              {s_->max_caption, s_->max_box}, {s_->pass_caption, s_->pass_box}}) {
+                              {s_->max_caption, s_->max_box},
+                              {s_->pass_caption, s_->pass_box}}) {
     box->setButtonSymbols(QAbstractSpinBox::NoButtons);
     box->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
     grid->addWidget(caption, row, 0);
@@ -222,8 +223,8 @@ void QtIniEingabe::SetVisible(bool visible) {
 }
 
 void QtIniEingabe::SetFocus() {
-  QWidget* first = s_->min_box->isVisibleTo(this) ? static_cast<QWidget*>(s_->min_box)
-                                                   : static_cast<QWidget*>(s_->pass_box);
+  QWidget* first =
+      s_->min_box->isVisibleTo(this) ? static_cast<QWidget*>(s_->min_box) : static_cast<QWidget*>(s_->pass_box);
   first->setFocus(Qt::OtherFocusReason);
 }
 
@@ -241,12 +242,8 @@ void QtIniEingabe::PressOk() {
   const int pass = s_->pass_box->value();
   switch (CheckBounds(min, max, pass, s_->abs_min, s_->abs_max)) {
     case BoundsProblem::None: break;
-    case BoundsProblem::MinAboveMax:
-      s_->hint->setText(s_->Text("MinAboveMax", "Min must not exceed Max"));
-      return;
-    default:
-      s_->hint->setText(s_->Text("OutOfRange", "Outside the range"));
-      return;
+    case BoundsProblem::MinAboveMax: s_->hint->setText(s_->Text("MinAboveMax", "Min must not exceed Max")); return;
+    default: s_->hint->setText(s_->Text("OutOfRange", "Outside the range")); return;
   }
   s_->min = min;
   s_->max = max;
@@ -304,8 +301,9 @@ void QtIniEingabe::ApplySizes(int height) {
   grid->setColumnMinimumWidth(0, caption + 4);
   const int key = std::max(16, height / 7);
   for (QPushButton* b : s_->steppers) b->setFixedWidth(key);
-  for (QAbstractSpinBox* box : {static_cast<QAbstractSpinBox*>(s_->min_box), static_cast<QAbstractSpinBox*>(s_->max_box),
-                                static_cast<QAbstractSpinBox*>(s_->pass_box)})
+  for (QAbstractSpinBox* box :
+       {static_cast<QAbstractSpinBox*>(s_->min_box), static_cast<QAbstractSpinBox*>(s_->max_box),
+        static_cast<QAbstractSpinBox*>(s_->pass_box)})
     box->setMinimumWidth(key);
   layout()->invalidate();
 }

@@ -16,7 +16,10 @@ QFont PageFont(const char* design_family, double points, bool bold) {
   QFont f;
   QStringList families;
   if (design_family && *design_family) families << QString::fromUtf8(design_family);
-  families << "Lucida Sans Unicode" << "DejaVu Sans" << "Noto Sans" << "Noto Sans Arabic";
+  families << "Lucida Sans Unicode"
+           << "DejaVu Sans"
+           << "Noto Sans"
+           << "Noto Sans Arabic";
   f.setFamilies(families);
   f.setStyleHint(QFont::SansSerif);
   if (points > 0) f.setPointSizeF(points);
@@ -48,7 +51,9 @@ Qt::LayoutDirection LabelDirection(int alignment) { return alignment >= 3 ? Qt::
 
 struct QtLanguageLabel::State {
   State(const TextCatalogue& t, const ChildDesign& d)
-      : texts(t), text(QString::fromUtf8(d.text ? d.text : "")), text_colour(d.fore_colour),
+      : texts(t),
+        text(QString::fromUtf8(d.text ? d.text : "")),
+        text_colour(d.fore_colour),
         back_colour(d.back_colour) {}
   const TextCatalogue& texts;
   std::string key;
@@ -60,9 +65,7 @@ struct QtLanguageLabel::State {
 
 QtLanguageLabel::QtLanguageLabel(const ChildDesign& d, TwipsScale scale, EventSink sink, const TextCatalogue& texts,
                                  QWidget* parent)
-    : QWidget(parent),
-      ChildCore(*this, d, scale, std::move(sink)),
-      s_(new State(texts, d)) {
+    : QWidget(parent), ChildCore(*this, d, scale, std::move(sink)), s_(new State(texts, d)) {
   setFont(PageFont(d.font_name, d.font_size, d.bold));
   setFocusPolicy(Qt::NoFocus);
 }
@@ -124,7 +127,8 @@ void QtLanguageLabel::paintEvent(QPaintEvent*) {
   p.setFont(font());
   p.setLayoutDirection(LabelDirection(s_->alignment));
   const int margin = 2;
-  p.drawText(rect().adjusted(margin, 0, -margin, 0), LabelAlignment(s_->alignment) | Qt::AlignAbsolute | Qt::AlignVCenter, s_->text);
+  p.drawText(rect().adjusted(margin, 0, -margin, 0),
+             LabelAlignment(s_->alignment) | Qt::AlignAbsolute | Qt::AlignVCenter, s_->text);
 }
 
 void QtLanguageLabel::mousePressEvent(QMouseEvent* event) { RaiseMouseDown(*event); }

@@ -13,8 +13,7 @@ constexpr std::int32_t kInvalidPicture = 481;
 
 PicturePtr QtPictureLoader::Load(const std::string& path) {
   const QString file = QString::fromStdString(path);
-  if (!QFileInfo(file).isFile())
-    Fail(ErrorNumber::FileNotFound, StandardDescription(ErrorNumber::FileNotFound));
+  if (!QFileInfo(file).isFile()) Fail(ErrorNumber::FileNotFound, StandardDescription(ErrorNumber::FileNotFound));
   QImageReader reader(file);
   QImage image = reader.read();
   if (image.isNull()) throw Failure(kInvalidPicture, "Invalid picture", "Pressidor");

@@ -33,8 +33,8 @@ QtSollwert::QtSollwert(const ChildDesign& d, TwipsScale scale, EventSink sink, Q
   s_->fore_colour = d.fore_colour;
   s_->variable = d.variable ? d.variable : "";
   QFont f;
-  f.setFamilies({QString::fromUtf8(d.font_name && *d.font_name ? d.font_name : "Lucida Sans Unicode"),
-                 "DejaVu Sans", "Noto Sans"});
+  f.setFamilies({QString::fromUtf8(d.font_name && *d.font_name ? d.font_name : "Lucida Sans Unicode"), "DejaVu Sans",
+                 "Noto Sans"});
   f.setStyleHint(QFont::SansSerif);
   if (d.font_size > 0) f.setPointSizeF(d.font_size);
   f.setBold(d.bold);

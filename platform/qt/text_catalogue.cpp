@@ -34,8 +34,7 @@ bool TextCatalogue::LoadFile(const std::filesystem::path& file, const std::strin
   return true;
 }
 
-bool TextCatalogue::LoadProject(const std::filesystem::path& project, const std::string& language,
-                                std::string* error) {
+bool TextCatalogue::LoadProject(const std::filesystem::path& project, const std::string& language, std::string* error) {
   return LoadFile(FileOf(project, language), language, error);
 }
 

@@ -87,10 +87,14 @@ std::optional<FailureTarget> Recorder::ParseName(const std::string& what, std::s
   const std::size_t colon = body.rfind(':');
   if (colon != std::string::npos) {
     const std::string dir = body.substr(colon + 1);
-    if (dir == "get") r.direction = Direction::Get;
-    else if (dir == "put") r.direction = Direction::Put;
-    else if (dir == "call") r.direction = Direction::Call;
-    else return refuse("unknown direction ':" + dir + "' (use :get, :put or :call)");
+    if (dir == "get")
+      r.direction = Direction::Get;
+    else if (dir == "put")
+      r.direction = Direction::Put;
+    else if (dir == "call")
+      r.direction = Direction::Call;
+    else
+      return refuse("unknown direction ':" + dir + "' (use :get, :put or :call)");
     body.erase(colon);
   }
   const std::size_t dot = body.find('.');
@@ -128,8 +132,8 @@ bool Recorder::Matches(const FailureTarget& r, const AccessSite& site) {
     if (site.file.empty()) return false;
     const std::string path = Normalised(site.file);
     if (path == r.file_name) return true;
-    return path.size() > r.file_name.size() && path.compare(path.size() - r.file_name.size(), r.file_name.size(),
-                                                            r.file_name) == 0 &&
+    return path.size() > r.file_name.size() &&
+           path.compare(path.size() - r.file_name.size(), r.file_name.size(), r.file_name) == 0 &&
            path[path.size() - r.file_name.size() - 1] == '/';
   }
   if (r.member != site.member) return false;
@@ -137,8 +141,8 @@ bool Recorder::Matches(const FailureTarget& r, const AccessSite& site) {
   if (r.index && *r.index != site.index) return false;
   if (site.object == r.object) return true;
   // "Tacho" stands for every element "Tacho(k)".
-  return r.object_family && site.object.size() > r.object.size() && site.object.compare(0, r.object.size(), r.object) == 0 &&
-         site.object[r.object.size()] == '(';
+  return r.object_family && site.object.size() > r.object.size() &&
+         site.object.compare(0, r.object.size(), r.object) == 0 && site.object[r.object.size()] == '(';
 }
 
 bool Recorder::Add(const std::string& what, long skip, long remaining, std::int32_t number) {
@@ -152,7 +156,9 @@ bool Recorder::Fail(const std::string& what, std::int32_t number) { return Add(w
 bool Recorder::FailNth(const std::string& what, int n, std::int32_t number) {
   return n >= 1 && Add(what, n - 1, 1, number);
 }
-bool Recorder::FailAfter(const std::string& what, int n, std::int32_t number) { return n >= 0 && Add(what, n, -1, number); }
+bool Recorder::FailAfter(const std::string& what, int n, std::int32_t number) {
+  return n >= 0 && Add(what, n, -1, number);
+}
 
 void Recorder::Heal(const std::string& what) {
   std::erase_if(rules_, [&](const Rule& r) { return r.what == what; });

@@ -21,9 +21,9 @@ struct CallRecord {
   std::string member;  // member name; for HmiVariables the variable name
   int index = 0;       // key number of a keyed member, otherwise 0
   Direction direction = Direction::Call;
-  Value value;         // the value read or written; Empty for a call without one
-  Value argument;      // a call's argument where it has one (a text key, a file path); Empty otherwise
-  bool failed = false; // the access threw (injected, unknown name, member not supported, ...)
+  Value value;          // the value read or written; Empty for a call without one
+  Value argument;       // a call's argument where it has one (a text key, a file path); Empty otherwise
+  bool failed = false;  // the access threw (injected, unknown name, member not supported, ...)
 
   std::string Debug() const;  // "Tacho(2).Istwert put 500"
 };
@@ -67,14 +67,14 @@ class Recorder {
   //   "Sollwert(1).Enabled:get"      one direction only (":get", ":put", ":call")
   //   "Fußzeile.TasteFarbeLesen(3)"  one key of a keyed member
   //   "read:NAME", "write:NAME"      an HMI variable
-  //   "file:NAME"                    a file path, or a project name ("Pressidor\Pressidor.ini") whose mapped path ends so
-  //   "Container.Width:put", "ErrorReporterFactory.Create", ...  any service member the same way
+  //   "file:NAME"                    a file path, or a project name ("Pressidor\Pressidor.ini") whose mapped path ends
+  //   so "Container.Width:put", "ErrorReporterFactory.Create", ...  any service member the same way
   // Counting starts when the rule is set; number 0 means the access's usual number (440 for an automation
   // call, 75 for a file access). Returns false, and sets nothing, for a name that does not parse.
-  bool Fail(const std::string& what, std::int32_t number = 0);         // every matching access from now on
-  bool FailNth(const std::string& what, int n, std::int32_t number = 0);   // only the n-th matching access
-  bool FailAfter(const std::string& what, int n, std::int32_t number = 0); // the first n pass, all later fail
-  void Heal(const std::string& what);  // removes every rule set under that name
+  bool Fail(const std::string& what, std::int32_t number = 0);              // every matching access from now on
+  bool FailNth(const std::string& what, int n, std::int32_t number = 0);    // only the n-th matching access
+  bool FailAfter(const std::string& what, int n, std::int32_t number = 0);  // the first n pass, all later fail
+  void Heal(const std::string& what);                                       // removes every rule set under that name
   void HealAll();
   // Whether a failure name parses; the reason when it does not.
   static std::optional<std::string> CheckName(const std::string& what);
@@ -93,8 +93,8 @@ class Recorder {
   struct Rule {
     std::string what;
     FailureTarget target;
-    long skip = 0;                    // matching accesses to let pass first
-    long remaining = -1;              // failures left to give; -1 without end
+    long skip = 0;        // matching accesses to let pass first
+    long remaining = -1;  // failures left to give; -1 without end
     std::int32_t number = 0;
   };
   static bool Matches(const FailureTarget& r, const AccessSite& site);

@@ -146,7 +146,9 @@ Colour RecordingChild::ForeColor() { return ToInt32(GetProperty("ForeColor")); }
 void RecordingChild::SetForeColor(Colour colour) { PutProperty("ForeColor", Value::Long(colour)); }
 double RecordingChild::FontSize() { return ToDouble(GetProperty("FontSize")); }
 void RecordingChild::SetFontSize(double points) { PutProperty("FontSize", Value::Double(points)); }
-void RecordingChild::SetFontClass(const std::string& font_class) { PutProperty("FontClass", Value::String(font_class)); }
+void RecordingChild::SetFontClass(const std::string& font_class) {
+  PutProperty("FontClass", Value::String(font_class));
+}
 std::int16_t RecordingChild::Alignment() { return ToInt16(GetProperty("Alignment")); }
 void RecordingChild::SetAlignment(std::int16_t alignment) { PutProperty("Alignment", Value::Integer(alignment)); }
 
@@ -210,7 +212,9 @@ void RecordingIniEingabe::SetAbsMaxWert(double v) { PutProperty("AbsMaxWert", pr
 void RecordingIniEingabe::SetAbsMinWert(double v) { PutProperty("AbsMinWert", pressidor::Value::Double(v)); }
 bool RecordingIniEingabe::Aktiv() { return ToBool(GetProperty("Aktiv")); }
 void RecordingIniEingabe::SetAktiv(bool aktiv) { PutProperty("Aktiv", pressidor::Value::Boolean(aktiv)); }
-void RecordingIniEingabe::SetZielfeld(Sollwert& field) { PutProperty("Zielfeld", pressidor::Value::String(field.Name())); }
+void RecordingIniEingabe::SetZielfeld(Sollwert& field) {
+  PutProperty("Zielfeld", pressidor::Value::String(field.Name()));
+}
 
 RecordingFußzeile::RecordingFußzeile(Recorder& r, RecordingChildren* reg, const ChildDesign& d)
     : RecordingChild(r, reg, d) {
@@ -223,8 +227,12 @@ RecordingFußzeile::RecordingFußzeile(Recorder& r, RecordingChildren* reg, cons
 void RecordingFußzeile::SetTasteFreigabe(std::int16_t key, bool enabled) {
   PutKeyed("TasteFreigabe", key, Value::Boolean(enabled));
 }
-void RecordingFußzeile::SetTasteTextNr(std::int16_t key, std::int16_t n) { PutKeyed("TasteTextNr", key, Value::Integer(n)); }
-void RecordingFußzeile::SetTasteFarbe(std::int16_t key, Colour colour) { PutKeyed("TasteFarbe", key, Value::Long(colour)); }
+void RecordingFußzeile::SetTasteTextNr(std::int16_t key, std::int16_t n) {
+  PutKeyed("TasteTextNr", key, Value::Integer(n));
+}
+void RecordingFußzeile::SetTasteFarbe(std::int16_t key, Colour colour) {
+  PutKeyed("TasteFarbe", key, Value::Long(colour));
+}
 void RecordingFußzeile::SetTasteBild(std::int16_t key, const std::string& picture) {
   PutKeyed("TasteBild", key, Value::String(picture));
 }

@@ -41,10 +41,15 @@ auto Forward(Recorder& recorder, const char* object, const char* member, Directi
 class RecordingRecordset : public Recordset {
  public:
   RecordingRecordset(Recorder& r, std::unique_ptr<Recordset> inner) : r_(r), inner_(std::move(inner)) {}
-  bool EOF_() override { return Forward(r_, "Recordset", "EOF", Direction::Get, {}, [&] { return inner_->EOF_(); }); }
-  void MoveNext() override { Forward(r_, "Recordset", "MoveNext", Direction::Call, {}, [&] { inner_->MoveNext(); }); }
+  bool EOF_() override {
+    return Forward(r_, "Recordset", "EOF", Direction::Get, {}, [&] { return inner_->EOF_(); });
+  }
+  void MoveNext() override {
+    Forward(r_, "Recordset", "MoveNext", Direction::Call, {}, [&] { inner_->MoveNext(); });
+  }
   Value Field(const std::string& column) override {
-    return Forward(r_, "Recordset", "Field", Direction::Get, Value::String(column), [&] { return inner_->Field(column); });
+    return Forward(r_, "Recordset", "Field", Direction::Get, Value::String(column),
+                   [&] { return inner_->Field(column); });
   }
   Value Bookmark() override {
     return Forward(r_, "Recordset", "Bookmark", Direction::Get, {}, [&] { return inner_->Bookmark(); });
@@ -52,7 +57,9 @@ class RecordingRecordset : public Recordset {
   void MoveToBookmark(const Value& bookmark) override {
     Forward(r_, "Recordset", "MoveToBookmark", Direction::Call, bookmark, [&] { inner_->MoveToBookmark(bookmark); });
   }
-  void Edit() override { Forward(r_, "Recordset", "Edit", Direction::Call, {}, [&] { inner_->Edit(); }); }
+  void Edit() override {
+    Forward(r_, "Recordset", "Edit", Direction::Call, {}, [&] { inner_->Edit(); });
+  }
   void SetField(const std::string& column, const Value& value) override {
     // The column is the argument; the value shows in the log as a put of "Field".
     const AccessSite site{"Recordset", "SetField", 0, Direction::Put, {}};
@@ -64,8 +71,12 @@ class RecordingRecordset : public Recordset {
     }
     r_.Log({"Recordset", "SetField", 0, Direction::Put, value, Value::String(column), false});
   }
-  void Update() override { Forward(r_, "Recordset", "Update", Direction::Call, {}, [&] { inner_->Update(); }); }
-  void Close() override { Forward(r_, "Recordset", "Close", Direction::Call, {}, [&] { inner_->Close(); }); }
+  void Update() override {
+    Forward(r_, "Recordset", "Update", Direction::Call, {}, [&] { inner_->Update(); });
+  }
+  void Close() override {
+    Forward(r_, "Recordset", "Close", Direction::Call, {}, [&] { inner_->Close(); });
+  }
 
  private:
   Recorder& r_;
@@ -81,12 +92,18 @@ class RecordingDatabase : public Database {
                          [&] { return inner_->OpenPresets(machine_type); });
     return std::make_unique<RecordingRecordset>(r_, std::move(inner));
   }
-  void BeginTrans() override { Forward(r_, "Database", "BeginTrans", Direction::Call, {}, [&] { inner_->BeginTrans(); }); }
+  void BeginTrans() override {
+    Forward(r_, "Database", "BeginTrans", Direction::Call, {}, [&] { inner_->BeginTrans(); });
+  }
   void CommitTrans() override {
     Forward(r_, "Database", "CommitTrans", Direction::Call, {}, [&] { inner_->CommitTrans(); });
   }
-  void Rollback() override { Forward(r_, "Database", "Rollback", Direction::Call, {}, [&] { inner_->Rollback(); }); }
-  void Close() override { Forward(r_, "Database", "Close", Direction::Call, {}, [&] { inner_->Close(); }); }
+  void Rollback() override {
+    Forward(r_, "Database", "Rollback", Direction::Call, {}, [&] { inner_->Rollback(); });
+  }
+  void Close() override {
+    Forward(r_, "Database", "Close", Direction::Call, {}, [&] { inner_->Close(); });
+  }
 
  private:
   Recorder& r_;

@@ -1,8 +1,8 @@
 #include "platform/recording/recording_files.h"
 
-#include "platform/text_decoding.h"
-
 #include <vector>
+
+#include "platform/text_decoding.h"
 
 namespace pressidor {
 
@@ -107,8 +107,8 @@ std::unique_ptr<TextFile> RecordingFiles::OpenText(const std::string& path) {
     } else {
       const auto it = files_.find(path);
       if (it == files_.end())
-        Fail(ErrorNumber::FileNotFound, std::string(StandardDescription(ErrorNumber::FileNotFound)) + " ('" + path + "')",
-             kObject);
+        Fail(ErrorNumber::FileNotFound,
+             std::string(StandardDescription(ErrorNumber::FileNotFound)) + " ('" + path + "')", kObject);
       file = std::make_unique<MemoryTextFile>(recorder_, path, SplitTextLines(it->second));
     }
   } catch (...) {

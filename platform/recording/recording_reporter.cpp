@@ -36,7 +36,13 @@ std::unique_ptr<ErrorReporter> RecordingReporters::Create() {
   const AccessSite site{"ErrorReporterFactory", "Create", 0, Direction::Call, {}};
   recorder_.Check(site, kAutomation);
   auto reporter = std::make_unique<Reporter>(*this, ++created_);
-  recorder_.Log({"ErrorReporterFactory", "Create", 0, Direction::Call, Value::Integer(static_cast<std::int16_t>(created_)), {}, false});
+  recorder_.Log({"ErrorReporterFactory",
+                 "Create",
+                 0,
+                 Direction::Call,
+                 Value::Integer(static_cast<std::int16_t>(created_)),
+                 {},
+                 false});
   return reporter;
 }
 

@@ -75,8 +75,7 @@ TableInfo ReadTableInfo(sqlite3* db, const std::string& path, int busy_timeout_m
         break;
       }
     }
-    if (t.key.empty())
-      Fail(kTableNotFound, "The table PRESET_DEFS in '" + path + "' has no row key the panel can use");
+    if (t.key.empty()) Fail(kTableNotFound, "The table PRESET_DEFS in '" + path + "' has no row key the panel can use");
   }
   return t;
 }

@@ -63,7 +63,8 @@ std::unique_ptr<Database> Open(const std::string& path, int busy_timeout_ms, boo
   sqlite3_db_config(c->db, SQLITE_DBCONFIG_TRUSTED_SCHEMA, 0, nullptr);
   sqlite3_db_config(c->db, SQLITE_DBCONFIG_DEFENSIVE, 1, nullptr);
   if (for_writing && sqlite3_db_readonly(c->db, "main") == 1)
-    Fail(kReadOnly, "The preset database '" + path + "' can only be opened read-only; the panel writes bounds back into it");
+    Fail(kReadOnly,
+         "The preset database '" + path + "' can only be opened read-only; the panel writes bounds back into it");
   // Reading the schema now tells a damaged or locked file from a good one before any row is asked for.
   c->Exec("SELECT count(*) FROM sqlite_schema", "Could not read the preset database");
   return std::make_unique<SqliteDatabase>(std::move(c));

@@ -143,8 +143,8 @@ void SqliteRecordset::MoveToBookmark(const Value& bookmark) {
     sqlite3_bind_text(seek_.get(), 2, machine_type_->data(), static_cast<int>(machine_type_->size()), SQLITE_TRANSIENT);
   Step(seek_, "Could not find a row of the preset database");
   if (current_ == nullptr)
-    Fail(kRecordDeleted, "The row with key " + std::to_string(key) + " no longer exists in the preset database '" +
-                             c_->path + "'");
+    Fail(kRecordDeleted,
+         "The row with key " + std::to_string(key) + " no longer exists in the preset database '" + c_->path + "'");
 }
 
 void SqliteRecordset::Edit() {
@@ -158,7 +158,8 @@ void SqliteRecordset::SetField(const std::string& column, const Value& value) {
   if (!editing_) Fail(kUpdateWithoutEdit, "Column '" + column + "' assigned without Edit");
   const int i = ColumnOf(column);
   if (i == table_.key_column) Fail(kFieldNotUpdatable, "The key column '" + column + "' cannot be changed");
-  if (value.IsArray()) Fail(static_cast<std::int32_t>(ErrorNumber::TypeMismatch), "An array cannot be stored in a column");
+  if (value.IsArray())
+    Fail(static_cast<std::int32_t>(ErrorNumber::TypeMismatch), "An array cannot be stored in a column");
   for (auto& p : pending_) {
     if (p.first == i) {
       p.second = value;
@@ -192,8 +193,8 @@ void SqliteRecordset::Update() {
   const int rc = sqlite3_step(update_.get());
   if (rc != SQLITE_DONE) c_->FailWith(rc, "Could not write the row with key " + std::to_string(edit_key_) + " to");
   if (sqlite3_changes(c_->db) == 0)
-    Fail(kRecordDeleted, "The row with key " + std::to_string(edit_key_) + " no longer exists in the preset database '" +
-                             c_->path + "'");
+    Fail(kRecordDeleted, "The row with key " + std::to_string(edit_key_) +
+                             " no longer exists in the preset database '" + c_->path + "'");
 }
 
 void SqliteRecordset::Close() {

@@ -62,8 +62,8 @@ TEST_F(EntryTest, MaskOpensOverTheOppositeColumn) {
     int slot;
     float left;
   } rows[] = {
-      {1024, 3, 7680},              // 9600 × 0.8
-      {1024, 2, 7692 - 3360},       // right edge at 9615 × 0.8; the mask is 3360 wide there
+      {1024, 3, 7680},         // 9600 × 0.8
+      {1024, 2, 7692 - 3360},  // right edge at 9615 × 0.8; the mask is 3360 wide there
       {1280, 1, 9600},
       {1280, 4, 9615 - 4200},
   };
@@ -76,7 +76,8 @@ TEST_F(EntryTest, MaskOpensOverTheOppositeColumn) {
     EXPECT_FLOAT_EQ(row.left, ToSingle(Prop("Eingabemaske", "Left")));
     EXPECT_EQ(Value::String("Sollwert(" + std::to_string(row.slot) + ")"), Prop("Eingabemaske", "Zielfeld"));
     EXPECT_EQ(Value::Boolean(true), Prop("Eingabemaske", "Visible"));
-    for (int k = 1; k <= 4; ++k) EXPECT_EQ(Value::Boolean(false), Prop("Sollwert(" + std::to_string(k) + ")", "Enabled"));
+    for (int k = 1; k <= 4; ++k)
+      EXPECT_EQ(Value::Boolean(false), Prop("Sollwert(" + std::to_string(k) + ")", "Enabled"));
     for (int i = 1; i <= 11; ++i) EXPECT_EQ(Value::Boolean(false), Key(i, "TasteFreigabe")) << i;
     page.reset();
   }
@@ -123,10 +124,8 @@ TEST_F(EntryTest, AccessLevelHoldsWhenStateTestsFail) {
   } rows[] = {
       {"Sollwert(2).Enabled:get", "label", 2, false},  // gauge 2 needs level 3
       {"Sollwert(1).Enabled:get", "label", 1, true},   // gauge 1 needs level 0
-      {"Eingabemaske.Aktiv:get", "field", 2, false},
-      {"Eingabemaske.Aktiv:get", "field", 3, true},
-      {"IniEingabe.Aktiv:get", "field", 2, false},
-      {"", "field", 2, false},  // a click on a greyed field itself
+      {"Eingabemaske.Aktiv:get", "field", 2, false},  {"Eingabemaske.Aktiv:get", "field", 3, true},
+      {"IniEingabe.Aktiv:get", "field", 2, false},    {"", "field", 2, false},  // a click on a greyed field itself
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(std::string(row.fail) + " " + row.what + " " + std::to_string(row.slot));
@@ -202,8 +201,7 @@ TEST_F(EntryTest, ChangeArmsAcceptAndDiscard) {
   EXPECT_EQ(Value::String("Standard\\ESC.wmf"), Key(11, "TasteBild"));
   EXPECT_EQ(Value::Integer(10000), Key(10, "TasteTextNr"));
   EXPECT_EQ(Value::Integer(10000), Key(11, "TasteTextNr"));
-  for (int i = 1; i <= 11; ++i)
-    EXPECT_EQ(Value::Boolean(i >= 10), Key(i, "TasteFreigabe")) << i;
+  for (int i = 1; i <= 11; ++i) EXPECT_EQ(Value::Boolean(i >= 10), Key(i, "TasteFreigabe")) << i;
 }
 
 TEST_F(EntryTest, FinishingWithoutChangeUnlocksTheFooter) {

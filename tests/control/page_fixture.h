@@ -2,17 +2,15 @@
 // One component on the recording platform with a plausible machine "A" behind it.
 
 #include <gtest/gtest.h>
-
-#include <memory>
-#include <string>
-#include <vector>
-
 #include <sqlite3.h>
 #include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <memory>
+#include <string>
+#include <vector>
 
 #include "control/pressidor.h"
 #include "platform/files/disk_file_system.h"
@@ -35,10 +33,15 @@ struct PresetRow {
   Value machine_type, var_name, offset_or_bitno, abs_max, abs_min, max, min, pass;
 };
 
-inline PresetRow Row(const std::string& machine, int offset, double min, double max, int pass,
-                     double abs_min = 0, double abs_max = 1000) {
-  return {Value::String(machine), Value::String(names::SetpointArray(machine)), Value::Integer(static_cast<std::int16_t>(offset)),
-          Value::Double(abs_max), Value::Double(abs_min), Value::Double(max), Value::Double(min),
+inline PresetRow Row(const std::string& machine, int offset, double min, double max, int pass, double abs_min = 0,
+                     double abs_max = 1000) {
+  return {Value::String(machine),
+          Value::String(names::SetpointArray(machine)),
+          Value::Integer(static_cast<std::int16_t>(offset)),
+          Value::Double(abs_max),
+          Value::Double(abs_min),
+          Value::Double(max),
+          Value::Double(min),
           Value::Integer(static_cast<std::int16_t>(pass))};
 }
 
@@ -57,9 +60,9 @@ struct PageFixture : ::testing::Test {
 
   // Real files from here on: a project directory on disk with the preset database made of these rows.
   void UseProject(const std::vector<PresetRow>& rows, const std::string& ini = "") {
-    project = std::filesystem::temp_directory_path() /
-              ("pressidor-control-" + std::to_string(::getpid()) + "-" +
-               ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    project =
+        std::filesystem::temp_directory_path() / ("pressidor-control-" + std::to_string(::getpid()) + "-" +
+                                                  ::testing::UnitTest::GetInstance()->current_test_info()->name());
     std::filesystem::remove_all(project);
     std::filesystem::create_directories(project / "Pressidor");
     project_service = std::make_unique<files::ProjectDirectory>(project);
@@ -71,13 +74,14 @@ struct PageFixture : ::testing::Test {
     ASSERT_EQ(SQLITE_OK, sqlite3_open(DbPath().c_str(), &db));
     ASSERT_EQ(SQLITE_OK, sqlite3_exec(db, sqlite::kPresetSchemaSql, nullptr, nullptr, nullptr));
     sqlite3_stmt* st = nullptr;
-    ASSERT_EQ(SQLITE_OK, sqlite3_prepare_v2(db,
-                                            "INSERT INTO PRESET_DEFS (machine_type, var_name, offset_or_bitno, abs_max, "
-                                            "abs_min, Max, Min, Pass) VALUES (?,?,?,?,?,?,?,?)",
-                                            -1, &st, nullptr));
+    ASSERT_EQ(SQLITE_OK,
+              sqlite3_prepare_v2(db,
+                                 "INSERT INTO PRESET_DEFS (machine_type, var_name, offset_or_bitno, abs_max, "
+                                 "abs_min, Max, Min, Pass) VALUES (?,?,?,?,?,?,?,?)",
+                                 -1, &st, nullptr));
     for (const PresetRow& r : rows) {
-      const Value* cols[] = {&r.machine_type, &r.var_name, &r.offset_or_bitno, &r.abs_max,
-                             &r.abs_min,      &r.max,      &r.min,             &r.pass};
+      const Value* cols[] = {&r.machine_type, &r.var_name, &r.offset_or_bitno, &r.abs_max, &r.abs_min, &r.max,
+                             &r.min,          &r.pass};
       for (int i = 0; i < 8; ++i) {
         const Value& v = *cols[i];
         if (v.IsEmpty() || v.IsNull())

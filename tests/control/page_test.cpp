@@ -73,7 +73,8 @@ TEST_F(ShowTest, WithoutIniEveryKeyHasNoFunctionAndF3IsAnnouncedOnce) {
   for (const FooterKey& k : c.state().FooterKeys) EXPECT_FALSE(k.InUse);
   EXPECT_EQ("Standard\\empty_1280.gif", c.state().FooterKeys[0].Picture);
   ASSERT_EQ(1u, Messages().size());
-  EXPECT_EQ("Section [Footer] or Entry 'F3' in file '" + Path("Pressidor/Pressidor.ini") + "' not found", Messages()[0]);
+  EXPECT_EQ("Section [Footer] or Entry 'F3' in file '" + Path("Pressidor/Pressidor.ini") + "' not found",
+            Messages()[0]);
   EXPECT_EQ(Value::String("Standard\\F_engine_1280.gif"), Key(4, "TasteBild"));
   EXPECT_EQ(Value::Boolean(true), Key(4, "TasteFreigabe"));  // by the unlock at level 5
   EXPECT_EQ(Value::Boolean(false), Key(1, "TasteFreigabe"));
@@ -83,8 +84,9 @@ TEST_F(ShowTest, KeyWithFunctionButNoPictureEntryIsAnnounced) {
   WriteIni("[Footer]\nF3=Standard\\F_login\n[Machine1]\nF8=TRUE\n");
   Shown();
   ASSERT_EQ(1u, Messages().size());
-  EXPECT_EQ("Section [Footer] or Entry 'F8' in file '" + Path("Pressidor/Pressidor.ini") + "' not found", Messages()[0]);
-  EXPECT_EQ(Value::String(""), Key(8, "TasteBild"));  // no picture: Show leaves the key
+  EXPECT_EQ("Section [Footer] or Entry 'F8' in file '" + Path("Pressidor/Pressidor.ini") + "' not found",
+            Messages()[0]);
+  EXPECT_EQ(Value::String(""), Key(8, "TasteBild"));         // no picture: Show leaves the key
   EXPECT_EQ(Value::Boolean(true), Key(8, "TasteFreigabe"));  // in use: the page's unlock enables it
 }
 
@@ -131,7 +133,7 @@ TEST_F(ShowTest, BackgroundPicture) {
       {Value::Boolean(true), false, false, false, 1},  // announced; neither picture nor frame
       {Value::Null(), true, false, true, 0},           // Null counts as false
       {Value(), true, false, true, 0},
-      {Value::String("x"), true, true, false, 0},      // a failed test runs the guarded branch
+      {Value::String("x"), true, true, false, 0},  // a failed test runs the guarded branch
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(row.flag.Debug());
@@ -211,7 +213,7 @@ TEST_F(FooterLockTest, LockAndUnlockRestoreColoursButKeyElevenStaysGrey) {
   EXPECT_EQ(Value::Boolean(false), Key(4, "TasteFreigabe"));  // level 2
   EXPECT_EQ(Value::Boolean(false), Key(5, "TasteFreigabe"));  // page 1
   EXPECT_EQ(Value::Boolean(true), Key(6, "TasteFreigabe"));
-  EXPECT_EQ(Value::Boolean(true), Key(9, "TasteFreigabe"));   // two machines
+  EXPECT_EQ(Value::Boolean(true), Key(9, "TasteFreigabe"));  // two machines
 }
 
 TEST_F(FooterLockTest, PagingKeysFollowThePage) {

@@ -29,13 +29,13 @@ TEST_F(RefreshTest, SetpointMarkerRule) {
       {Value::Double(250.5), false, Value::Integer(10250)},  // halves to even after adding 10000
       {Value::Double(-2.5), false, Value::Integer(-2)},
       {Value::String("40"), false, Value::Integer(10040)},
-      {Value::Integer(22768), false, Value()},  // 32768 does not fit: the step fails
+      {Value::Integer(22768), false, Value()},            // 32768 does not fit: the step fails
       {Value::String("x"), false, Value::Integer(-100)},  // a failed first test runs its action
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(row.v.Debug() + (row.negative ? " negative" : ""));
-    auto fresh = StartFresh(
-        [&](RecordingVariables& v) { v.Set(names::NegativeRangeFlag(1, 1), Value::Boolean(row.negative)); });
+    auto fresh =
+        StartFresh([&](RecordingVariables& v) { v.Set(names::NegativeRangeFlag(1, 1), Value::Boolean(row.negative)); });
     fresh->Child("Tacho(1)").SetProperty("SollMarke", Value::Integer(7));
     fresh->Child("Sollwert(1)").SetProperty("Value", row.v);
     fresh->page->Timer_Timer();
@@ -116,7 +116,8 @@ TEST_F(RefreshTest, BoundsAreSetTwiceInOrder) {
   c.SeiteWechseln();
   std::vector<std::string> got;
   for (const auto& call : rec.recorder().CallsOf("Sollwert(1)"))
-    if (call.member == "LowerLimit" || call.member == "UpperLimit") got.push_back(call.member + "=" + ToStr(call.value));
+    if (call.member == "LowerLimit" || call.member == "UpperLimit")
+      got.push_back(call.member + "=" + ToStr(call.value));
   EXPECT_EQ((std::vector<std::string>{"LowerLimit= 0", "UpperLimit= 0", "LowerLimit= 0", "UpperLimit= 0"}), got);
 }
 

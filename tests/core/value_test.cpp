@@ -1,11 +1,11 @@
+#include "platform/value.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <functional>
 #include <limits>
 #include <optional>
-
-#include "platform/value.h"
 
 namespace pressidor {
 namespace {
@@ -17,9 +17,13 @@ struct Expect {
   int error = 0;
 };
 template <class T>
-Expect<T> Ok(T v) { return {v, 0}; }
+Expect<T> Ok(T v) {
+  return {v, 0};
+}
 template <class T>
-Expect<T> Err(ErrorNumber n) { return {std::nullopt, static_cast<int>(n)}; }
+Expect<T> Err(ErrorNumber n) {
+  return {std::nullopt, static_cast<int>(n)};
+}
 
 template <class T>
 void Check(const char* what, const Value& in, const Expect<T>& want, T (*convert)(const Value&)) {

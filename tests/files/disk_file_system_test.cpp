@@ -1,5 +1,7 @@
 // The file system on the real disk: what counts as an ordinary file, and how text files open.
 
+#include "platform/files/disk_file_system.h"
+
 #include <gtest/gtest.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -9,11 +11,10 @@
 
 #include <cstring>
 #include <filesystem>
-#include <ostream>
 #include <functional>
+#include <ostream>
 
 #include "platform/failure.h"
-#include "platform/files/disk_file_system.h"
 #include "tests/files/temp_dir.h"
 
 namespace pressidor::files {
@@ -164,7 +165,9 @@ TEST_F(DiskTest, OpenTextDecodesWindows1252) {
 }
 
 TEST_F(DiskTest, OpenTextKeepsUtf8AndDropsItsByteOrderMark) {
-  auto file = disk.OpenText(dir.Write("a.ini", "\xEF\xBB\xBF" "äöü €\n"));
+  auto file = disk.OpenText(dir.Write("a.ini",
+                                      "\xEF\xBB\xBF"
+                                      "äöü €\n"));
   EXPECT_EQ(ReadAll(*file), std::vector<std::string>{"äöü €"});
 }
 

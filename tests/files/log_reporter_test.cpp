@@ -1,5 +1,7 @@
 // The error log: what lands in the file, block by block, and what happens when it cannot.
 
+#include "platform/files/log_reporter.h"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -9,7 +11,6 @@
 #include <vector>
 
 #include "platform/failure.h"
-#include "platform/files/log_reporter.h"
 #include "services/component_path.h"
 #include "services/error_reporting.h"
 #include "tests/files/temp_dir.h"

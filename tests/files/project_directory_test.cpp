@@ -1,12 +1,13 @@
 // The project service over a directory on disk: name resolution and the panel's settings.
 
+#include "platform/files/project_directory.h"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <ostream>
 
 #include "platform/failure.h"
-#include "platform/files/project_directory.h"
 #include "tests/files/temp_dir.h"
 
 namespace pressidor::files {

@@ -6,9 +6,9 @@
 
 #include "platform/files/disk_file_system.h"
 #include "platform/files/project_directory.h"
+#include "platform/recording/recording_platform.h"
 #include "services/names.h"
 #include "storage/ini.h"
-#include "platform/recording/recording_platform.h"
 
 namespace pressidor {
 namespace {

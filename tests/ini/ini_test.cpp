@@ -1,18 +1,19 @@
 // The INI routines on real files in a temporary project directory.
 
+#include "storage/ini.h"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <ostream>
 #include <optional>
+#include <ostream>
 #include <string>
 #include <vector>
 
 #include "platform/files/disk_file_system.h"
 #include "platform/files/project_directory.h"
-#include "storage/ini.h"
-#include "tests/files/temp_dir.h"
 #include "platform/recording/recording_platform.h"
+#include "tests/files/temp_dir.h"
 
 namespace pressidor {
 namespace {
@@ -88,7 +89,10 @@ const LookupCase kLookups[] = {
     {"NonAsciiSectionInOtherCase", "[größe]\r\nEinheit=bar\r\n", "GRÖßE", "Einheit", "bar", false},
     {"NonAsciiKeyInOtherCase", "[S]\r\näb=1\r\n", "S", "ÄB", "1", false},
     // U+0131 upper-cases to "I": keys are compared by characters, whatever their byte lengths.
-    {"KeyWhoseUpperCaseIsShorter", "[S]\r\nID=5\r\n", "S", "\xC4\xB1" "d", "5", false},
+    {"KeyWhoseUpperCaseIsShorter", "[S]\r\nID=5\r\n", "S",
+     "\xC4\xB1"
+     "d",
+     "5", false},
 };
 
 class Lookup : public IniTest, public ::testing::WithParamInterface<LookupCase> {};
@@ -125,11 +129,16 @@ struct BooleanCase {
 void PrintTo(const BooleanCase& c, std::ostream* os) { *os << c.name; }
 
 const BooleanCase kBooleans[] = {
-    {"UpperCase", "F1=TRUE", true},     {"LowerCase", "F1=true", true},
-    {"MixedCase", "F1=True", true},     {"TrailingBlank", "F1=TRUE ", false},
-    {"LeadingBlank", "F1= TRUE", false}, {"One", "F1=1", false},
-    {"Yes", "F1=yes", false},           {"MinusOne", "F1=-1", false},
-    {"False", "F1=FALSE", false},       {"Empty", "F1=", false},
+    {"UpperCase", "F1=TRUE", true},
+    {"LowerCase", "F1=true", true},
+    {"MixedCase", "F1=True", true},
+    {"TrailingBlank", "F1=TRUE ", false},
+    {"LeadingBlank", "F1= TRUE", false},
+    {"One", "F1=1", false},
+    {"Yes", "F1=yes", false},
+    {"MinusOne", "F1=-1", false},
+    {"False", "F1=FALSE", false},
+    {"Empty", "F1=", false},
     {"Missing", "F2=TRUE", false},
 };
 
@@ -178,7 +187,11 @@ const TextCase kTexts[] = {
     {"Empty", "", {}},
     {"Utf8", "[Größe]\r\nE=°C\r\n", {"[Größe]", "E=°C"}},
     {"Utf8ByteOrderMarkDropped", "\xEF\xBB\xBF[S]\r\nA=1\r\n", {"[S]", "A=1"}},
-    {"Windows1252", "[Gr\xF6\xDF" "e]\r\nE=\xB0" "C \x80\r\n", {"[Größe]", "E=°C €"}},
+    {"Windows1252",
+     "[Gr\xF6\xDF"
+     "e]\r\nE=\xB0"
+     "C \x80\r\n",
+     {"[Größe]", "E=°C €"}},
     // One byte that is no UTF-8 makes the whole file Windows-1252, the UTF-8 pairs included.
     {"InvalidUtf8MakesAllWindows1252", "A=\xC3\xB6\r\nB=\xFC\r\n", {"A=Ã¶", "B=ü"}},
     {"Windows1252UndefinedByte", "A=\x81\r\n", {"A=\xC2\x81"}},
@@ -197,7 +210,10 @@ INSTANTIATE_TEST_SUITE_P(Ini, Text, ::testing::ValuesIn(kTexts),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(IniTest, Windows1252FileIsFoundUnderUtf8Names) {
-  Load("[Gr\xF6\xDF" "e]\r\nEinheit=\xB0" "C\r\n");
+  Load(
+      "[Gr\xF6\xDF"
+      "e]\r\nEinheit=\xB0"
+      "C\r\n");
   EXPECT_EQ(FindeIniEintrag(s, g, "GRÖßE", "einheit", true), "°C");
 }
 
@@ -286,8 +302,8 @@ std::string Lines(int count) {
 }
 
 std::size_t OpenDescriptors() {
-  return static_cast<std::size_t>(std::distance(std::filesystem::directory_iterator("/proc/self/fd"),
-                                                std::filesystem::directory_iterator()));
+  return static_cast<std::size_t>(
+      std::distance(std::filesystem::directory_iterator("/proc/self/fd"), std::filesystem::directory_iterator()));
 }
 
 TEST_F(IniTest, FiveThousandLinesAreHeld) {

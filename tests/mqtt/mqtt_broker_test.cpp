@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 #include <signal.h>
-
 #include <spdlog/sinks/ostream_sink.h>
 #include <spdlog/spdlog.h>
 
@@ -165,7 +164,8 @@ TEST_F(MqttBrokerTest, ADesignationWithTopicCharactersStaysInsideItsTopic) {
   }
   // A second client sees each designation under its own name, untouched by the raw topic.
   auto other = Connect(Settings("plant"));
-  for (const auto& m : designations) EXPECT_EQ(TryRead(*other, names::SetpointArray(m)), Ints({1, 2, 3, 4, 5, 6, 7, 8})) << m;
+  for (const auto& m : designations)
+    EXPECT_EQ(TryRead(*other, names::SetpointArray(m)), Ints({1, 2, 3, 4, 5, 6, 7, 8})) << m;
   EXPECT_EQ(TryRead(*other, "Ch1.A"), std::nullopt);
 }
 

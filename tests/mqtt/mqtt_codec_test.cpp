@@ -44,20 +44,15 @@ TEST_P(TopicLevel, EncodesAndDecodesBack) {
 INSTANTIATE_TEST_SUITE_P(
     , TopicLevel,
     ::testing::Values(LevelCase{"Plain", "Ch1.A_T_pressidor<.mA_druk_ist>", "Ch1.A_T_pressidor<.mA_druk_ist>"},
-                      LevelCase{"Slash", "Ch1.A/B_T_pressidor<.mA/B_druk_soll>", "Ch1.A%2FB_T_pressidor<.mA%2FB_druk_soll>"},
-                      LevelCase{"Wildcards", "M+1#", "M%2B1%23"},
-                      LevelCase{"PercentItself", "100%2F", "100%252F"},
-                      LevelCase{"Nul", "a\0b"s, "a%00b"},
-                      LevelCase{"Controls", "a\n\t\x7f", "a%0A%09%7F"},
-                      LevelCase{"Umlauts", "Maß Öl", "Maß Öl"},
-                      LevelCase{"InvalidUtf8", "a\xff\xfe", "a%FF%FE"},
-                      LevelCase{"Truncated", "a\xc3", "a%C3"},
-                      LevelCase{"Overlong", "\xc0\xaf", "%C0%AF"},
-                      LevelCase{"C1Control", "\xc2\x85", "%C2%85"},
-                      LevelCase{"Surrogate", "\xed\xa0\x80", "%ED%A0%80"},
+                      LevelCase{"Slash", "Ch1.A/B_T_pressidor<.mA/B_druk_soll>",
+                                "Ch1.A%2FB_T_pressidor<.mA%2FB_druk_soll>"},
+                      LevelCase{"Wildcards", "M+1#", "M%2B1%23"}, LevelCase{"PercentItself", "100%2F", "100%252F"},
+                      LevelCase{"Nul", "a\0b"s, "a%00b"}, LevelCase{"Controls", "a\n\t\x7f", "a%0A%09%7F"},
+                      LevelCase{"Umlauts", "Maß Öl", "Maß Öl"}, LevelCase{"InvalidUtf8", "a\xff\xfe", "a%FF%FE"},
+                      LevelCase{"Truncated", "a\xc3", "a%C3"}, LevelCase{"Overlong", "\xc0\xaf", "%C0%AF"},
+                      LevelCase{"C1Control", "\xc2\x85", "%C2%85"}, LevelCase{"Surrogate", "\xed\xa0\x80", "%ED%A0%80"},
                       LevelCase{"NonCharacter", "\xef\xbf\xbf", "%EF%BF%BF"},
-                      LevelCase{"DollarAndDots", "$SYS/..", "$SYS%2F.."},
-                      LevelCase{"Empty", "", ""}),
+                      LevelCase{"DollarAndDots", "$SYS/..", "$SYS%2F.."}, LevelCase{"Empty", "", ""}),
     [](const auto& info) { return std::string(info.param.label); });
 
 TEST(TopicLevelDecode, OnlyTheCanonicalEncodingDecodes) {
@@ -103,28 +98,28 @@ TEST_P(PayloadRoundTrip, ComesBackAsDocumented) {
 
 INSTANTIATE_TEST_SUITE_P(
     , PayloadRoundTrip,
-    ::testing::Values(
-        PayloadCase{"Integer", Value::Integer(-7), Value::Integer(-7)},
-        PayloadCase{"SmallLongNarrows", Value::Long(5), Value::Integer(5)},
-        PayloadCase{"Long", Value::Long(100000), Value::Long(100000)},
-        PayloadCase{"Byte", Value::Byte(200), Value::Integer(200)},
-        PayloadCase{"Double", Value::Double(2.5), Value::Double(2.5)},
-        PayloadCase{"WholeDoubleStaysDouble", Value::Double(5.0), Value::Double(5.0)},
-        PayloadCase{"BigWholeDouble", Value::Double(1e17), Value::Double(1e17)},
-        PayloadCase{"SingleKeepsItsDigits", Value::Single(0.1f), Value::Double(0.1)},
-        PayloadCase{"True", Value::Boolean(true), Value::Boolean(true)},
-        PayloadCase{"False", Value::Boolean(false), Value::Boolean(false)},
-        PayloadCase{"Text", Value::String("Maß/+#\"\\\n"), Value::String("Maß/+#\"\\\n")},
-        PayloadCase{"EmptyText", Value::String(""), Value::String("")},
-        PayloadCase{"Null", Value::Null(), Value::Null()},
-        PayloadCase{"Empty", Value(), Value()},
-        PayloadCase{"Setpoints", Value::Array(Ints({500, -50, 0, 1000, 1, 2, 3, 32767})),
-                    Value::Array(Ints({500, -50, 0, 1000, 1, 2, 3, 32767}))},
-        PayloadCase{"Mixed", Value::Array({Value::Double(1.5), Value::String("x"), Value::Boolean(true), Value::Null()}),
-                    Value::Array({Value::Double(1.5), Value::String("x"), Value::Boolean(true), Value::Null()})},
-        PayloadCase{"Nested", Value::Array({Value::Array(Ints({1})), Value::Array({})}),
-                    Value::Array({Value::Array(Ints({1})), Value::Array({})})},
-        PayloadCase{"Bytes", Value::Bytes({1, 255}), Value::Array(Ints({1, 255}))}),
+    ::testing::Values(PayloadCase{"Integer", Value::Integer(-7), Value::Integer(-7)},
+                      PayloadCase{"SmallLongNarrows", Value::Long(5), Value::Integer(5)},
+                      PayloadCase{"Long", Value::Long(100000), Value::Long(100000)},
+                      PayloadCase{"Byte", Value::Byte(200), Value::Integer(200)},
+                      PayloadCase{"Double", Value::Double(2.5), Value::Double(2.5)},
+                      PayloadCase{"WholeDoubleStaysDouble", Value::Double(5.0), Value::Double(5.0)},
+                      PayloadCase{"BigWholeDouble", Value::Double(1e17), Value::Double(1e17)},
+                      PayloadCase{"SingleKeepsItsDigits", Value::Single(0.1f), Value::Double(0.1)},
+                      PayloadCase{"True", Value::Boolean(true), Value::Boolean(true)},
+                      PayloadCase{"False", Value::Boolean(false), Value::Boolean(false)},
+                      PayloadCase{"Text", Value::String("Maß/+#\"\\\n"), Value::String("Maß/+#\"\\\n")},
+                      PayloadCase{"EmptyText", Value::String(""), Value::String("")},
+                      PayloadCase{"Null", Value::Null(), Value::Null()}, PayloadCase{"Empty", Value(), Value()},
+                      PayloadCase{"Setpoints", Value::Array(Ints({500, -50, 0, 1000, 1, 2, 3, 32767})),
+                                  Value::Array(Ints({500, -50, 0, 1000, 1, 2, 3, 32767}))},
+                      PayloadCase{
+                          "Mixed",
+                          Value::Array({Value::Double(1.5), Value::String("x"), Value::Boolean(true), Value::Null()}),
+                          Value::Array({Value::Double(1.5), Value::String("x"), Value::Boolean(true), Value::Null()})},
+                      PayloadCase{"Nested", Value::Array({Value::Array(Ints({1})), Value::Array({})}),
+                                  Value::Array({Value::Array(Ints({1})), Value::Array({})})},
+                      PayloadCase{"Bytes", Value::Bytes({1, 255}), Value::Array(Ints({1, 255}))}),
     [](const auto& info) { return std::string(info.param.label); });
 
 TEST(Payload, TheWireFormIsVAndTs) {
@@ -138,11 +133,11 @@ TEST(Payload, WhatJsonCannotCarryFailsInsteadOfBeingChanged) {
     ErrorNumber n;
   };
   const double inf = std::numeric_limits<double>::infinity();
-  for (const auto& c : {Case{Value::Double(std::nan("")), ErrorNumber::Overflow},
-                        Case{Value::Double(-inf), ErrorNumber::Overflow},
-                        Case{Value::Single(static_cast<float>(inf)), ErrorNumber::Overflow},
-                        Case{Value::Array({Value::Integer(1), Value::Double(inf)}), ErrorNumber::Overflow},
-                        Case{Value::String("\xff"), ErrorNumber::TypeMismatch}}) {
+  for (const auto& c :
+       {Case{Value::Double(std::nan("")), ErrorNumber::Overflow}, Case{Value::Double(-inf), ErrorNumber::Overflow},
+        Case{Value::Single(static_cast<float>(inf)), ErrorNumber::Overflow},
+        Case{Value::Array({Value::Integer(1), Value::Double(inf)}), ErrorNumber::Overflow},
+        Case{Value::String("\xff"), ErrorNumber::TypeMismatch}}) {
     try {
       EncodePayload(c.v, 0);
       ADD_FAILURE() << c.v.Debug() << " was sent";
@@ -153,8 +148,9 @@ TEST(Payload, WhatJsonCannotCarryFailsInsteadOfBeingChanged) {
 }
 
 TEST(Payload, OutsideMessages) {
-  EXPECT_EQ(DecodePayload(R"({"v": [1, 2.5, "x", true, null]})").value,
-            Value::Array({Value::Integer(1), Value::Double(2.5), Value::String("x"), Value::Boolean(true), Value::Null()}));
+  EXPECT_EQ(
+      DecodePayload(R"({"v": [1, 2.5, "x", true, null]})").value,
+      Value::Array({Value::Integer(1), Value::Double(2.5), Value::String("x"), Value::Boolean(true), Value::Null()}));
   EXPECT_EQ(DecodePayload(R"({"v": 70000, "ts": 5, "unit": "bar"})").value, Value::Long(70000));
   EXPECT_EQ(DecodePayload(R"({"v": 1e3})").value, Value::Double(1000));
   EXPECT_TRUE(DecodePayload(R"({"v":)" + std::string(16, '[') + std::string(16, ']') + "}").value.IsArray());
@@ -190,20 +186,21 @@ TEST_P(BrokerUrl, Parses) {
   EXPECT_EQ(s.tls, c.tls);
 }
 
-INSTANTIATE_TEST_SUITE_P(, BrokerUrl,
-                         ::testing::Values(UrlCase{"HostOnly", "mqtt://broker", "broker", 1883, "pressidor", false},
-                                           UrlCase{"HostPort", "mqtt://10.0.0.5:1884", "10.0.0.5", 1884, "pressidor", false},
-                                           UrlCase{"TrailingSlash", "mqtt://b:1884/", "b", 1884, "pressidor", false},
-                                           UrlCase{"Prefix", "mqtt://b:1884/plant/hall2", "b", 1884, "plant/hall2", false},
-                                           UrlCase{"Tls", "mqtts://b", "b", 8883, "pressidor", true},
-                                           UrlCase{"TlsPort", "mqtts://b:9000/p", "b", 9000, "p", true},
-                                           UrlCase{"Ipv6", "mqtt://[::1]:1884/p", "::1", 1884, "p", false}),
-                         [](const auto& info) { return std::string(info.param.label); });
+INSTANTIATE_TEST_SUITE_P(
+    , BrokerUrl,
+    ::testing::Values(UrlCase{"HostOnly", "mqtt://broker", "broker", 1883, "pressidor", false},
+                      UrlCase{"HostPort", "mqtt://10.0.0.5:1884", "10.0.0.5", 1884, "pressidor", false},
+                      UrlCase{"TrailingSlash", "mqtt://b:1884/", "b", 1884, "pressidor", false},
+                      UrlCase{"Prefix", "mqtt://b:1884/plant/hall2", "b", 1884, "plant/hall2", false},
+                      UrlCase{"Tls", "mqtts://b", "b", 8883, "pressidor", true},
+                      UrlCase{"TlsPort", "mqtts://b:9000/p", "b", 9000, "p", true},
+                      UrlCase{"Ipv6", "mqtt://[::1]:1884/p", "::1", 1884, "p", false}),
+    [](const auto& info) { return std::string(info.param.label); });
 
 TEST(BrokerUrlErrors, RefusesBadOnesWithoutRepeatingSecrets) {
-  for (const std::string bad : {"http://b", "mqtt://", "mqtt://:1883", "mqtt://user:hunter2@b", "mqtt://b:0",
-                                "mqtt://b:99999", "mqtt://b:x", "mqtt://b:", "mqtt://b/a+b", "mqtt://b/a/#",
-                                "mqtt://b/$SYS", "mqtt://b/a//b", "mqtt://[::1", "mqtt://b c"}) {
+  for (const std::string bad :
+       {"http://b", "mqtt://", "mqtt://:1883", "mqtt://user:hunter2@b", "mqtt://b:0", "mqtt://b:99999", "mqtt://b:x",
+        "mqtt://b:", "mqtt://b/a+b", "mqtt://b/a/#", "mqtt://b/$SYS", "mqtt://b/a//b", "mqtt://[::1", "mqtt://b c"}) {
     MqttSettings s;
     try {
       ApplyUrl(s, bad);
@@ -220,12 +217,14 @@ class SettingsFile : public ::testing::Test {
  protected:
   void SetUp() override {
     path_ = std::filesystem::temp_directory_path() / ("pressidor-mqtt-settings-" + std::to_string(getpid()) + ".ini");
-    for (const char* v : {"PRESSIDOR_MQTT_USER", "PRESSIDOR_MQTT_PASSWORD", "PRESSIDOR_MQTT_CA_FILE", "PRESSIDOR_MQTT_CLIENT_ID"})
+    for (const char* v :
+         {"PRESSIDOR_MQTT_USER", "PRESSIDOR_MQTT_PASSWORD", "PRESSIDOR_MQTT_CA_FILE", "PRESSIDOR_MQTT_CLIENT_ID"})
       unsetenv(v);
   }
   void TearDown() override {
     std::filesystem::remove(path_);
-    for (const char* v : {"PRESSIDOR_MQTT_USER", "PRESSIDOR_MQTT_PASSWORD", "PRESSIDOR_MQTT_CA_FILE", "PRESSIDOR_MQTT_CLIENT_ID"})
+    for (const char* v :
+         {"PRESSIDOR_MQTT_USER", "PRESSIDOR_MQTT_PASSWORD", "PRESSIDOR_MQTT_CA_FILE", "PRESSIDOR_MQTT_CLIENT_ID"})
       unsetenv(v);
   }
   void Write(const std::string& text) { std::ofstream(path_) << text; }
@@ -233,9 +232,11 @@ class SettingsFile : public ::testing::Test {
 };
 
 TEST_F(SettingsFile, ReadsEveryKey) {
-  Write("# broker of hall 2\n[mqtt]\nclient_id = panel-7\nuser = op\npassword = hunter2\n; comment\nca_file = /etc/ca.pem\n"
-        "tls = true\nkeep_alive = 15\nwrite_timeout_ms = 500\nconnect_timeout_ms = 800\nreconnect_min_ms = 20\n"
-        "reconnect_max_ms = 300\n");
+  Write(
+      "# broker of hall 2\n[mqtt]\nclient_id = panel-7\nuser = op\npassword = hunter2\n; comment\nca_file = "
+      "/etc/ca.pem\n"
+      "tls = true\nkeep_alive = 15\nwrite_timeout_ms = 500\nconnect_timeout_ms = 800\nreconnect_min_ms = 20\n"
+      "reconnect_max_ms = 300\n");
   MqttSettings s;
   ApplySettingsFile(s, path_);
   EXPECT_EQ(s.client_id, "panel-7");
@@ -264,8 +265,8 @@ TEST_F(SettingsFile, EnvironmentOverridesTheFile) {
 }
 
 TEST_F(SettingsFile, BadLinesFailNamingTheLineNotTheValue) {
-  for (const std::string text : {"pasword = hunter2\n", "hunter2\n", "keep_alive = hunter2\n", "keep_alive = 2\n",
-                                 "tls = hunter2\n"}) {
+  for (const std::string text :
+       {"pasword = hunter2\n", "hunter2\n", "keep_alive = hunter2\n", "keep_alive = 2\n", "tls = hunter2\n"}) {
     Write(text);
     MqttSettings s;
     try {
@@ -320,13 +321,14 @@ TEST(PanelVariables, ThePanelsOwnVariablesStayLocal) {
   MapVariables& shared = *shared_store;
   PanelVariables v(local, std::move(shared_store), {"parameter<.aufloesung>"});
   std::int16_t status = 0;
-  for (const std::string name : {"Ch-1.intern<.passwort>", "Ch-1.intern<.aktuelle_maschine>", "Ch-1.param_client<.arabisch>",
-                                 "parameter<.aufloesung>"}) {
+  for (const std::string name : {"Ch-1.intern<.passwort>", "Ch-1.intern<.aktuelle_maschine>",
+                                 "Ch-1.param_client<.arabisch>", "parameter<.aufloesung>"}) {
     v.Write(name, Value::Integer(5), status);
     EXPECT_TRUE(local.values.count(name) && !shared.values.count(name)) << name;
     EXPECT_EQ(v.Read(name), Value::Integer(5));
   }
-  for (const std::string name : {"Ch1.A_T_pressidor<.mA_druk_soll>", "parameter<.maschinenanzahl>", "Ch-10.x", "Ch-1"}) {
+  for (const std::string name :
+       {"Ch1.A_T_pressidor<.mA_druk_soll>", "parameter<.maschinenanzahl>", "Ch-10.x", "Ch-1"}) {
     v.Write(name, Value::Integer(7), status);
     EXPECT_TRUE(shared.values.count(name) && !local.values.count(name)) << name;
     EXPECT_EQ(v.Read(name), Value::Integer(7));

@@ -84,7 +84,9 @@ struct Panel {
     page->Fußzeile_TasteClick(10);
   }
   double Field(int k) { return ToDouble(rec.child("Sollwert(" + std::to_string(k) + ")")->Property("Value")); }
-  Value Dial(int k, const std::string& member) { return rec.child("Tacho(" + std::to_string(k) + ")")->Property(member); }
+  Value Dial(int k, const std::string& member) {
+    return rec.child("Tacho(" + std::to_string(k) + ")")->Property(member);
+  }
 
   const std::vector<ReportRecord>& Reports() { return rec.reporters().Reports(); }
   std::string DumpReports() {
@@ -126,9 +128,10 @@ class MqttComponentTest : public ::testing::Test {
     ASSERT_EQ(SQLITE_OK, sqlite3_open((root_ / "Pressidor" / "Pressidor.mdb").c_str(), &db));
     ASSERT_EQ(SQLITE_OK, sqlite3_exec(db, sqlite::kPresetSchemaSql, nullptr, nullptr, nullptr));
     for (int i = 0; i < 8; ++i) {
-      const std::string sql = "INSERT INTO PRESET_DEFS (machine_type, var_name, offset_or_bitno, abs_max, abs_min, Max, "
-                              "Min, Pass) VALUES ('A', '" + names::SetpointArray("A") + "', " + std::to_string(i) +
-                              ", 1000, -100, 1000, -100, 0)";
+      const std::string sql =
+          "INSERT INTO PRESET_DEFS (machine_type, var_name, offset_or_bitno, abs_max, abs_min, Max, "
+          "Min, Pass) VALUES ('A', '" +
+          names::SetpointArray("A") + "', " + std::to_string(i) + ", 1000, -100, 1000, -100, 0)";
       ASSERT_EQ(SQLITE_OK, sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr));
     }
     sqlite3_close(db);
@@ -205,14 +208,16 @@ TEST_F(MqttComponentTest, ABrokerThatGoesAwayIsReportedAndThePageRecovers) {
   ASSERT_TRUE(plant_->WaitUntilReady(10s));
   PublishPlant({111, 222, 333, 444, 555, 666, 777, 888});
   // The change signal is published last: once the panel holds it, it holds the whole plant again.
-  ASSERT_TRUE(Eventually([&] {
-    try {
-      panel.broker_side->Read(names::ChangeSignal("A"));
-      return true;
-    } catch (const Failure&) {
-      return false;
-    }
-  }, 5s));
+  ASSERT_TRUE(Eventually(
+      [&] {
+        try {
+          panel.broker_side->Read(names::ChangeSignal("A"));
+          return true;
+        } catch (const Failure&) {
+          return false;
+        }
+      },
+      5s));
   panel.rec.reporters().Clear();
   EXPECT_TRUE(Eventually([&] {
     const auto before = panel.Reports().size();

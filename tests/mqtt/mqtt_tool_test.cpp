@@ -79,7 +79,8 @@ TEST_F(MqttToolTest, PublishDemoPutsEveryVariableOnTheBrokerRetained) {
   EXPECT_EQ(v->Read(names::SetpointArray("A")).At(7), Value::Integer(-70));
   EXPECT_EQ(RetainedMessages(broker_, "pressidor/var/+").size(), 8u);
   // A panel's own variable is no plant value: it stays off the broker.
-  EXPECT_EQ(FailureOf([&] { v->Read("Ch-1.param_client<.arabisch>"); }).number, static_cast<int>(ErrorNumber::NotAvailable));
+  EXPECT_EQ(FailureOf([&] { v->Read("Ch-1.param_client<.arabisch>"); }).number,
+            static_cast<int>(ErrorNumber::NotAvailable));
 }
 
 TEST_F(MqttToolTest, CredentialsNeverShowInItsOutput) {
@@ -88,7 +89,8 @@ TEST_F(MqttToolTest, CredentialsNeverShowInItsOutput) {
   ASSERT_TRUE(broker_.Start());
   const auto ok = PublishDemo({"PRESSIDOR_MQTT_USER=operator7", "PRESSIDOR_MQTT_PASSWORD=hunter2"});
   EXPECT_EQ(ok.exit_code, 0) << ok.out;
-  const auto help = RunProgram({kTool, "--help"}, 10s, {"PRESSIDOR_MQTT_USER=operator7", "PRESSIDOR_MQTT_PASSWORD=hunter2"}, true);
+  const auto help =
+      RunProgram({kTool, "--help"}, 10s, {"PRESSIDOR_MQTT_USER=operator7", "PRESSIDOR_MQTT_PASSWORD=hunter2"}, true);
   EXPECT_EQ(help.exit_code, 0);
   for (const auto& out : {ok.out, help.out}) {
     EXPECT_EQ(out.find("hunter2"), std::string::npos) << out;
@@ -97,9 +99,10 @@ TEST_F(MqttToolTest, CredentialsNeverShowInItsOutput) {
 }
 
 TEST_F(MqttToolTest, RefusesCredentialsOnTheCommandLine) {
-  const auto r = RunProgram({kTool, "publish-demo", "--broker", "mqtt://operator7:hunter2@127.0.0.1:" + std::to_string(broker_.Port()),
-                      "--variables", variables_},
-                     10s, {}, true);
+  const auto r =
+      RunProgram({kTool, "publish-demo", "--broker",
+                  "mqtt://operator7:hunter2@127.0.0.1:" + std::to_string(broker_.Port()), "--variables", variables_},
+                 10s, {}, true);
   EXPECT_NE(r.exit_code, 0);
   EXPECT_EQ(r.out.find("hunter2"), std::string::npos) << r.out;
 }

@@ -163,7 +163,7 @@ std::string TestBroker::Url(const std::string& prefix) const {
 }
 
 ProcessResult RunProgram(const std::vector<std::string>& argv, std::chrono::milliseconds timeout,
-                  const std::vector<std::string>& extra_env, bool with_errors) {
+                         const std::vector<std::string>& extra_env, bool with_errors) {
   ProcessResult r;
   int fds[2];
   if (pipe2(fds, O_CLOEXEC) != 0) return r;
@@ -220,9 +220,11 @@ void ChildProcess::Kill(int signal) {
 
 bool PublishRetained(const TestBroker& broker, const std::string& topic, const std::string& payload) {
   std::vector<std::string> argv{kMosquittoPub, "-h", "127.0.0.1", "-p", std::to_string(broker.Port()),
-                                "-q", "1", "-r", "-t", topic};
-  if (payload.empty()) argv.push_back("-n");
-  else argv.insert(argv.end(), {"-m", payload});
+                                "-q",          "1",  "-r",        "-t", topic};
+  if (payload.empty())
+    argv.push_back("-n");
+  else
+    argv.insert(argv.end(), {"-m", payload});
   return RunProgram(argv).exit_code == 0;
 }
 
@@ -230,8 +232,8 @@ std::vector<Received> RetainedMessages(const TestBroker& broker, const std::stri
                                        int wait_seconds) {
   // Topic and payload separated by a NUL byte, one message a line: neither can hold a NUL. mosquitto_sub must
   // end by itself (-W, -C), or its buffered output is lost.
-  std::vector<std::string> argv{kMosquittoSub, "-h", "127.0.0.1", "-p", std::to_string(broker.Port()),
-                                "-t", filter, "-F", "%t\\0%p", "-W", std::to_string(wait_seconds)};
+  std::vector<std::string> argv{kMosquittoSub, "-h", "127.0.0.1", "-p", std::to_string(broker.Port()), "-t",
+                                filter,        "-F", "%t\\0%p",   "-W", std::to_string(wait_seconds)};
   if (count > 0) argv.insert(argv.end(), {"-C", std::to_string(count)});
   const auto r = RunProgram(argv, std::chrono::seconds(wait_seconds + 5));
   std::vector<Received> out;

@@ -56,8 +56,9 @@ struct ProcessResult {
 
 // Runs a program to its end (or kills it after the timeout) and returns its standard output, with its error
 // output too when asked; extra_env adds "NAME=value" entries to the environment.
-ProcessResult RunProgram(const std::vector<std::string>& argv, std::chrono::milliseconds timeout = std::chrono::seconds(10),
-                  const std::vector<std::string>& extra_env = {}, bool with_errors = false);
+ProcessResult RunProgram(const std::vector<std::string>& argv,
+                         std::chrono::milliseconds timeout = std::chrono::seconds(10),
+                         const std::vector<std::string>& extra_env = {}, bool with_errors = false);
 
 // A program running beside the test; killed with SIGKILL when the object goes.
 class ChildProcess {

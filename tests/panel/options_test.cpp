@@ -22,7 +22,9 @@ void PrintTo(const OptionCase& c, std::ostream* os) { *os << c.name; }
 void NoCheck(const PanelOptions&) {}
 
 const OptionCase kCases[] = {
-    {"NothingGivenLeavesEverythingUnset", {}, "",
+    {"NothingGivenLeavesEverythingUnset",
+     {},
+     "",
      [](const PanelOptions& o) {
        EXPECT_TRUE(o.project.empty());
        EXPECT_FALSE(o.machine || o.level || o.width || o.language || o.screenshot || o.help);
@@ -39,15 +41,23 @@ const OptionCase kCases[] = {
        EXPECT_EQ(o.language, "ar");
        EXPECT_EQ(o.screenshot, "s.png");
      }},
-    {"ValuesAfterAnEqualsSign", {"--width=800", "--level=0", "--screenshot=a=b.png"}, "",
+    {"ValuesAfterAnEqualsSign",
+     {"--width=800", "--level=0", "--screenshot=a=b.png"},
+     "",
      [](const PanelOptions& o) {
        EXPECT_EQ(o.width, 800);
        EXPECT_EQ(o.level, 0);
        EXPECT_EQ(o.screenshot, "a=b.png");
      }},
     {"HelpLongAndShort", {"-h"}, "", [](const PanelOptions& o) { EXPECT_TRUE(o.help); }},
-    {"LaterValueWins", {"--machine", "1", "--machine", "2"}, "", [](const PanelOptions& o) { EXPECT_EQ(o.machine, 2); }},
-    {"NegativeMachineNumberIsANumber", {"--machine", "-3"}, "", [](const PanelOptions& o) { EXPECT_EQ(o.machine, -3); }},
+    {"LaterValueWins",
+     {"--machine", "1", "--machine", "2"},
+     "",
+     [](const PanelOptions& o) { EXPECT_EQ(o.machine, 2); }},
+    {"NegativeMachineNumberIsANumber",
+     {"--machine", "-3"},
+     "",
+     [](const PanelOptions& o) { EXPECT_EQ(o.machine, -3); }},
     {"WidthOutsideTheClasses", {"--width", "1152"}, "--width needs 800, 1024 or 1280", NoCheck},
     {"WidthNotANumber", {"--width", "wide"}, "not 'wide'", NoCheck},
     {"LevelAboveFive", {"--level", "6"}, "--level needs an access level from 0 to 5", NoCheck},
@@ -59,7 +69,9 @@ const OptionCase kCases[] = {
     {"EmptyScreenshotName", {"--screenshot="}, "--screenshot needs a file name", NoCheck},
     {"UnknownOption", {"--fullscreen"}, "unknown option '--fullscreen'", NoCheck},
     {"StrayArgument", {"demo"}, "unexpected argument 'demo'", NoCheck},
-    {"VariablesOnABroker", {"--variables", "mqtt://plant:1883/line2", "--mqtt-settings", "/etc/p.json"}, "",
+    {"VariablesOnABroker",
+     {"--variables", "mqtt://plant:1883/line2", "--mqtt-settings", "/etc/p.json"},
+     "",
      [](const PanelOptions& o) {
        EXPECT_EQ(o.variables, "mqtt://plant:1883/line2");
        EXPECT_EQ(o.mqtt_settings, "/etc/p.json");
@@ -85,8 +97,8 @@ INSTANTIATE_TEST_SUITE_P(CommandLine, OptionsTest, ::testing::ValuesIn(kCases),
 
 TEST(HelpText, NamesEveryOption) {
   const std::string help = HelpText("pressidor-panel");
-  for (const char* option : {"--project", "--machine", "--level", "--width", "--language", "--screenshot", "--variables",
-                             "--mqtt-settings", "--help"})
+  for (const char* option : {"--project", "--machine", "--level", "--width", "--language", "--screenshot",
+                             "--variables", "--mqtt-settings", "--help"})
     EXPECT_NE(help.find(option), std::string::npos) << option;
 }
 

@@ -38,7 +38,8 @@ struct PresetRow {
 PresetRow StoredPreset(const std::filesystem::path& database, int gauge_index) {
   auto db = sqlite::OpenForReading(database.string());
   for (auto rows = db->OpenPresets(std::string("A")); !rows->EOF_(); rows->MoveNext()) {
-    if (ToStr(rows->Field("var_name")) == names::SetpointArray("A") && ToInt16(rows->Field("offset_or_bitno")) == gauge_index)
+    if (ToStr(rows->Field("var_name")) == names::SetpointArray("A") &&
+        ToInt16(rows->Field("offset_or_bitno")) == gauge_index)
       return {ToDouble(rows->Field("Min")), ToDouble(rows->Field("Max")), ToInt16(rows->Field("Pass"))};
   }
   ADD_FAILURE() << "no row for gauge index " << gauge_index;

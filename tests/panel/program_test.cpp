@@ -50,8 +50,15 @@ void PrintTo(const ProgramCase& c, std::ostream* os) { *os << c.name; }
 const ProgramCase kCases[] = {
     {"Help", [](const DemoCopy&) { return QStringList{"--help"}; }, kExitOk, "--screenshot FILE"},
     {"UnknownOption", [](const DemoCopy&) { return QStringList{"--fast"}; }, kExitUsage, "unknown option '--fast'"},
-    {"BadWidth", [](const DemoCopy&) { return QStringList{"--width", "640"}; }, kExitUsage, "--width needs"},
-    {"MissingProject", [](const DemoCopy& d) { return QStringList{"--project", Path(d / "none")}; },
+    {"BadWidth",
+     [](const DemoCopy&) {
+       return QStringList{"--width", "640"};
+     },
+     kExitUsage, "--width needs"},
+    {"MissingProject",
+     [](const DemoCopy& d) {
+       return QStringList{"--project", Path(d / "none")};
+     },
      kExitProjectError, "does not exist"},
     {"BrokenProject",
      [](const DemoCopy& d) {
@@ -59,10 +66,15 @@ const ProgramCase kCases[] = {
        return QStringList{"--project", Path(d.Root())};
      },
      kExitProjectError, "variables.json cannot be used"},
-    {"UnknownMachine", [](const DemoCopy& d) { return QStringList{"--project", Path(d.Root()), "--machine", "9"}; },
+    {"UnknownMachine",
+     [](const DemoCopy& d) {
+       return QStringList{"--project", Path(d.Root()), "--machine", "9"};
+     },
      kExitProjectError, "machine 9 is not in the project"},
     {"UnwritableScreenshot",
-     [](const DemoCopy& d) { return QStringList{"--project", Path(d.Root()), "--screenshot", Path(d / "no/dir/x.png")}; },
+     [](const DemoCopy& d) {
+       return QStringList{"--project", Path(d.Root()), "--screenshot", Path(d / "no/dir/x.png")};
+     },
      kExitProjectError, "cannot save the screenshot"},
 };
 
@@ -81,7 +93,8 @@ INSTANTIATE_TEST_SUITE_P(Program, ProgramTest, ::testing::ValuesIn(kCases),
 TEST(Program, ScreenshotHasTheScreensSize) {
   DemoCopy demo;
   const auto file = demo / "page.png";
-  const Outcome run = RunProgram({"--project", Path(demo.Root()), "--width", "1024", "--screenshot", Path(file)}, demo.Root());
+  const Outcome run =
+      RunProgram({"--project", Path(demo.Root()), "--width", "1024", "--screenshot", Path(file)}, demo.Root());
   ASSERT_EQ(run.status, kExitOk) << run.err;
   EXPECT_EQ(QImage(Path(file)).size(), QSize(1024, 768));
 }

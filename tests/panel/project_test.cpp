@@ -1,11 +1,12 @@
 // Readying a project directory for the panel: what a fresh clone needs, and the clear refusal of a broken one.
 
+#include "apps/panel/project.h"
+
 #include <gtest/gtest.h>
 
 #include <functional>
 #include <string>
 
-#include "apps/panel/project.h"
 #include "apps/presets/preset_tool.h"
 #include "platform/sqlite/sqlite_engine.h"
 #include "services/names.h"

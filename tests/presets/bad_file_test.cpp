@@ -40,19 +40,26 @@ std::string AccessHeader(const char* engine) {
 TEST_F(PresetBadFileTest, IsReportedAndLoadsAndWritesNothing) {
   const std::vector<BadFile> cases = {
       {"empty file", [](const std::string& p, const std::string&) { WriteBytes(p, ""); }, {"empty"}, 3343},
-      {"damaged file", [](const std::string& p, const std::string&) { WriteBytes(p, std::string(4096, '\x5a')); },
-       {"damaged or not an SQLite database"}, 3343},
+      {"damaged file",
+       [](const std::string& p, const std::string&) { WriteBytes(p, std::string(4096, '\x5a')); },
+       {"damaged or not an SQLite database"},
+       3343},
       {"damaged schema",
        [](const std::string& p, const std::string& good) {
          std::string bytes = good;
          for (std::size_t i = 100; i < 4096 && i < bytes.size(); ++i) bytes[i] = '\x7f';
          WriteBytes(p, bytes);
        },
-       {"damaged"}, 3343},
-      {"Access (Jet) database", [](const std::string& p, const std::string&) { WriteBytes(p, AccessHeader("Standard Jet DB")); },
-       {"Microsoft Access", "Standard Jet DB", "import-csv"}, 3343},
-      {"Access (ACE) database", [](const std::string& p, const std::string&) { WriteBytes(p, AccessHeader("Standard ACE DB")); },
-       {"Microsoft Access", "Standard ACE DB"}, 3343},
+       {"damaged"},
+       3343},
+      {"Access (Jet) database",
+       [](const std::string& p, const std::string&) { WriteBytes(p, AccessHeader("Standard Jet DB")); },
+       {"Microsoft Access", "Standard Jet DB", "import-csv"},
+       3343},
+      {"Access (ACE) database",
+       [](const std::string& p, const std::string&) { WriteBytes(p, AccessHeader("Standard ACE DB")); },
+       {"Microsoft Access", "Standard ACE DB"},
+       3343},
       {"no table",
        [](const std::string& p, const std::string&) {
          std::filesystem::remove(p);
@@ -61,17 +68,23 @@ TEST_F(PresetBadFileTest, IsReportedAndLoadsAndWritesNothing) {
          sqlite3_exec(db, "CREATE TABLE other (x)", nullptr, nullptr, nullptr);
          sqlite3_close(db);
        },
-       {"no table PRESET_DEFS"}, 3078},
+       {"no table PRESET_DEFS"},
+       3078},
       {"table without a column",
        [](const std::string& p, const std::string&) { ExecOn(p, "ALTER TABLE PRESET_DEFS DROP COLUMN Pass"); },
-       {"no column 'Pass'"}, 3265},
-      {"read-only file", [](const std::string& p, const std::string&) { ::chmod(p.c_str(), 0444); }, {"read-only"}, 3051},
+       {"no column 'Pass'"},
+       3265},
+      {"read-only file",
+       [](const std::string& p, const std::string&) { ::chmod(p.c_str(), 0444); },
+       {"read-only"},
+       3051},
       {"a directory",
        [](const std::string& p, const std::string&) {
          std::filesystem::remove(p);
          std::filesystem::create_directory(p);
        },
-       {}, 0},
+       {},
+       0},
   };
   for (const BadFile& c : cases) {
     SCOPED_TRACE(c.name);

@@ -53,10 +53,9 @@ int ShimSector(sqlite3_file* f) { return Real(f)->pMethods->xSectorSize(Real(f))
 int ShimCaps(sqlite3_file* f) { return Real(f)->pMethods->xDeviceCharacteristics(Real(f)); }
 
 // Version 1 only: no shared memory, so the default rollback journal is what runs.
-const sqlite3_io_methods kShimMethods = {1,          ShimClose, ShimRead,  ShimWrite,   ShimTruncate, ShimSync,
-                                         ShimSize,   ShimLock,  ShimUnlock, ShimCheck, ShimControl,  ShimSector,
-                                         ShimCaps,   nullptr,   nullptr,   nullptr,     nullptr,      nullptr,
-                                         nullptr};
+const sqlite3_io_methods kShimMethods = {1,        ShimClose,  ShimRead,  ShimWrite,   ShimTruncate, ShimSync, ShimSize,
+                                         ShimLock, ShimUnlock, ShimCheck, ShimControl, ShimSector,   ShimCaps, nullptr,
+                                         nullptr,  nullptr,    nullptr,   nullptr,     nullptr};
 
 int ShimOpen(sqlite3_vfs*, const char* name, sqlite3_file* f, int flags, int* out_flags) {
   auto* shim = reinterpret_cast<ShimFile*>(f);
@@ -144,9 +143,10 @@ class PresetCrashTest : public PresetTest {
     MakeDatabase();
     std::string sql = "BEGIN;";
     for (int i = 0; i < 40; ++i)
-      sql += "INSERT INTO PRESET_DEFS (machine_type, var_name, offset_or_bitno, abs_max, abs_min, Max, Min, Pass) "
-             "VALUES ('" + std::string(i % 4 == 3 ? "B" : "A") + "', 'V', " + std::to_string(i) +
-             ", 1000, 0, 500, 100, 1);";
+      sql +=
+          "INSERT INTO PRESET_DEFS (machine_type, var_name, offset_or_bitno, abs_max, abs_min, Max, Min, Pass) "
+          "VALUES ('" +
+          std::string(i % 4 == 3 ? "B" : "A") + "', 'V', " + std::to_string(i) + ", 1000, 0, 500, 100, 1);";
     ExecOn(DbPath(), sql + "COMMIT;");
     before_ = DumpRows(DbPath());
     pristine_ = FileBytes(DbPath());

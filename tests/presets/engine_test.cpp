@@ -22,7 +22,8 @@ TEST_F(PresetEngineTest, AMachineIsLoadedThroughItsIndexInKeyOrder) {
     const std::string sql = "EXPLAIN QUERY PLAN " + sqlite::SelectSql(table, true, one_row);
     ASSERT_EQ(sqlite3_prepare_v2(db, sql.c_str(), -1, &st, nullptr), SQLITE_OK) << sqlite3_errmsg(db);
     std::string plan;
-    while (sqlite3_step(st) == SQLITE_ROW) plan += reinterpret_cast<const char*>(sqlite3_column_text(st, 3)) + std::string("\n");
+    while (sqlite3_step(st) == SQLITE_ROW)
+      plan += reinterpret_cast<const char*>(sqlite3_column_text(st, 3)) + std::string("\n");
     sqlite3_finalize(st);
     if (one_row) {
       EXPECT_NE(plan.find("SEARCH PRESET_DEFS USING"), std::string::npos) << plan;

@@ -67,7 +67,8 @@ TEST_F(PresetLoadTest, MatchesMachineTypeAndFilterExactly) {
     const std::int16_t n = Load(c.machine, c.filter);
     ASSERT_EQ(n, static_cast<std::int16_t>(c.keys.size()));
     ASSERT_EQ(service_.PresetCount, n);
-    for (std::size_t k = 0; k < c.keys.size(); ++k) EXPECT_EQ(sqlite::BookmarkKey(service_.Presets[k].Bookmark), c.keys[k]);
+    for (std::size_t k = 0; k < c.keys.size(); ++k)
+      EXPECT_EQ(sqlite::BookmarkKey(service_.Presets[k].Bookmark), c.keys[k]);
   }
 }
 
@@ -158,8 +159,10 @@ TEST_F(PresetLoadTest, MoreThan350RowsKeepsTheFirst350AndReportsOnce) {
   MakeDatabase();
   std::string sql = "BEGIN;";
   for (int i = 0; i < 352; ++i) {
-    sql += "INSERT INTO PRESET_DEFS (machine_type, var_name, offset_or_bitno, abs_max, abs_min, Max, Min, Pass) "
-           "VALUES ('A', 'V', " + std::to_string(i) + ", 0, 0, 0, 0, 0);";
+    sql +=
+        "INSERT INTO PRESET_DEFS (machine_type, var_name, offset_or_bitno, abs_max, abs_min, Max, Min, Pass) "
+        "VALUES ('A', 'V', " +
+        std::to_string(i) + ", 0, 0, 0, 0, 0);";
     if (i % 7 == 0) sql += "INSERT INTO PRESET_DEFS (machine_type) VALUES ('B');";
   }
   ExecOn(DbPath(), sql + "COMMIT;");

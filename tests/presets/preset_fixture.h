@@ -193,7 +193,8 @@ class PresetTest : public ::testing::Test {
   const std::vector<Report>& Reports() const { return reporters_.reports; }
   std::string ReportDump() const {
     std::string s;
-    for (const Report& r : reporters_.reports) s += r.procedure + ": " + std::to_string(r.number) + " " + r.description + "\n";
+    for (const Report& r : reporters_.reports)
+      s += r.procedure + ": " + std::to_string(r.number) + " " + r.description + "\n";
     return s;
   }
   void ClearReports() { reporters_.reports.clear(); }

@@ -1,7 +1,6 @@
 // The integrators' tool on real files: CSV in and out, refusals, and the demo's rows.
 
 #include <nlohmann/json.hpp>
-
 #include <sstream>
 
 #include "tests/presets/preset_fixture.h"
@@ -32,8 +31,8 @@ TEST_F(PresetToolTest, CsvGoesInAndComesOutTheSame) {
       "3,\"Ch1.A, \"\"quoted\"\"\",A,0,1000,0,900.25,-1.5e2\r\n"
       "0,\"\",B,7,,,1,2\r\n";
   CreatePresetDatabase(DbPath(), csv, "in.csv");
-  EXPECT_EQ(DumpRows(DbPath()), (std::vector<std::string>{"1|A|Ch1.A, \"quoted\"|0|1000r|0r|900.25r|-150r|3",
-                                                          "2|B||7|NULL|NULL|1r|2r|0"}));
+  EXPECT_EQ(DumpRows(DbPath()),
+            (std::vector<std::string>{"1|A|Ch1.A, \"quoted\"|0|1000r|0r|900.25r|-150r|3", "2|B||7|NULL|NULL|1r|2r|0"}));
   const std::string exported = ExportCsv(DbPath());
   EXPECT_EQ(exported, kHeader +
                           "A,\"Ch1.A, \"\"quoted\"\"\",0,1000,0,900.25,-150,3\n"

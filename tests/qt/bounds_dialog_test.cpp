@@ -1,9 +1,10 @@
 // The INI input dialog for a gauge's bounds and access level.
+#include <gtest/gtest.h>
+
 #include <QDoubleSpinBox>
 #include <QLineEdit>
 #include <QSpinBox>
 #include <QTest>
-#include <gtest/gtest.h>
 
 #include "platform/qt/qt_ini_eingabe.h"
 #include "platform/qt/qt_sollwert.h"
@@ -18,8 +19,11 @@ struct BoundsDialogTest : ::testing::Test {
   Surface surface;
   Events events;
   TextCatalogue texts;
-  QtIniEingabe dialog{Row(ChildKind::IniEingabe, "IniEingabe", 0, "IniEingabe", 0, 2235, 7530, 4920), {},
-                      events.Sink(), texts, &surface.page};
+  QtIniEingabe dialog{Row(ChildKind::IniEingabe, "IniEingabe", 0, "IniEingabe", 0, 2235, 7530, 4920),
+                      {},
+                      events.Sink(),
+                      texts,
+                      &surface.page};
   QWidget other{&surface.page};
 
   void SetUp() override {

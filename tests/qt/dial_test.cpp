@@ -43,12 +43,9 @@ TEST_F(DialTest, UnchangedValuesDoNotRepaint) {
     std::function<void()> set;
     int paints;
   } cases[] = {
-      {"same actual value", [&] { dial.SetIstwert(500); }, 0},
-      {"same limit", [&] { dial.SetGrenzwert(800); }, 0},
-      {"same marker", [&] { dial.SetSollMarke(10400); }, 0},
-      {"same unit", [&] { dial.SetEinheitText("bar"); }, 0},
-      {"same active state", [&] { dial.SetAktiv(true); }, 0},
-      {"new actual value", [&] { dial.SetIstwert(501); }, 1},
+      {"same actual value", [&] { dial.SetIstwert(500); }, 0}, {"same limit", [&] { dial.SetGrenzwert(800); }, 0},
+      {"same marker", [&] { dial.SetSollMarke(10400); }, 0},   {"same unit", [&] { dial.SetEinheitText("bar"); }, 0},
+      {"same active state", [&] { dial.SetAktiv(true); }, 0},  {"new actual value", [&] { dial.SetIstwert(501); }, 1},
       {"new marker", [&] { dial.SetSollMarke(10401); }, 1},
   };
   for (const auto& c : cases) EXPECT_EQ(PaintsAfter(c.set), c.paints) << c.name;

@@ -1,10 +1,11 @@
 // Setpoint field, language labels and the language selector.
+#include <gtest/gtest.h>
+
 #include <QMouseEvent>
 #include <QTemporaryDir>
 #include <QTest>
 #include <filesystem>
 #include <fstream>
-#include <gtest/gtest.h>
 
 #include "platform/qt/qt_label.h"
 #include "platform/qt/qt_language_selector.h"
@@ -42,8 +43,8 @@ TEST(SollwertTest, ShowsItsValue) {
   struct Case {
     Value value;
     const char* shown;
-  } cases[] = {{Value::Integer(250), "250"}, {Value::Double(2.5), "2.5"}, {Value::Long(-5), "-5"},
-               {Value(), ""}, {Value::Null(), ""}, {Value::String("x"), "x"}};
+  } cases[] = {{Value::Integer(250), "250"}, {Value::Double(2.5), "2.5"}, {Value::Long(-5), "-5"}, {Value(), ""},
+               {Value::Null(), ""},          {Value::String("x"), "x"}};
   for (const auto& c : cases) {
     field.SetValue(c.value);
     EXPECT_EQ(field.ShownText(), c.shown) << c.value.Debug();
@@ -54,8 +55,8 @@ TEST(SollwertTest, ShowsItsValue) {
 TEST(SollwertTest, MouseDownOnlyWhileEnabled) {
   Surface s;
   Events events;
-  QtSollwert field(Row(ChildKind::Sollwert, "Sollwert", 2, "VWSVarIn", 16455, 7275, 1125, 525), {},
-                   events.Sink(), &s.page);
+  QtSollwert field(Row(ChildKind::Sollwert, "Sollwert", 2, "VWSVarIn", 16455, 7275, 1125, 525), {}, events.Sink(),
+                   &s.page);
   QTest::mouseClick(&field, Qt::LeftButton, Qt::ShiftModifier, QPoint(10, 4));
   ASSERT_EQ(events.Count("MouseDown"), 1);
   const ChildEvent& e = events.raised[0];
@@ -92,8 +93,8 @@ TEST(LanguageLabelTest, FontClassIsABoldSansFontOfThatSize) {
     const char* font_class;
     bool taken;
     int points;
-  } cases[] = {{"LSU18", true, 18}, {"LSU10", true, 10}, {"LSU7", true, 7}, {"LSU", false, 0},
-               {"LSUx", false, 0},   {"XYZ12", false, 0}, {"LSU-3", false, 0}, {"LSU12pt", false, 0}};
+  } cases[] = {{"LSU18", true, 18}, {"LSU10", true, 10}, {"LSU7", true, 7},   {"LSU", false, 0},
+               {"LSUx", false, 0},  {"XYZ12", false, 0}, {"LSU-3", false, 0}, {"LSU12pt", false, 0}};
   for (const auto& c : cases) {
     QFont f;
     EXPECT_EQ(FontOfClass(c.font_class, &f), c.taken) << c.font_class;
@@ -119,9 +120,9 @@ TEST(LanguageLabelTest, AlignmentsAndTheirMirroredForms) {
     Qt::Alignment shown;
     Qt::LayoutDirection direction;
   } cases[] = {
-      {0, Qt::AlignLeft, Qt::LeftToRight},  {1, Qt::AlignRight, Qt::LeftToRight},
+      {0, Qt::AlignLeft, Qt::LeftToRight},    {1, Qt::AlignRight, Qt::LeftToRight},
       {2, Qt::AlignHCenter, Qt::LeftToRight}, {3, Qt::AlignRight, Qt::RightToLeft},
-      {4, Qt::AlignLeft, Qt::RightToLeft},  {5, Qt::AlignHCenter, Qt::RightToLeft},
+      {4, Qt::AlignLeft, Qt::RightToLeft},    {5, Qt::AlignHCenter, Qt::RightToLeft},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(LabelAlignment(c.alignment), c.shown) << c.alignment;
@@ -168,8 +169,8 @@ TEST(LanguageSelectorTest, MissingKeyGivesTheKey) {
   Surface s;
   TextCatalogue texts;
   texts.Set("15000", "Eingabe gesperrt");
-  QtLanguageSelector selector(Row(ChildKind::VWLanguage, "VWLanguage", 0, "VWSLangSelect", 0, 0, 100, 100), {},
-                              texts, &s.page);
+  QtLanguageSelector selector(Row(ChildKind::VWLanguage, "VWLanguage", 0, "VWSLangSelect", 0, 0, 100, 100), {}, texts,
+                              &s.page);
   EXPECT_EQ(selector.TextByKey("15000"), "Eingabe gesperrt");
   EXPECT_EQ(selector.TextByKey("15001"), "15001");
   EXPECT_FALSE(selector.isVisible());

@@ -1,7 +1,8 @@
 // The footer bar: pictures through the project, texts, colours, clicks.
+#include <gtest/gtest.h>
+
 #include <QTemporaryDir>
 #include <QTest>
-#include <gtest/gtest.h>
 
 #include "platform/files/project_directory.h"
 #include "platform/qt/footer_key.h"
@@ -41,14 +42,14 @@ TEST_F(FooterTest, PictureFallsBackToAReadableFileOfTheSameName) {
     bool picture;
     QColor colour;
   } cases[] = {
-      {"Standard\\OK.wmf", true, Qt::green},      // .wmf missing, .png beside it
-      {"standard\\ok.wmf", true, Qt::green},      // letter case as the project resolves it
+      {"Standard\\OK.wmf", true, Qt::green},  // .wmf missing, .png beside it
+      {"standard\\ok.wmf", true, Qt::green},  // letter case as the project resolves it
       {"Standard\\F_Home_1024.gif", true, Qt::blue},
-      {"Standard\\ESC.wmf", false, {}},           // unreadable and nothing beside it: the text shows
+      {"Standard\\ESC.wmf", false, {}},  // unreadable and nothing beside it: the text shows
       {"Standard\\Broken.gif", false, {}},
       {"Standard\\F_Exit_1024.gif", false, {}},
       {"", false, {}},
-      {"..\\outside.gif", false, {}},             // refused by the project: no picture, no failure
+      {"..\\outside.gif", false, {}},  // refused by the project: no picture, no failure
   };
   for (const auto& c : cases) {
     footer->SetTasteBild(10, c.name);

@@ -1,7 +1,8 @@
 // The input mask editing its target field.
+#include <gtest/gtest.h>
+
 #include <QPushButton>
 #include <QTest>
-#include <gtest/gtest.h>
 
 #include "platform/qt/qt_eingabemaske.h"
 #include "platform/qt/qt_sollwert.h"
@@ -15,10 +16,11 @@ using namespace testing;
 struct KeypadTest : ::testing::Test {
   Surface surface;
   Events events;
-  QtSollwert field{Row(ChildKind::Sollwert, "Sollwert", 2, "VWSVarIn", 16455, 7275, 1125, 525), {}, {},
-                   &surface.page};
-  QtEingabemaske mask{Row(ChildKind::Eingabemaske, "Eingabemaske", 0, "Eingabemaske", 0, 2235, 4200, 9315), {},
-                      events.Sink(), &surface.page};
+  QtSollwert field{Row(ChildKind::Sollwert, "Sollwert", 2, "VWSVarIn", 16455, 7275, 1125, 525), {}, {}, &surface.page};
+  QtEingabemaske mask{Row(ChildKind::Eingabemaske, "Eingabemaske", 0, "Eingabemaske", 0, 2235, 4200, 9315),
+                      {},
+                      events.Sink(),
+                      &surface.page};
 
   void SetUp() override {
     field.SetValue(Value::Integer(500));
@@ -30,10 +32,14 @@ struct KeypadTest : ::testing::Test {
   }
   void Type(const char* keys) {
     for (const char* k = keys; *k; ++k) {
-      if (*k == '.') mask.PressPoint();
-      else if (*k == 's') mask.PressSign();
-      else if (*k == 'b') mask.PressBackspace();
-      else mask.PressDigit(*k);
+      if (*k == '.')
+        mask.PressPoint();
+      else if (*k == 's')
+        mask.PressSign();
+      else if (*k == 'b')
+        mask.PressBackspace();
+      else
+        mask.PressDigit(*k);
     }
   }
 };

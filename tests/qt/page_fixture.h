@@ -2,6 +2,8 @@
 // A whole page on real parts: a project directory on disk with its INI file, an SQLite preset database,
 // key pictures and language texts; HMI variables in memory; real Qt widgets.
 
+#include <sqlite3.h>
+
 #include <QDir>
 #include <QImage>
 #include <QTemporaryDir>
@@ -9,8 +11,6 @@
 #include <fstream>
 #include <memory>
 #include <string>
-
-#include <sqlite3.h>
 
 #include "control/module.h"
 #include "platform/files/disk_file_system.h"
@@ -55,8 +55,8 @@ class Page {
   explicit Page(PageOptions o = {}, bool build = true) : root_(dir_.path().toStdString()), project_(root_) {
     messages_.SetAutoConfirm(true);
     WriteProject();
-    WriteFile(root_ / "project.json", std::string(R"({"entry_permitted": )") + (o.entry_permitted ? "true" : "false") +
-                                          "}");
+    WriteFile(root_ / "project.json",
+              std::string(R"({"entry_permitted": )") + (o.entry_permitted ? "true" : "false") + "}");
     DefineVariables(o);
     texts_.LoadProject(root_, "de", nullptr);
     if (build) Build();
@@ -65,8 +65,8 @@ class Page {
   // A new page in place of the old one: created, started and shown.
   void Build() {
     widget_.reset();
-    module_ = std::make_unique<Module>(Platform{variables_, project_, reporters_, messages_, files_, pictures_,
-                                                database_});
+    module_ =
+        std::make_unique<Module>(Platform{variables_, project_, reporters_, messages_, files_, pictures_, database_});
     widget_ = std::make_unique<PressidorWidget>(*module_, texts_);
     timer_ran_from_creation_ = widget_->Timer().isActive();
     widget_->Timer().stop();  // ticks come when a test asks for them
@@ -113,9 +113,8 @@ class Page {
               "[Machine1]\r\nF1=TRUE\r\nF2=FALSE\r\nF3=TRUE\r\nF10=TRUE\r\n"
               "[Footer]\r\nF1=Standard\\F_Home_1280.gif\r\nF2=Standard\\F_Print_1280.gif\r\nF3=Standard\\F_login\r\n"
               "F10=Standard\\F_OK_1280.gif\r\n");
-    for (const char* name : {"F_Home_1280", "F_Print_1280", "F_login2_1280", "F_OK_1280", "F_Exit_1280",
-                             "empty_1280", "F_PageDown_1280", "F_PageUp_1280", "F_engine_1280", "OK", "ESC",
-                             "Machinesymbol_A_1280"})
+    for (const char* name : {"F_Home_1280", "F_Print_1280", "F_login2_1280", "F_OK_1280", "F_Exit_1280", "empty_1280",
+                             "F_PageDown_1280", "F_PageUp_1280", "F_engine_1280", "OK", "ESC", "Machinesymbol_A_1280"})
       WritePicture(root_ / "Standard" / (std::string(name) + ".png"), QColor(40, 120, 200));
     WriteFile(root_ / "texts" / "de.json",
               R"({"@Pressidor.1": "bar", "@Pressidor.0": "Grenzwert", "@Pressidor.A.0": "Maschine A",
@@ -132,9 +131,10 @@ class Page {
     sqlite3_exec(db, sqlite::kPresetSchemaSql, nullptr, nullptr, nullptr);
     const std::string var = names::SetpointArray(kMachine);
     for (int g = 0; g < 8; ++g) {
-      const std::string sql = "INSERT INTO PRESET_DEFS (machine_type, var_name, offset_or_bitno, abs_max, abs_min, "
-                              "Max, Min, Pass) VALUES ('A', '" + var + "', " + std::to_string(g) +
-                              ", 1000, 0, 900, 100, " + std::to_string(g == 5 ? 3 : 1) + ")";
+      const std::string sql =
+          "INSERT INTO PRESET_DEFS (machine_type, var_name, offset_or_bitno, abs_max, abs_min, "
+          "Max, Min, Pass) VALUES ('A', '" +
+          var + "', " + std::to_string(g) + ", 1000, 0, 900, 100, " + std::to_string(g == 5 ? 3 : 1) + ")";
       sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr);
     }
     sqlite3_close(db);
@@ -181,8 +181,8 @@ class Page {
 inline std::string ReportLines(const RecordingReporters& r) {
   std::string out;
   for (const auto& x : r.Reports())
-    out += x.procedure + ": " + std::to_string(static_cast<int>(x.number)) + " " + x.description + " (" + x.source +
-           ")\n";
+    out +=
+        x.procedure + ": " + std::to_string(static_cast<int>(x.number)) + " " + x.description + " (" + x.source + ")\n";
   return out;
 }
 

@@ -1,6 +1,7 @@
 // The whole page with real widgets: start-up, the first page, a refresh.
-#include <QApplication>
 #include <gtest/gtest.h>
+
+#include <QApplication>
 
 #include "platform/qt/footer_key.h"
 #include "platform/qt/qt_fusszeile.h"

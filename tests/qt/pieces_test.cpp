@@ -97,8 +97,9 @@ TEST(NumberTextTest, ParsesTheFieldBounds) {
     const char* text;
     std::optional<double> number;
   } cases[] = {
-      {" 1000", 1000}, {"-100", -100}, {" 2.5", 2.5}, {"0", 0}, {" 12. ", 12}, {"", std::nullopt},
-      {"   ", std::nullopt}, {"1,5", std::nullopt}, {"abc", std::nullopt}, {"1e3x", std::nullopt},
+      {" 1000", 1000},       {"-100", -100},         {" 2.5", 2.5},         {"0", 0},
+      {" 12. ", 12},         {"", std::nullopt},     {"   ", std::nullopt}, {"1,5", std::nullopt},
+      {"abc", std::nullopt}, {"1e3x", std::nullopt},
   };
   for (const auto& c : cases) EXPECT_EQ(ParseNumberText(c.text), c.number) << '"' << c.text << '"';
 }
@@ -124,7 +125,7 @@ TEST(MarkerCodeTest, CodesTellScaleAndMarker) {
     R range;
     std::optional<double> marker;
   } cases[] = {
-      {10000, R::Positive, 0},     // setpoint 0 on a 0..1000 gauge
+      {10000, R::Positive, 0},  // setpoint 0 on a 0..1000 gauge
       {10400, R::Positive, 400},
       {11000, R::Positive, 1000},
       {-100, R::Negative, std::nullopt},  // no marker on a negative-range gauge
@@ -180,8 +181,7 @@ TEST(BoundsRulesTest, FirstBrokenRule) {
       {"pass beyond 16 bits", 100, 900, 40000, 0, 1000, BoundsProblem::PassOutOfRange},
       {"not a number", nan, 900, 2, 0, 1000, BoundsProblem::NotANumber},
   };
-  for (const auto& c : cases)
-    EXPECT_EQ(CheckBounds(c.min, c.max, c.pass, c.abs_min, c.abs_max), c.problem) << c.name;
+  for (const auto& c : cases) EXPECT_EQ(CheckBounds(c.min, c.max, c.pass, c.abs_min, c.abs_max), c.problem) << c.name;
 }
 
 }  // namespace

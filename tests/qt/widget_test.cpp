@@ -1,6 +1,7 @@
 // The component's site: size in twips, the drawing surface, the timer and the routing of child events.
-#include <QTest>
 #include <gtest/gtest.h>
+
+#include <QTest>
 
 #include "platform/qt/qt_eingabemaske.h"
 #include "platform/qt/qt_fusszeile.h"
@@ -65,10 +66,10 @@ TEST(PressidorWidgetTest, KeptDrawingPersistsAndTheRestIsLost) {
   Page page;
   PressidorWidget& w = page.widget();
   w.SetAutoRedraw(true);
-  w.Line(150, 150, 1500, 150, kBlack);        // pixels (10,10)-(100,10)
-  w.Box(3000, 3000, 4500, 4500, 0x0000FF);    // red outline (200,200)-(300,300)
+  w.Line(150, 150, 1500, 150, kBlack);      // pixels (10,10)-(100,10)
+  w.Box(3000, 3000, 4500, 4500, 0x0000FF);  // red outline (200,200)-(300,300)
   w.SetAutoRedraw(false);
-  w.Line(150, 300, 1500, 300, kBlack);        // not kept
+  w.Line(150, 300, 1500, 300, kBlack);  // not kept
   QImage s = w.Surface();
   EXPECT_EQ(s.pixelColor(50, 10), QColor(Qt::black));
   EXPECT_EQ(s.pixelColor(200, 250), QColor(255, 0, 0));

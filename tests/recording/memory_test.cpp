@@ -1,10 +1,10 @@
 // The in-memory variable service and its JSON initial values.
 
+#include <gtest/gtest.h>
+
 #include <atomic>
 #include <fstream>
 #include <thread>
-
-#include <gtest/gtest.h>
 
 #include "platform/memory/json_values.h"
 #include "platform/memory/memory_variables.h"

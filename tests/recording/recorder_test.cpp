@@ -1,8 +1,8 @@
 // Failure injection by name and count, and the shared call log.
 
-#include <functional>
-
 #include <gtest/gtest.h>
+
+#include <functional>
 
 #include "designs.h"
 #include "platform/recording/recording_platform.h"
@@ -46,7 +46,7 @@ using Access = std::function<void(Fixture&)>;
 
 struct InjectionCase {
   const char* what;
-  Access fails;             // an access the name stands for
+  Access fails;                // an access the name stands for
   std::vector<Access> passes;  // neighbouring accesses it must leave alone
   std::int32_t number;
   const char* source;
@@ -63,52 +63,81 @@ TEST_P(Injection, FailsOnlyTheNamedAccess) {
   EXPECT_EQ(failure.number, c.number);
   EXPECT_EQ(failure.source, c.source);
   EXPECT_NE(failure.description.find(c.what), std::string::npos) << failure.description;
-  for (std::size_t i = 0; i < c.passes.size(); ++i) EXPECT_FALSE(Throws([&] { c.passes[i](f); })) << c.what << " #" << i;
+  for (std::size_t i = 0; i < c.passes.size(); ++i)
+    EXPECT_FALSE(Throws([&] { c.passes[i](f); })) << c.what << " #" << i;
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Names, Injection,
     ::testing::Values(
-        InjectionCase{"Tacho(2).Istwert", [](Fixture& f) { f.tacho2->SetIstwert(5); },
+        InjectionCase{"Tacho(2).Istwert",
+                      [](Fixture& f) { f.tacho2->SetIstwert(5); },
                       {[](Fixture& f) { f.tacho1->SetIstwert(5); }, [](Fixture& f) { f.tacho2->SetGrenzwert(5); }},
-                      440, "Tacho(2)"},
-        InjectionCase{"Tacho.Istwert", [](Fixture& f) { f.tacho1->SetIstwert(5); },
-                      {[](Fixture& f) { f.tacho1->SetSollMarke(5); }}, 440, "Tacho(1)"},
-        InjectionCase{"Sollwert(1).Enabled:get", [](Fixture& f) { (void)f.sollwert1->Enabled(); },
-                      {[](Fixture& f) { f.sollwert1->SetEnabled(false); }}, 440, "Sollwert(1)"},
-        InjectionCase{"Sollwert(1).Enabled:put", [](Fixture& f) { f.sollwert1->SetEnabled(false); },
-                      {[](Fixture& f) { (void)f.sollwert1->Enabled(); }}, 440, "Sollwert(1)"},
-        InjectionCase{"Fußzeile.TasteFarbeLesen(3)", [](Fixture& f) { (void)f.footer->TasteFarbeLesen(3); },
+                      440,
+                      "Tacho(2)"},
+        InjectionCase{"Tacho.Istwert",
+                      [](Fixture& f) { f.tacho1->SetIstwert(5); },
+                      {[](Fixture& f) { f.tacho1->SetSollMarke(5); }},
+                      440,
+                      "Tacho(1)"},
+        InjectionCase{"Sollwert(1).Enabled:get",
+                      [](Fixture& f) { (void)f.sollwert1->Enabled(); },
+                      {[](Fixture& f) { f.sollwert1->SetEnabled(false); }},
+                      440,
+                      "Sollwert(1)"},
+        InjectionCase{"Sollwert(1).Enabled:put",
+                      [](Fixture& f) { f.sollwert1->SetEnabled(false); },
+                      {[](Fixture& f) { (void)f.sollwert1->Enabled(); }},
+                      440,
+                      "Sollwert(1)"},
+        InjectionCase{"Fußzeile.TasteFarbeLesen(3)",
+                      [](Fixture& f) { (void)f.footer->TasteFarbeLesen(3); },
                       {[](Fixture& f) { (void)f.footer->TasteFarbeLesen(4); },
                        [](Fixture& f) { f.footer->SetTasteFarbe(3, kWhite); }},
-                      440, "Fußzeile"},
-        InjectionCase{"Fußzeile.TasteFreigabe(11):put", [](Fixture& f) { f.footer->SetTasteFreigabe(11, true); },
-                      {[](Fixture& f) { f.footer->SetTasteFreigabe(10, true); }}, 440, "Fußzeile"},
-        InjectionCase{"read:parameter<.aufloesung>", [](Fixture& f) { (void)f.rec.variables().Read("parameter<.aufloesung>"); },
+                      440,
+                      "Fußzeile"},
+        InjectionCase{"Fußzeile.TasteFreigabe(11):put",
+                      [](Fixture& f) { f.footer->SetTasteFreigabe(11, true); },
+                      {[](Fixture& f) { f.footer->SetTasteFreigabe(10, true); }},
+                      440,
+                      "Fußzeile"},
+        InjectionCase{"read:parameter<.aufloesung>",
+                      [](Fixture& f) { (void)f.rec.variables().Read("parameter<.aufloesung>"); },
                       {[](Fixture& f) {
                          std::int16_t status = 0;
                          f.rec.variables().Write("parameter<.aufloesung>", Value::Integer(800), status);
                        },
                        [](Fixture& f) { (void)f.rec.variables().Read("Ch-1.intern<.passwort>"); }},
-                      440, "HmiVariables"},
+                      440,
+                      "HmiVariables"},
         InjectionCase{"write:Ch-1.intern<.passwort>",
                       [](Fixture& f) {
                         std::int16_t status = 0;
                         f.rec.variables().Write("Ch-1.intern<.passwort>", Value::Integer(1), status);
                       },
-                      {[](Fixture& f) { (void)f.rec.variables().Read("Ch-1.intern<.passwort>"); }}, 440, "HmiVariables"},
+                      {[](Fixture& f) { (void)f.rec.variables().Read("Ch-1.intern<.passwort>"); }},
+                      440,
+                      "HmiVariables"},
         InjectionCase{"file:Pressidor\\Pressidor.ini",
                       [](Fixture& f) { (void)f.rec.files().OpenText("/project/Pressidor/Pressidor.ini"); },
                       {[](Fixture& f) { (void)f.rec.files().OpenText("/project/XPressidor/Pressidor.ini"); },
                        [](Fixture& f) { (void)f.rec.project().ProjectFilePath("Pressidor\\Pressidor.ini"); }},
-                      75, "FileSystem"},
+                      75,
+                      "FileSystem"},
         InjectionCase{"file:/project/Standard/F_Exit_1024.gif",
                       [](Fixture& f) { (void)f.rec.pictures().Load("/project/Standard/F_Exit_1024.gif"); },
-                      {[](Fixture& f) { (void)f.rec.files().OpenText("/project/Pressidor/Pressidor.ini"); }}, 75,
+                      {[](Fixture& f) { (void)f.rec.files().OpenText("/project/Pressidor/Pressidor.ini"); }},
+                      75,
                       "PictureLoader"},
-        InjectionCase{"Container.Width:put", [](Fixture& f) { f.rec.container().SetWidth(1); },
-                      {[](Fixture& f) { (void)f.rec.container().Width(); }}, 440, "Container"},
-        InjectionCase{"ErrorReporterFactory.Create", [](Fixture& f) { (void)f.rec.reporters().Create(); }, {}, 440,
+        InjectionCase{"Container.Width:put",
+                      [](Fixture& f) { f.rec.container().SetWidth(1); },
+                      {[](Fixture& f) { (void)f.rec.container().Width(); }},
+                      440,
+                      "Container"},
+        InjectionCase{"ErrorReporterFactory.Create",
+                      [](Fixture& f) { (void)f.rec.reporters().Create(); },
+                      {},
+                      440,
                       "ErrorReporterFactory"}));
 
 TEST(InjectionCount, NthFailsOnceAndAfterFailsFromThenOn) {

@@ -41,7 +41,8 @@ TEST_P(TextLines, SplitAsTheIniReaderExpects) {
 INSTANTIATE_TEST_SUITE_P(
     Endings, TextLines,
     ::testing::Values(LineCase{"CrLf", "a\r\nb\r\n", {"a", "b"}}, LineCase{"LoneCr", "a\rb", {"a", "b"}},
-                      LineCase{"LoneLf", "a\nb\n", {"a", "b"}}, LineCase{"EmptyLinesKept", "a\r\n\r\n\nb", {"a", "", "", "b"}},
+                      LineCase{"LoneLf", "a\nb\n", {"a", "b"}},
+                      LineCase{"EmptyLinesKept", "a\r\n\r\n\nb", {"a", "", "", "b"}},
                       LineCase{"LfCrIsTwoEnds", "a\n\rb", {"a", "", "b"}}, LineCase{"Empty", "", {}},
                       LineCase{"Utf8Kept", "F\xC3\xBC\xC3\x9F", {"F\xC3\xBC\xC3\x9F"}},
                       LineCase{"Windows1252Converted", "Fu\xDF \x80", {"Fu\xC3\x9F \xE2\x82\xAC"}}),

@@ -1,9 +1,9 @@
 // Scenarios run through the library function, on real files in their own project directory.
 
+#include <gtest/gtest.h>
+
 #include <fstream>
 #include <sstream>
-
-#include <gtest/gtest.h>
 
 #include "apps/run/scenario.h"
 
@@ -35,8 +35,14 @@ json Presets() {
   json rows = json::array();
   // Stored in reverse order, so the row keys run against the offsets.
   for (int offset = 7; offset >= 0; --offset)
-    rows.push_back({{"machine_type", "A"}, {"var_name", "Ch1.A_T_pressidor<.mA_druk_soll>"}, {"offset_or_bitno", offset},
-                    {"abs_max", 1000}, {"abs_min", 0}, {"Max", 900 + offset}, {"Min", 10 * offset}, {"Pass", offset % 4}});
+    rows.push_back({{"machine_type", "A"},
+                    {"var_name", "Ch1.A_T_pressidor<.mA_druk_soll>"},
+                    {"offset_or_bitno", offset},
+                    {"abs_max", 1000},
+                    {"abs_min", 0},
+                    {"Max", 900 + offset},
+                    {"Min", 10 * offset},
+                    {"Pass", offset % 4}});
   return rows;
 }
 
@@ -64,7 +70,9 @@ TEST(Run, StartUpReadsTheScenarioAndSnapshotsKeepTheirMoment) {
   s["component"] = "Kelvo";
   s["twips_per_pixel"] = 12;
   s["variables"]["parameter<.aufloesung>"] = 1024;
-  s["steps"] = {"create", {{"do", "snapshot"}, {"label", "created"}}, {{"do", "resize"}, {"width", 100}, {"height", 100}},
+  s["steps"] = {"create",
+                {{"do", "snapshot"}, {"label", "created"}},
+                {{"do", "resize"}, {"width", 100}, {"height", 100}},
                 {{"do", "set_variable"}, {"name", "Ch-1.intern<.passwort>"}, {"value", 4}}};
   const auto out = RunScenario(s);
   const auto& created = out["snapshots"]["created"];
@@ -83,7 +91,8 @@ TEST(Run, StartUpReadsTheScenarioAndSnapshotsKeepTheirMoment) {
 
 TEST(Run, FilesArriveByteForByteAndPresetsInTheirOrder) {
   json s = BaseScenario();
-  // The footer file as base64 with CR LF line ends: "[Machine1]\r\nF1=TRUE\r\n[Footer]\r\nF1=Standard\\F_Help_1280.gif\r\n"
+  // The footer file as base64 with CR LF line ends:
+  // "[Machine1]\r\nF1=TRUE\r\n[Footer]\r\nF1=Standard\\F_Help_1280.gif\r\n"
   s["files"]["Pressidor\\Pressidor.ini"] = {
       {"base64", "W01hY2hpbmUxXQ0KRjE9VFJVRQ0KW0Zvb3Rlcl0NCkYxPVN0YW5kYXJkXEZfSGVscF8xMjgwLmdpZg0K"}};
   s["presets"] = Presets();
@@ -138,7 +147,8 @@ TEST(Run, BackgroundPictureShowsByItsProjectName) {
   s["steps"] = {"create", "show"};
   const auto out = RunScenario(s);
   EXPECT_EQ(out["final"]["control"]["Picture"], "Standard\\service_1280.bmp");
-  for (const auto& m : out["final"]["messages"]) EXPECT_EQ(m.get<std::string>().find("Picture"), std::string::npos) << m;
+  for (const auto& m : out["final"]["messages"])
+    EXPECT_EQ(m.get<std::string>().find("Picture"), std::string::npos) << m;
 }
 
 TEST(Run, DemoSessionAcceptsDiscardsAndStoresEditedBounds) {

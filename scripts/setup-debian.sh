@@ -9,6 +9,7 @@ packages=(
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   libmosquitto-dev mosquitto mosquitto-clients
   fonts-dejavu-core fonts-noto-core
+  clang-format
 )
 missing=()
 for p in "${packages[@]}"; do
@@ -19,6 +20,13 @@ if [ ${#missing[@]} -eq 0 ]; then
 fi
 sudo=""
 [ "$(id -u)" -eq 0 ] || sudo="sudo"
-export DEBIAN_FRONTEND=noninteractive
-$sudo apt-get update -qq
-$sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"
+echo "Installing ${#missing[@]} Debian packages: ${missing[*]}"
+# env, so that the setting also passes through sudo; the package manager's own output goes to a log.
+log="$(mktemp "${TMPDIR:-/tmp}/pressidor-apt-XXXXXX.log" 2>/dev/null || mktemp)"
+if ! $sudo env DEBIAN_FRONTEND=noninteractive apt-get update -qq >"$log" 2>&1 ||
+   ! $sudo env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${missing[@]}" >>"$log" 2>&1; then
+  tail -n 20 "$log" >&2
+  echo "Installing the packages failed; the package manager's output is in $log" >&2
+  exit 1
+fi
+echo "Installed."

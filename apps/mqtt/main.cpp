@@ -13,9 +13,9 @@
 #include <thread>
 
 #include "apps/simulator/machine_simulator.h"
+#include "platform/audit/panel_variables.h"
 #include "platform/memory/json_values.h"
 #include "platform/mqtt/mqtt_variables.h"
-#include "platform/mqtt/panel_variables.h"
 #include "platform/mqtt/variable_service.h"
 
 namespace {
@@ -114,7 +114,7 @@ int PublishDemo(const Options& o) {
   }
   int failed = 0, local = 0;
   for (const auto& [name, value] : variables) {
-    if (mqtt::IsPanelLocal(name)) {
+    if (audit::IsPanelLocal(name)) {
       ++local;
       continue;
     }

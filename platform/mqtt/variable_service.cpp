@@ -5,8 +5,8 @@
 
 #include <cstdlib>
 
+#include "platform/audit/panel_variables.h"
 #include "platform/mqtt/mqtt_variables.h"
-#include "platform/mqtt/panel_variables.h"
 
 namespace pressidor::mqtt {
 
@@ -36,7 +36,8 @@ std::unique_ptr<HmiVariables> MakeVariableService(const std::string& url, const 
   auto service = std::make_unique<MqttVariables>(ResolveSettings(url, options));
   if (!service->WaitUntilReady(options.wait_for_broker))
     spdlog::warn("MQTT variables: {} not reached yet; reads and writes fail until it is", url);
-  if (options.local) return std::make_unique<PanelVariables>(*options.local, std::move(service), options.also_local);
+  if (options.local)
+    return std::make_unique<audit::PanelVariables>(*options.local, std::move(service), options.also_local);
   return service;
 }
 

@@ -10,7 +10,6 @@
 #include <map>
 
 #include "platform/mqtt/mqtt_settings.h"
-#include "platform/mqtt/panel_variables.h"
 #include "platform/mqtt/payload.h"
 #include "platform/mqtt/topic_names.h"
 #include "platform/mqtt/variable_service.h"
@@ -300,38 +299,6 @@ TEST_F(SettingsFile, MissingFileFails53) {
     ADD_FAILURE();
   } catch (const Failure& f) {
     EXPECT_EQ(f.number, static_cast<int>(ErrorNumber::FileNotFound));
-  }
-}
-
-// Each side in a plain map, so that a test sees where a name went.
-class MapVariables : public HmiVariables {
- public:
-  std::map<std::string, Value> values;
-  Value Read(const std::string& name) override {
-    const auto it = values.find(name);
-    if (it == values.end()) Fail(ErrorNumber::NotAvailable, "not available");
-    return it->second;
-  }
-  void Write(const std::string& name, const Value& value, std::int16_t&) override { values[name] = value; }
-};
-
-TEST(PanelVariables, ThePanelsOwnVariablesStayLocal) {
-  MapVariables local;
-  auto shared_store = std::make_unique<MapVariables>();
-  MapVariables& shared = *shared_store;
-  PanelVariables v(local, std::move(shared_store), {"parameter<.aufloesung>"});
-  std::int16_t status = 0;
-  for (const std::string name : {"Ch-1.intern<.passwort>", "Ch-1.intern<.aktuelle_maschine>",
-                                 "Ch-1.param_client<.arabisch>", "parameter<.aufloesung>"}) {
-    v.Write(name, Value::Integer(5), status);
-    EXPECT_TRUE(local.values.count(name) && !shared.values.count(name)) << name;
-    EXPECT_EQ(v.Read(name), Value::Integer(5));
-  }
-  for (const std::string name :
-       {"Ch1.A_T_pressidor<.mA_druk_soll>", "parameter<.maschinenanzahl>", "Ch-10.x", "Ch-1"}) {
-    v.Write(name, Value::Integer(7), status);
-    EXPECT_TRUE(shared.values.count(name) && !local.values.count(name)) << name;
-    EXPECT_EQ(v.Read(name), Value::Integer(7));
   }
 }
 

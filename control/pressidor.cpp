@@ -48,23 +48,23 @@ Pressidor::Pressidor(Module& module, Container& container, ChildFactory& factory
 }
 
 void Pressidor::Raise(const ChildEvent& e) noexcept {
-  const std::string& s = e.source;
-  const std::string& ev = e.event;
-  if (s.empty() && ev == "Initialize") return UserControl_Initialize();
-  if (s.empty() && ev == "Resize") return UserControl_Resize();
-  if (s.empty() && ev == "Show") return UserControl_Show();
-  if (s.empty() && ev == "Terminate") return UserControl_Terminate();
-  if (s == "Timer" && ev == "Timer") return Timer_Timer();
-  if (s == "Sollwert" && ev == "MouseDown") return Sollwert_MouseDown(e.index, e.button, e.shift, e.x, e.y);
-  if (s == "Eingabemaske" && ev == "EingabeAenderung") return Eingabemaske_EingabeAenderung();
-  if (s == "Eingabemaske" && ev == "Eingabefertig") return Eingabemaske_Eingabefertig();
-  if (s == "Einheit" && ev == "MouseDown") return Einheit_MouseDown(e.index, e.button, e.shift, e.x, e.y);
-  if (s == "BeschriftungGrenzwert" && ev == "MouseDown")
-    return BeschriftungGrenzwert_MouseDown(e.index, e.button, e.shift, e.x, e.y);
-  if (s == "IniEingabe" && ev == "EingabeFertig") return IniEingabe_EingabeFertig();
-  if (s == "IniEingabe" && ev == "LostFocus") return IniEingabe_LostFocus();
-  if (s == "Fußzeile" && ev == "TasteClick") return Fußzeile_TasteClick(e.key);
-  // Every other event of the component or a child is not handled.
+  using K = EventKind;
+  switch (e.kind) {
+    case K::UserControl_Initialize: return UserControl_Initialize();
+    case K::UserControl_Resize: return UserControl_Resize();
+    case K::UserControl_Show: return UserControl_Show();
+    case K::UserControl_Terminate: return UserControl_Terminate();
+    case K::Timer_Timer: return Timer_Timer();
+    case K::Sollwert_MouseDown: return Sollwert_MouseDown(e.index, e.button, e.shift, e.x, e.y);
+    case K::Einheit_MouseDown: return Einheit_MouseDown(e.index, e.button, e.shift, e.x, e.y);
+    case K::BeschriftungGrenzwert_MouseDown:
+      return BeschriftungGrenzwert_MouseDown(e.index, e.button, e.shift, e.x, e.y);
+    case K::Eingabemaske_EingabeAenderung: return Eingabemaske_EingabeAenderung();
+    case K::Eingabemaske_Eingabefertig: return Eingabemaske_Eingabefertig();
+    case K::IniEingabe_EingabeFertig: return IniEingabe_EingabeFertig();
+    case K::IniEingabe_LostFocus: return IniEingabe_LostFocus();
+    case K::Fußzeile_TasteClick: return Fußzeile_TasteClick(e.key);
+  }
 }
 
 void Pressidor::UserControl_Initialize() noexcept {

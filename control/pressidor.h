@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 
+#include "control/child_event.h"
 #include "control/module.h"
 #include "platform/child_factory.h"
 #include "platform/container.h"
@@ -78,17 +79,6 @@ class Children {
   std::unique_ptr<LanguageSelector> vwLanguage_;
 };
 
-// An event of the component itself (source "") or of one of its children, as the container delivers it.
-struct ChildEvent {
-  std::string
-      source;  // "", "Timer", "Sollwert", "Eingabemaske", "Einheit", "BeschriftungGrenzwert", "IniEingabe", "Fußzeile"
-  std::string event;       // "Initialize", "Resize", "Show", "Terminate", "Timer", "MouseDown", "EingabeAenderung", ...
-  std::int16_t index = 0;  // element of a control array
-  std::int16_t button = 0, shift = 0;
-  float x = 0, y = 0;
-  std::int16_t key = 0;  // TasteClick's key number
-};
-
 class Pressidor {
  public:
   // Creates the children from the design layout; start-up runs with UserControl_Initialize.
@@ -96,7 +86,7 @@ class Pressidor {
   Pressidor(const Pressidor&) = delete;
   Pressidor& operator=(const Pressidor&) = delete;
 
-  // Routes an event to its handler; events the component does not handle are ignored.
+  // Runs the event's handler.
   void Raise(const ChildEvent& e) noexcept;
 
   // Lifecycle.

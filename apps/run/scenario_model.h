@@ -10,38 +10,30 @@
 #include <utility>
 #include <vector>
 
+#include "control/child_event.h"
 #include "platform/value.h"
 
 namespace pressidor::run {
 
+// The page's public methods a call step can name.
+enum class Method {
+  FußzeileFreigabe,
+  Rahmen,
+  IniLesen,
+  IniSchreiben,
+  EingabeDarstellen,
+  WerteLesen,
+  WerteSchreiben,
+  SeiteWechseln
+};
+
 struct Step {
-  enum class Kind {
-    Create,
-    Show,
-    Resize,
-    Tick,
-    Terminate,
-    Click,
-    MaskChange,
-    MaskFinished,
-    IniFinished,
-    IniLostFocus,
-    Key,
-    Call,
-    Set,
-    SetVariable,
-    Fail,
-    Heal,
-    Snapshot
-  };
-  Kind kind = Kind::Create;
-  float width_twips = 0, height_twips = 0;  // resize
-  int count = 1;                            // tick
-  std::string target;                       // click: "Sollwert", "Einheit", "BeschriftungGrenzwert"
-  std::int16_t index = 0, button = 1, shift = 0;
-  float x = 0, y = 0;
-  std::int16_t number = 0;  // key
-  std::string method;       // call
+  enum class Kind { Event, Call, Set, SetVariable, Fail, Heal, Snapshot };
+  Kind kind = Kind::Event;
+  ChildEvent event{EventKind::UserControl_Initialize};  // event: raised count times
+  int count = 1;                                        // tick
+  float width_twips = 0, height_twips = 0;              // resize: the container's size before the event
+  Method method = Method::IniLesen;                     // call
   std::vector<Value> args;
   std::string child, member;  // set: "Sollwert(2)", "Value"
   int key = 0;                // set of a keyed member

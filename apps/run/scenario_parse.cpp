@@ -172,98 +172,110 @@ void ParseProperty(const std::string& property, const std::string& where, Step& 
 
 struct MethodShape {
   const char* name;
+  Method method;
   std::vector<char> args;  // 'b' boolean, 'v' a single value, 'i' 16-bit whole number
 };
 
 const std::vector<MethodShape>& Methods() {
   static const std::vector<MethodShape> methods = {
-      {"FußzeileFreigabe", {'b'}},
-      {"Rahmen", {'v', 'v', 'v', 'i'}},
-      {"IniLesen", {}},
-      {"IniSchreiben", {}},
-      {"EingabeDarstellen", {'b'}},
-      {"WerteLesen", {}},
-      {"WerteSchreiben", {}},
-      {"SeiteWechseln", {}},
+      {"FußzeileFreigabe", Method::FußzeileFreigabe, {'b'}},
+      {"Rahmen", Method::Rahmen, {'v', 'v', 'v', 'i'}},
+      {"IniLesen", Method::IniLesen, {}},
+      {"IniSchreiben", Method::IniSchreiben, {}},
+      {"EingabeDarstellen", Method::EingabeDarstellen, {'b'}},
+      {"WerteLesen", Method::WerteLesen, {}},
+      {"WerteSchreiben", Method::WerteSchreiben, {}},
+      {"SeiteWechseln", Method::SeiteWechseln, {}},
   };
   return methods;
 }
 
 Step ParseStep(const json& j, const std::string& where, std::set<std::string>& labels) {
   using K = Step::Kind;
-  static const std::map<std::string, K> kinds = {
-      {"create", K::Create},
-      {"show", K::Show},
-      {"resize", K::Resize},
-      {"tick", K::Tick},
-      {"terminate", K::Terminate},
-      {"click", K::Click},
-      {"mask_change", K::MaskChange},
-      {"mask_finished", K::MaskFinished},
-      {"ini_finished", K::IniFinished},
-      {"ini_lost_focus", K::IniLostFocus},
-      {"key", K::Key},
-      {"call", K::Call},
-      {"set", K::Set},
-      {"set_variable", K::SetVariable},
-      {"fail", K::Fail},
-      {"heal", K::Heal},
-      {"snapshot", K::Snapshot},
+  using E = EventKind;
+  // Steps that raise an event of the page or of a child; a click's target picks its event below.
+  static const std::map<std::string, EventKind> events = {
+      {"create", E::UserControl_Initialize},
+      {"show", E::UserControl_Show},
+      {"resize", E::UserControl_Resize},
+      {"tick", E::Timer_Timer},
+      {"terminate", E::UserControl_Terminate},
+      {"click", E::Sollwert_MouseDown},
+      {"mask_change", E::Eingabemaske_EingabeAenderung},
+      {"mask_finished", E::Eingabemaske_Eingabefertig},
+      {"ini_finished", E::IniEingabe_EingabeFertig},
+      {"ini_lost_focus", E::IniEingabe_LostFocus},
+      {"key", E::Fußzeile_TasteClick},
+  };
+  static const std::map<std::string, K> actions = {
+      {"call", K::Call}, {"set", K::Set},   {"set_variable", K::SetVariable},
+      {"fail", K::Fail}, {"heal", K::Heal}, {"snapshot", K::Snapshot},
+  };
+  static const std::map<std::string, EventKind> click_targets = {
+      {"Sollwert", E::Sollwert_MouseDown},
+      {"Einheit", E::Einheit_MouseDown},
+      {"BeschriftungGrenzwert", E::BeschriftungGrenzwert_MouseDown},
   };
   // A step without arguments may be written as its bare name.
   const json object = j.is_string() ? json{{"do", j}} : j;
   if (!object.is_object()) Refuse(where, "expected a step such as {\"do\": \"show\"} or \"show\"");
   const std::string name = String(Required(object, "do", where), where + ".do");
-  const auto kind = kinds.find(name);
-  if (kind == kinds.end()) Refuse(where + ".do", "unknown step " + Quoted(name));
-  Step step;
-  step.kind = kind->second;
   auto arg = [&](const char* key) -> const json& { return Required(object, key, where); };
   auto at = [&](const char* key) { return where + "." + key; };
-  switch (step.kind) {
-    case K::Create:
-    case K::Show:
-    case K::Terminate:
-    case K::MaskChange:
-    case K::MaskFinished:
-    case K::IniFinished:
-    case K::IniLostFocus: CheckKeys(object, where, {"do"}); break;
-    case K::Resize:
-      CheckKeys(object, where, {"do", "width", "height"});
-      step.width_twips = static_cast<float>(Number(arg("width"), at("width")));
-      step.height_twips = static_cast<float>(Number(arg("height"), at("height")));
-      break;
-    case K::Tick:
-      CheckKeys(object, where, {"do", "count"});
-      if (object.contains("count")) step.count = static_cast<int>(Whole(object.at("count"), at("count"), 0, 100000));
-      break;
-    case K::Click: {
-      CheckKeys(object, where, {"do", "target", "index", "button", "shift", "x", "y"});
-      step.target = String(arg("target"), at("target"));
-      if (step.target != "Sollwert" && step.target != "Einheit" && step.target != "BeschriftungGrenzwert")
-        Refuse(at("target"), "unknown target " + Quoted(step.target) + " (Sollwert, Einheit or BeschriftungGrenzwert)");
-      step.index = Int16(arg("index"), at("index"));
-      if (object.contains("button")) step.button = Int16(object.at("button"), at("button"));
-      if (object.contains("shift")) step.shift = Int16(object.at("shift"), at("shift"));
-      if (object.contains("x")) step.x = static_cast<float>(Number(object.at("x"), at("x")));
-      if (object.contains("y")) step.y = static_cast<float>(Number(object.at("y"), at("y")));
-      break;
+  Step step;
+  if (const auto event = events.find(name); event != events.end()) {
+    step.kind = K::Event;
+    ChildEvent& e = step.event;
+    e = ChildEvent(event->second);
+    switch (e.kind) {
+      case E::UserControl_Resize:
+        CheckKeys(object, where, {"do", "width", "height"});
+        step.width_twips = static_cast<float>(Number(arg("width"), at("width")));
+        step.height_twips = static_cast<float>(Number(arg("height"), at("height")));
+        break;
+      case E::Timer_Timer:
+        CheckKeys(object, where, {"do", "count"});
+        if (object.contains("count")) step.count = static_cast<int>(Whole(object.at("count"), at("count"), 0, 100000));
+        break;
+      case E::Sollwert_MouseDown: {
+        CheckKeys(object, where, {"do", "target", "index", "button", "shift", "x", "y"});
+        const std::string target = String(arg("target"), at("target"));
+        const auto kind = click_targets.find(target);
+        if (kind == click_targets.end())
+          Refuse(at("target"), "unknown target " + Quoted(target) + " (Sollwert, Einheit or BeschriftungGrenzwert)");
+        e.kind = kind->second;
+        e.index = Int16(arg("index"), at("index"));
+        e.button = object.contains("button") ? Int16(object.at("button"), at("button")) : 1;
+        if (object.contains("shift")) e.shift = Int16(object.at("shift"), at("shift"));
+        if (object.contains("x")) e.x = static_cast<float>(Number(object.at("x"), at("x")));
+        if (object.contains("y")) e.y = static_cast<float>(Number(object.at("y"), at("y")));
+        break;
+      }
+      case E::Fußzeile_TasteClick:
+        CheckKeys(object, where, {"do", "number"});
+        e.key = Int16(arg("number"), at("number"));
+        break;
+      default: CheckKeys(object, where, {"do"}); break;
     }
-    case K::Key:
-      CheckKeys(object, where, {"do", "number"});
-      step.number = Int16(arg("number"), at("number"));
-      break;
+    return step;
+  }
+  const auto action = actions.find(name);
+  if (action == actions.end()) Refuse(where + ".do", "unknown step " + Quoted(name));
+  step.kind = action->second;
+  switch (step.kind) {
+    case K::Event: break;
     case K::Call: {
       CheckKeys(object, where, {"do", "method", "args"});
-      step.method = String(arg("method"), at("method"));
+      const std::string method = String(arg("method"), at("method"));
       const auto m =
-          std::find_if(Methods().begin(), Methods().end(), [&](const MethodShape& s) { return step.method == s.name; });
-      if (m == Methods().end()) Refuse(at("method"), "unknown method " + Quoted(step.method));
+          std::find_if(Methods().begin(), Methods().end(), [&](const MethodShape& s) { return method == s.name; });
+      if (m == Methods().end()) Refuse(at("method"), "unknown method " + Quoted(method));
+      step.method = m->method;
       const json args = object.contains("args") ? object.at("args") : json::array();
       if (!args.is_array()) Refuse(at("args"), "expected an array");
       if (args.size() != m->args.size())
-        Refuse(at("args"), step.method + " takes " + std::to_string(m->args.size()) + " arguments, not " +
-                               std::to_string(args.size()));
+        Refuse(at("args"),
+               method + " takes " + std::to_string(m->args.size()) + " arguments, not " + std::to_string(args.size()));
       for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string w = at("args") + "[" + std::to_string(i) + "]";
         switch (m->args[i]) {

@@ -260,29 +260,11 @@ class Run {
     Pressidor& c = *page_;
     using K = Step::Kind;
     switch (step.kind) {
-      case K::Create: c.UserControl_Initialize(); break;
-      case K::Show: c.UserControl_Show(); break;
-      case K::Resize:
-        rec_.container().SetSize(step.width_twips, step.height_twips);
-        c.UserControl_Resize();
+      case K::Event:
+        if (step.event.kind == EventKind::UserControl_Resize)
+          rec_.container().SetSize(step.width_twips, step.height_twips);
+        for (int i = 0; i < step.count; ++i) c.Raise(step.event);
         break;
-      case K::Tick:
-        for (int i = 0; i < step.count; ++i) c.Timer_Timer();
-        break;
-      case K::Terminate: c.UserControl_Terminate(); break;
-      case K::Click:
-        if (step.target == "Sollwert")
-          c.Sollwert_MouseDown(step.index, step.button, step.shift, step.x, step.y);
-        else if (step.target == "Einheit")
-          c.Einheit_MouseDown(step.index, step.button, step.shift, step.x, step.y);
-        else
-          c.BeschriftungGrenzwert_MouseDown(step.index, step.button, step.shift, step.x, step.y);
-        break;
-      case K::MaskChange: c.Eingabemaske_EingabeAenderung(); break;
-      case K::MaskFinished: c.Eingabemaske_Eingabefertig(); break;
-      case K::IniFinished: c.IniEingabe_EingabeFertig(); break;
-      case K::IniLostFocus: c.IniEingabe_LostFocus(); break;
-      case K::Key: c.Fußzeile_TasteClick(step.number); break;
       case K::Call: Call(step); break;
       case K::Set:
         // A child whose creation was made to fail has nothing to change.
@@ -302,23 +284,16 @@ class Run {
 
   void Call(const Step& step) {
     Pressidor& c = *page_;
-    const std::string& m = step.method;
-    if (m == "FußzeileFreigabe")
-      c.FußzeileFreigabe(ToBool(step.args.at(0)));
-    else if (m == "Rahmen")
-      c.Rahmen(step.args.at(0), step.args.at(1), step.args.at(2), ToInt16(step.args.at(3)));
-    else if (m == "IniLesen")
-      c.IniLesen();
-    else if (m == "IniSchreiben")
-      c.IniSchreiben();
-    else if (m == "EingabeDarstellen")
-      c.EingabeDarstellen(ToBool(step.args.at(0)));
-    else if (m == "WerteLesen")
-      c.WerteLesen();
-    else if (m == "WerteSchreiben")
-      c.WerteSchreiben();
-    else if (m == "SeiteWechseln")
-      c.SeiteWechseln();
+    switch (step.method) {
+      case Method::FußzeileFreigabe: c.FußzeileFreigabe(ToBool(step.args.at(0))); break;
+      case Method::Rahmen: c.Rahmen(step.args.at(0), step.args.at(1), step.args.at(2), ToInt16(step.args.at(3))); break;
+      case Method::IniLesen: c.IniLesen(); break;
+      case Method::IniSchreiben: c.IniSchreiben(); break;
+      case Method::EingabeDarstellen: c.EingabeDarstellen(ToBool(step.args.at(0))); break;
+      case Method::WerteLesen: c.WerteLesen(); break;
+      case Method::WerteSchreiben: c.WerteSchreiben(); break;
+      case Method::SeiteWechseln: c.SeiteWechseln(); break;
+    }
   }
 
   // The project name of a path beneath the project ("Standard\service_1280.bmp"), else the path itself.

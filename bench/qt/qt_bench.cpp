@@ -33,7 +33,7 @@ void BM_RefreshTickWithFourDials(benchmark::State& state) {
     page.variables().Update(names::ActualArray(Page::kMachine), [v](Value& a) {
       for (int i = 0; i < 8; ++i) a.At(i) = Value::Integer(static_cast<std::int16_t>((v + 100 * i) % 1000));
     });
-    page.widget().Component().Raise(EventNamed("Timer", "Timer"));
+    page.widget().Component().Raise(EventKind::Timer_Timer);
     for (QtTacho* d : dials) d->render(&image);
     benchmark::DoNotOptimize(image.bits());
   }

@@ -1,6 +1,7 @@
 #include "platform/qt/child_core.h"
 
 #include <QMouseEvent>
+#include <optional>
 
 namespace pressidor::qt {
 
@@ -80,14 +81,20 @@ const ChildDesign& ChildCore::Design() const { return s_->design; }
 const TwipsScale& ChildCore::Scale() const { return s_->scale; }
 
 void ChildCore::Raise(ChildEvent e) const {
-  e.source = s_->design.name;
   e.index = static_cast<std::int16_t>(s_->design.index);
   if (s_->sink) s_->sink(e);
 }
 
 void ChildCore::RaiseMouseDown(const QMouseEvent& event) const {
-  ChildEvent e;
-  e.event = "MouseDown";
+  std::optional<EventKind> kind;
+  switch (s_->design.kind) {
+    case ChildKind::Sollwert: kind = EventKind::Sollwert_MouseDown; break;
+    case ChildKind::Einheit: kind = EventKind::Einheit_MouseDown; break;
+    case ChildKind::BeschriftungGrenzwert: kind = EventKind::BeschriftungGrenzwert_MouseDown; break;
+    default: break;
+  }
+  if (!kind) return;
+  ChildEvent e(*kind);
   switch (event.button()) {
     case Qt::LeftButton: e.button = 1; break;
     case Qt::RightButton: e.button = 2; break;

@@ -7,7 +7,7 @@
 #include <functional>
 #include <memory>
 
-#include "control/pressidor.h"
+#include "control/child_event.h"
 #include "platform/child_factory.h"
 #include "platform/qt/twips.h"
 
@@ -15,14 +15,6 @@ namespace pressidor::qt {
 
 // How a child hands its events to the container.
 using EventSink = std::function<void(const ChildEvent&)>;
-
-// An event by name, every other field zero or empty.
-inline ChildEvent EventNamed(std::string event, std::string source = {}) {
-  ChildEvent e;
-  e.event = std::move(event);
-  e.source = std::move(source);
-  return e;
-}
 
 class ChildCore : public virtual Child {
  public:
@@ -52,10 +44,11 @@ class ChildCore : public virtual Child {
   const TwipsScale& Scale() const;
 
  protected:
-  // Raises an event of this child, with its design name as the source and its element as the index.
+  // Raises an event of this child with its element as the index.
   void Raise(ChildEvent e) const;
   // Raises MouseDown with the pointer in twips and the classic button (1 left, 2 right, 4 middle) and
-  // shift (1 shift, 2 ctrl, 4 alt) codes.
+  // shift (1 shift, 2 ctrl, 4 alt) codes, for the children whose MouseDown the page handles (setpoint
+  // fields, unit and limit labels); the others raise nothing.
   void RaiseMouseDown(const class QMouseEvent& event) const;
 
  private:

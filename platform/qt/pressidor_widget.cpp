@@ -55,21 +55,21 @@ PressidorWidget::PressidorWidget(Module& module, const TextCatalogue& texts, QWi
   s_->timer.setInterval(1000);
   connect(&s_->timer, &QTimer::timeout, this, [this] {
     // A tick while a handler runs (a message box waits for OK) is dropped: the next one comes in a second.
-    if (s_->depth == 0) Deliver(EventNamed("Timer", "Timer"));
+    if (s_->depth == 0) Deliver(EventKind::Timer_Timer);
   });
   s_->timer.start();
 }
 
 PressidorWidget::~PressidorWidget() {
   s_->timer.stop();
-  Deliver(EventNamed("Terminate"));
+  Deliver(EventKind::UserControl_Terminate);
   s_->component.reset();
 }
 
 void PressidorWidget::Initialize() {
   if (s_->initialized) return;
   s_->initialized = true;
-  Deliver(EventNamed("Initialize"));
+  Deliver(EventKind::UserControl_Initialize);
 }
 
 void PressidorWidget::Show() { show(); }
@@ -207,11 +207,11 @@ void PressidorWidget::resizeEvent(QResizeEvent* event) {
   if (event->size() == asked) return;  // the component's own size taking effect
   s_->width_twips = s_->scale.ToTwipsX(event->size().width());
   s_->height_twips = s_->scale.ToTwipsY(event->size().height());
-  Deliver(EventNamed("Resize"));
+  Deliver(EventKind::UserControl_Resize);
 }
 
 void PressidorWidget::showEvent(QShowEvent* event) {
-  if (!event->spontaneous()) Deliver(EventNamed("Show"));
+  if (!event->spontaneous()) Deliver(EventKind::UserControl_Show);
 }
 
 // --- ChildFactory.

@@ -175,7 +175,7 @@ void QtEingabemaske::Press(PadKey key, char digit) {
   if (now.IsNumeric() && now.RawNumber() == *n) return;
   s_->target->SetValue(v);
   if (s_->colour_known) s_->target->SetForeColor(kFieldGreen);
-  Raise(EventNamed("EingabeAenderung"));
+  Raise(EventKind::Eingabemaske_EingabeAenderung);
 }
 
 void QtEingabemaske::PressEnter() {
@@ -187,7 +187,7 @@ void QtEingabemaske::PressEnter() {
     ShowRefusal(true);
     return;
   }
-  Raise(EventNamed("Eingabefertig"));
+  Raise(EventKind::Eingabemaske_Eingabefertig);
 }
 
 void QtEingabemaske::PressEscape() {
@@ -196,7 +196,7 @@ void QtEingabemaske::PressEscape() {
     s_->target->SetValue(s_->original);
     if (s_->colour_known) s_->target->SetForeColor(s_->original_colour);
   }
-  Raise(EventNamed("Eingabefertig"));
+  Raise(EventKind::Eingabemaske_Eingabefertig);
 }
 
 QString QtEingabemaske::Display() const { return s_->display->text(); }

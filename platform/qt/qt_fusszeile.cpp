@@ -33,7 +33,7 @@ QtFußzeile::QtFußzeile(const ChildDesign& d, TwipsScale scale, EventSink sink,
     key->setEnabled(false);
     const auto number = static_cast<std::int16_t>(i + 1);
     connect(key, &QAbstractButton::clicked, this, [this, number] {
-      ChildEvent e = EventNamed("TasteClick");
+      ChildEvent e(EventKind::Fußzeile_TasteClick);
       e.key = number;
       Raise(e);
     });

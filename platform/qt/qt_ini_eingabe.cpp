@@ -141,7 +141,7 @@ QtIniEingabe::QtIniEingabe(const ChildDesign& d, TwipsScale scale, EventSink sin
   if (auto* app = qobject_cast<QApplication*>(QCoreApplication::instance())) {
     s_->focus_watch = connect(app, &QApplication::focusChanged, this, [this](QWidget* old, QWidget* now) {
       // Focus leaving for nowhere (another window came to front) is no loss to another child.
-      if (now && Within(old, this) && !Within(now, this)) Raise(EventNamed("LostFocus"));
+      if (now && Within(old, this) && !Within(now, this)) Raise(EventKind::IniEingabe_LostFocus);
     });
   }
   Retranslate();
@@ -248,13 +248,13 @@ void QtIniEingabe::PressOk() {
   s_->min = min;
   s_->max = max;
   s_->pass = static_cast<std::int16_t>(pass);
-  Raise(EventNamed("EingabeFertig"));
+  Raise(EventKind::IniEingabe_EingabeFertig);
 }
 
 void QtIniEingabe::PressCancel() {
   if (!s_->aktiv) return;
   ShowValues();
-  Raise(EventNamed("EingabeFertig"));
+  Raise(EventKind::IniEingabe_EingabeFertig);
 }
 
 QString QtIniEingabe::RangeText() const { return s_->range->text(); }

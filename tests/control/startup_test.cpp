@@ -223,7 +223,7 @@ TEST_F(StartupTest, ResizeSnapsBackToTheComputedSize) {
   Set(names::kAufloesung, Value::Integer(800));
   Pressidor& c = Create();
   rec.container().SetSize(5000, 4000);
-  c.Raise({"", "Resize"});
+  c.Raise(EventKind::UserControl_Resize);
   EXPECT_FLOAT_EQ(12000, rec.container().CurrentWidth());
   EXPECT_FLOAT_EQ(9000, rec.container().CurrentHeight());
 }

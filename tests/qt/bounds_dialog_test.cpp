@@ -59,7 +59,7 @@ TEST_F(BoundsDialogTest, OkTakesTheEnteredValues) {
   dialog.EnterPass(4);
   EXPECT_EQ(dialog.MinWert(), Value::Double(100));  // nothing taken before OK
   dialog.PressOk();
-  EXPECT_EQ(events.Count("EingabeFertig"), 1);
+  EXPECT_EQ(events.Count(EventKind::IniEingabe_EingabeFertig), 1);
   EXPECT_EQ(dialog.MinWert(), Value::Double(150));
   EXPECT_EQ(dialog.MaxWert(), Value::Double(850.5));
   EXPECT_EQ(dialog.PassWert(), Value::Integer(4));
@@ -93,13 +93,13 @@ TEST_F(BoundsDialogTest, MinAboveMaxIsRefusedWithAHint) {
   dialog.EnterMin(700);
   dialog.EnterMax(600);
   dialog.PressOk();
-  EXPECT_EQ(events.Count("EingabeFertig"), 0);
+  EXPECT_EQ(events.Count(EventKind::IniEingabe_EingabeFertig), 0);
   EXPECT_NE(dialog.HintText(), "");
   EXPECT_EQ(dialog.MinWert(), Value::Double(100));
   dialog.EnterMax(700);
   EXPECT_EQ(dialog.HintText(), "");
   dialog.PressOk();
-  EXPECT_EQ(events.Count("EingabeFertig"), 1);
+  EXPECT_EQ(events.Count(EventKind::IniEingabe_EingabeFertig), 1);
 }
 
 TEST_F(BoundsDialogTest, TypedTextCountsOnOk) {
@@ -115,7 +115,7 @@ TEST_F(BoundsDialogTest, CancelKeepsTheGivenValues) {
   dialog.EnterMin(300);
   dialog.EnterPass(0);
   dialog.PressCancel();
-  EXPECT_EQ(events.Count("EingabeFertig"), 1);
+  EXPECT_EQ(events.Count(EventKind::IniEingabe_EingabeFertig), 1);
   EXPECT_EQ(dialog.MinWert(), Value::Double(100));
   EXPECT_EQ(dialog.PassWert(), Value::Integer(2));
   EXPECT_EQ(dialog.ShownMin(), 100);
@@ -136,19 +136,19 @@ TEST_F(BoundsDialogTest, LosingTheFocusToAnotherWidgetIsReported) {
   ASSERT_TRUE(dialog.isAncestorOf(QApplication::focusWidget()));
   other.setFocus();
   QApplication::processEvents();
-  EXPECT_EQ(events.Count("LostFocus"), 1);
+  EXPECT_EQ(events.Count(EventKind::IniEingabe_LostFocus), 1);
   // Moving within the dialog is no loss.
   dialog.SetFocus();
   dialog.findChildren<QSpinBox*>().at(0)->setFocus();
   QApplication::processEvents();
-  EXPECT_EQ(events.Count("LostFocus"), 1);
+  EXPECT_EQ(events.Count(EventKind::IniEingabe_LostFocus), 1);
 }
 
 TEST_F(BoundsDialogTest, InactiveDialogRaisesNothing) {
   dialog.SetAktiv(false);
   dialog.PressOk();
   dialog.PressCancel();
-  EXPECT_EQ(events.Count("EingabeFertig"), 0);
+  EXPECT_EQ(events.Count(EventKind::IniEingabe_EingabeFertig), 0);
 }
 
 TEST_F(BoundsDialogTest, DesignSwitchesHideTheirFields) {

@@ -41,9 +41,9 @@ struct Events {
   EventSink Sink() {
     return [this](const ChildEvent& e) { raised.push_back(e); };
   }
-  int Count(const std::string& event) const {
+  int Count(EventKind kind) const {
     int n = 0;
-    for (const auto& e : raised) n += e.event == event;
+    for (const auto& e : raised) n += e.kind == kind;
     return n;
   }
 };

@@ -58,9 +58,8 @@ TEST(SollwertTest, MouseDownOnlyWhileEnabled) {
   QtSollwert field(Row(ChildKind::Sollwert, "Sollwert", 2, "VWSVarIn", 16455, 7275, 1125, 525), {}, events.Sink(),
                    &s.page);
   QTest::mouseClick(&field, Qt::LeftButton, Qt::ShiftModifier, QPoint(10, 4));
-  ASSERT_EQ(events.Count("MouseDown"), 1);
+  ASSERT_EQ(events.Count(EventKind::Sollwert_MouseDown), 1);
   const ChildEvent& e = events.raised[0];
-  EXPECT_EQ(e.source, "Sollwert");
   EXPECT_EQ(e.index, 2);
   EXPECT_EQ(e.button, 1);
   EXPECT_EQ(e.shift, 1);
@@ -68,7 +67,7 @@ TEST(SollwertTest, MouseDownOnlyWhileEnabled) {
   EXPECT_FLOAT_EQ(e.y, 60);
   field.SetEnabled(false);
   QTest::mouseClick(&field, Qt::LeftButton);
-  EXPECT_EQ(events.Count("MouseDown"), 1);
+  EXPECT_EQ(events.Count(EventKind::Sollwert_MouseDown), 1);
 }
 
 TEST(LanguageLabelTest, ShowsTheTextOfItsKeyOrTheKey) {

@@ -98,12 +98,11 @@ TEST_F(FooterTest, OnlyEnabledKeysRaiseTasteClick) {
   footer->SetTasteFreigabe(11, true);
   QTest::mouseClick(&footer->Key(3), Qt::LeftButton);
   QTest::mouseClick(&footer->Key(11), Qt::LeftButton);
-  ASSERT_EQ(events.Count("TasteClick"), 1);
+  ASSERT_EQ(events.Count(EventKind::Fußzeile_TasteClick), 1);
   EXPECT_EQ(events.raised[0].key, 11);
-  EXPECT_EQ(events.raised[0].source, "Fußzeile");
   footer->SetTasteFreigabe(11, false);
   footer->Click(11);
-  EXPECT_EQ(events.Count("TasteClick"), 1);
+  EXPECT_EQ(events.Count(EventKind::Fußzeile_TasteClick), 1);
 }
 
 TEST_F(FooterTest, ElevenKeysFillTheBar) {

@@ -54,32 +54,31 @@ TEST_F(KeypadTest, EachAcceptedKeyChangesTheFieldAndIsReported) {
   Type("25");  // 2 and 25 lie below 100: not put into the field
   EXPECT_EQ(field.Value(), Value::Integer(500));
   EXPECT_TRUE(mask.Refused());
-  EXPECT_EQ(events.Count("EingabeAenderung"), 0);
+  EXPECT_EQ(events.Count(EventKind::Eingabemaske_EingabeAenderung), 0);
   Type("0");
   EXPECT_FALSE(mask.Refused());
   EXPECT_EQ(field.Value(), Value::Integer(250));
   EXPECT_EQ(field.ForeColor(), kFieldGreen);
-  EXPECT_EQ(events.Count("EingabeAenderung"), 1);
+  EXPECT_EQ(events.Count(EventKind::Eingabemaske_EingabeAenderung), 1);
   mask.PressEnter();
-  EXPECT_EQ(events.Count("Eingabefertig"), 1);
-  EXPECT_EQ(events.raised.back().source, "Eingabemaske");
+  EXPECT_EQ(events.Count(EventKind::Eingabemaske_Eingabefertig), 1);
 }
 
 TEST_F(KeypadTest, EnterRefusesAValueOutsideTheBounds) {
   Type("950");
   EXPECT_TRUE(mask.Refused());
   mask.PressEnter();
-  EXPECT_EQ(events.Count("Eingabefertig"), 0);
+  EXPECT_EQ(events.Count(EventKind::Eingabemaske_Eingabefertig), 0);
   EXPECT_EQ(field.Value(), Value::Integer(500));
   mask.PressBackspace();  // 95, still outside
   mask.PressEnter();
-  EXPECT_EQ(events.Count("Eingabefertig"), 0);
+  EXPECT_EQ(events.Count(EventKind::Eingabemaske_Eingabefertig), 0);
 }
 
 TEST_F(KeypadTest, EnterRefusesAnEmptyEntry) {
   mask.PressClear();
   mask.PressEnter();
-  EXPECT_EQ(events.Count("Eingabefertig"), 0);
+  EXPECT_EQ(events.Count(EventKind::Eingabemaske_Eingabefertig), 0);
   EXPECT_TRUE(mask.Refused());
 }
 
@@ -88,8 +87,8 @@ TEST_F(KeypadTest, EnterWithoutTypingFinishesEvenOutsideTheBounds) {
   mask.SetAktiv(false);
   mask.SetAktiv(true);
   mask.PressEnter();
-  EXPECT_EQ(events.Count("Eingabefertig"), 1);
-  EXPECT_EQ(events.Count("EingabeAenderung"), 0);
+  EXPECT_EQ(events.Count(EventKind::Eingabemaske_Eingabefertig), 1);
+  EXPECT_EQ(events.Count(EventKind::Eingabemaske_EingabeAenderung), 0);
 }
 
 TEST_F(KeypadTest, EscapeGivesTheFieldItsValueAndColourBack) {
@@ -98,8 +97,8 @@ TEST_F(KeypadTest, EscapeGivesTheFieldItsValueAndColourBack) {
   mask.PressEscape();
   EXPECT_EQ(field.Value(), Value::Integer(500));
   EXPECT_EQ(field.ForeColor(), kBlack);
-  EXPECT_EQ(events.Count("Eingabefertig"), 1);
-  EXPECT_EQ(events.Count("EingabeAenderung"), 1);  // only the change itself
+  EXPECT_EQ(events.Count(EventKind::Eingabemaske_Eingabefertig), 1);
+  EXPECT_EQ(events.Count(EventKind::Eingabemaske_EingabeAenderung), 1);  // only the change itself
 }
 
 TEST_F(KeypadTest, FractionsAndSignWithinNegativeBounds) {
@@ -118,9 +117,9 @@ TEST_F(KeypadTest, PhysicalKeyboard) {
   EXPECT_EQ(mask.Display(), "410");
   EXPECT_EQ(field.Value(), Value::Integer(410));
   QTest::keyClick(&mask, Qt::Key_Return);
-  EXPECT_EQ(events.Count("Eingabefertig"), 1);
+  EXPECT_EQ(events.Count(EventKind::Eingabemaske_Eingabefertig), 1);
   QTest::keyClick(&mask, Qt::Key_Escape);
-  EXPECT_EQ(events.Count("Eingabefertig"), 2);
+  EXPECT_EQ(events.Count(EventKind::Eingabemaske_Eingabefertig), 2);
 }
 
 TEST_F(KeypadTest, KeypadButtonsClick) {
@@ -135,7 +134,7 @@ TEST_F(KeypadTest, KeypadButtonsClick) {
   click("0");
   click("Enter");
   EXPECT_EQ(field.Value(), Value::Integer(700));
-  EXPECT_EQ(events.Count("Eingabefertig"), 1);
+  EXPECT_EQ(events.Count(EventKind::Eingabemaske_Eingabefertig), 1);
 }
 
 TEST_F(KeypadTest, InactiveMaskTakesNoKeys) {

@@ -1,3 +1,4 @@
+#include "control/page_steps.h"
 #include "control/pressidor.h"
 #include "services/names.h"
 #include "services/procedure.h"
@@ -7,11 +8,11 @@ namespace pressidor {
 void Pressidor::OpenBoundsDialog(Procedure& p, std::int16_t Index) {
   State& st = state_;
   Children& c = children_;
-  if (!p.test([&] { return NeitherDialogOpen(); })) return;
+  if (!p.test([&] { return NeitherDialogOpen(c); })) return;
   // Bounds and access levels are edited in service mode at level 5 only, whatever the tests above gave.
-  if (!MayEditBounds()) return;
+  if (!MayEditBounds(st)) return;
   for (int k = 1; k <= kSlots; ++k) p([&] { c.sollwert(k).SetEnabled(false); });
-  p([&] { PlaceDialog(p, c.iniEingabe(), Index); });
+  p([&] { PlaceDialog(p, g(), c.iniEingabe(), Index); });
   p([&] { c.iniEingabe().SetZielfeld(c.sollwert(Index)); });
   st.EditSlot = Index;
   auto gauge = [&]() -> PresetDef& { return st.GaugeDefs.at(static_cast<std::size_t>(st.PageOffset + Index - 1)); };
@@ -36,7 +37,7 @@ void Pressidor::IniEingabe_EingabeFertig() noexcept {
     return st.GaugeDefs.at(static_cast<std::size_t>(st.PageOffset + st.EditSlot - 1));
   };
   // Only a dialog opened in service mode at level 5 may change bounds and access levels.
-  const bool permitted = MayEditBounds();
+  const bool permitted = MayEditBounds(st);
   if (permitted) {
     p([&] { gauge().Min = ToDouble(c.iniEingabe().MinWert()); });
     p([&] { gauge().Max = ToDouble(c.iniEingabe().MaxWert()); });

@@ -1,6 +1,8 @@
+#include "control/children.h"
+
 #include <string>
 
-#include "control/pressidor.h"
+#include "platform/failure.h"
 
 namespace pressidor {
 

@@ -1,40 +1,41 @@
 #include "control/design_layout.h"
+#include "control/page_steps.h"
 #include "control/pressidor.h"
 #include "services/names.h"
 #include "services/procedure.h"
 
 namespace pressidor {
 
-bool Pressidor::MayEdit(int slot) noexcept {
+bool MayEdit(const State& st, int slot) noexcept {
   try {
     if (slot < 1 || slot > kSlots) return false;
-    return state_.PasswordLevel >= state_.GaugeDefs.at(static_cast<std::size_t>(state_.PageOffset + slot - 1)).Pass;
+    return st.PasswordLevel >= st.GaugeDefs.at(static_cast<std::size_t>(st.PageOffset + slot - 1)).Pass;
   } catch (...) {
     return false;
   }
 }
 
 // Both flags are read, as the classic And evaluates both sides; a failing read fails the whole test.
-bool Pressidor::NeitherDialogOpen() {
-  const bool mask = children_.eingabemaske().Aktiv();
-  const bool ini = children_.iniEingabe().Aktiv();
+bool NeitherDialogOpen(Children& c) {
+  const bool mask = c.eingabemaske().Aktiv();
+  const bool ini = c.iniEingabe().Aktiv();
   return !mask && !ini;
 }
 
-bool Pressidor::MaskClosedAndFieldEnabled(std::int16_t index) {
-  const bool mask = children_.eingabemaske().Aktiv();
-  const bool enabled = children_.sollwert(index).Enabled();
+bool MaskClosedAndFieldEnabled(Children& c, std::int16_t index) {
+  const bool mask = c.eingabemaske().Aktiv();
+  const bool enabled = c.sollwert(index).Enabled();
   return !mask && enabled;
 }
 
-bool Pressidor::MayEditBounds() const noexcept { return state_.ServiceMode && state_.PasswordLevel == 5; }
+bool MayEditBounds(const State& st) noexcept { return st.ServiceMode && st.PasswordLevel == 5; }
 
-void Pressidor::PlaceDialog(Procedure& p, Child& dialog, int index) {
+void PlaceDialog(Procedure& p, const MGlobal& g, Child& dialog, int index) {
   // The dialog opens over the column opposite the clicked slot.
   if (index == 2 || index == 4) {
-    p([&] { dialog.SetLeft(9615 * g().FactorX - dialog.Width()); });
+    p([&] { dialog.SetLeft(9615 * g.FactorX - dialog.Width()); });
   } else {
-    p([&] { dialog.SetLeft(9600 * g().FactorX); });
+    p([&] { dialog.SetLeft(9600 * g.FactorX); });
   }
 }
 
@@ -50,11 +51,11 @@ void Pressidor::Sollwert_MouseDown(std::int16_t Index, std::int16_t, std::int16_
     OpenBoundsDialog(p, Index);
     return;
   }
-  if (!p.test([&] { return NeitherDialogOpen(); })) return;
+  if (!p.test([&] { return NeitherDialogOpen(c); })) return;
   // A failed test above lets the click through; the gauge's access level still decides.
-  if (!MayEdit(Index)) return;
+  if (!MayEdit(st, Index)) return;
   for (int k = 1; k <= kSlots; ++k) p([&] { c.sollwert(k).SetEnabled(false); });
-  p([&] { PlaceDialog(p, c.eingabemaske(), Index); });
+  p([&] { PlaceDialog(p, g(), c.eingabemaske(), Index); });
   p([&] { c.eingabemaske().SetZielfeld(c.sollwert(Index)); });
   p([&] { c.eingabemaske().SetAktiv(true); });
   p([&] { c.eingabemaske().SetVisible(true); });
@@ -64,30 +65,31 @@ void Pressidor::Sollwert_MouseDown(std::int16_t Index, std::int16_t, std::int16_
 void Pressidor::Einheit_MouseDown(std::int16_t Index, std::int16_t Button, std::int16_t Shift, float X,
                                   float Y) noexcept {
   Procedure p{"Einheit_MouseDown", errors()};
-  if (p.test([&] { return MaskClosedAndFieldEnabled(Index); })) Sollwert_MouseDown(Index, Button, Shift, X, Y);
+  if (p.test([&] { return MaskClosedAndFieldEnabled(children_, Index); }))
+    Sollwert_MouseDown(Index, Button, Shift, X, Y);
 }
 
 void Pressidor::BeschriftungGrenzwert_MouseDown(std::int16_t Index, std::int16_t Button, std::int16_t Shift, float X,
                                                 float Y) noexcept {
   Procedure p{"BeschriftungGrenzwert_MouseDown", errors()};
-  if (p.test([&] { return MaskClosedAndFieldEnabled(Index); })) Sollwert_MouseDown(Index, Button, Shift, X, Y);
+  if (p.test([&] { return MaskClosedAndFieldEnabled(children_, Index); }))
+    Sollwert_MouseDown(Index, Button, Shift, X, Y);
 }
 
-void Pressidor::ArmConfirmKeys(Procedure& p) {
-  Children& c = children_;
-  state_.ValuesChanged = true;
+void ArmConfirmKeys(Procedure& p, Children& c, State& st) {
+  st.ValuesChanged = true;
   p([&] { c.fußzeile().SetTasteBild(10, names::kOkPicture); });
   p([&] { c.fußzeile().SetTasteBild(11, names::kEscPicture); });
   p([&] { c.fußzeile().SetTasteTextNr(10, 10000); });
   p([&] { c.fußzeile().SetTasteTextNr(11, 10000); });
-  state_.ConfirmPending = true;
+  st.ConfirmPending = true;
   p([&] { c.fußzeile().SetTasteFreigabe(10, true); });
   p([&] { c.fußzeile().SetTasteFreigabe(11, true); });
 }
 
 void Pressidor::Eingabemaske_EingabeAenderung() noexcept {
   Procedure p{"Eingabemaske_EingabeAenderung", errors()};
-  ArmConfirmKeys(p);
+  ArmConfirmKeys(p, children_, state_);
 }
 
 void Pressidor::Eingabemaske_Eingabefertig() noexcept {

@@ -1,15 +1,15 @@
+#include "control/page_steps.h"
 #include "control/pressidor.h"
 #include "services/names.h"
 #include "services/procedure.h"
 
 namespace pressidor {
 
-void Pressidor::SetMarker(Procedure& p, int k, int gauge) {
+void SetMarker(Procedure& p, Children& c, const State& st, int k, int gauge) {
   // The field's value is read afresh for every test, as the dial may have been edited in between.
-  Children& c = children_;
-  if (p.test([&] { return ToDouble(c.sollwert(k).Value()) >= 0 && state_.NegativeRange.at(gauge); })) {
+  if (p.test([&] { return ToDouble(c.sollwert(k).Value()) >= 0 && st.NegativeRange.at(gauge); })) {
     p([&] { c.tacho(k).SetSollMarke(-100); });
-  } else if (p.test([&] { return ToDouble(c.sollwert(k).Value()) < 0 || state_.NegativeRange.at(gauge); })) {
+  } else if (p.test([&] { return ToDouble(c.sollwert(k).Value()) < 0 || st.NegativeRange.at(gauge); })) {
     p([&] { c.tacho(k).SetSollMarke(ToInt16(c.sollwert(k).Value())); });
   } else {
     p([&] { c.tacho(k).SetSollMarke(RoundToInt16(ToDouble(c.sollwert(k).Value()) + 10000)); });
@@ -26,7 +26,7 @@ void Pressidor::Timer_Timer() noexcept {
     const int i = state_.PageOffset + k - 1;
     p([&] { c.tacho(k).SetIstwert(ToInt16(actual.At(i))); });
     p([&] { c.tacho(k).SetGrenzwert(ToInt16(limits.At(i))); });
-    SetMarker(p, k, i);
+    SetMarker(p, c, state_, k, i);
   }
 }
 
@@ -50,7 +50,7 @@ void Pressidor::SeiteWechseln() noexcept {
     p([&] { c.sollwert(k).SetLowerLimit(NumberText(st.GaugeDefs.at(i).Min)); });
     p([&] { c.sollwert(k).SetUpperLimit(NumberText(st.GaugeDefs.at(i).Max)); });
     p([&] { c.tacho(k).SetGrenzwert(st.SlotLimits.at(k - 1)); });
-    SetMarker(p, k, i);
+    SetMarker(p, c, st, k, i);
   }
   EingabeDarstellen(false);
   if (st.PageOffset == 0) {

@@ -1,18 +1,17 @@
+#include "control/page_steps.h"
 #include "control/pressidor.h"
 #include "services/names.h"
 #include "services/procedure.h"
 
 namespace pressidor {
 
-void Pressidor::ResetFooter(Procedure& p) {
-  State& st = state_;
-  Children& c = children_;
+void ResetFooter(Procedure& p, Children& c, State& st, const MGlobal& g) {
   st.ValuesChanged = false;
   p([&] { c.fußzeile().SetTasteFarbe(10, kPageGrey); });
   p([&] { c.fußzeile().SetTasteFreigabe(10, false); });
   st.KeyColours.at(9) = kPageGrey;
   p([&] { c.fußzeile().SetTasteBild(10, st.FooterKeys.at(9).Picture); });
-  p([&] { c.fußzeile().SetTasteBild(11, names::ExitPicture(g().ResolutionText)); });
+  p([&] { c.fußzeile().SetTasteBild(11, names::ExitPicture(g.ResolutionText)); });
   p([&] { c.fußzeile().SetTasteTextNr(10, RoundToInt16(st.CurrentMachine * 100.0 + 1010)); });
   p([&] { c.fußzeile().SetTasteTextNr(11, RoundToInt16(st.CurrentMachine * 100.0 + 1011)); });
 }
@@ -21,7 +20,7 @@ void Pressidor::WerteLesen() noexcept {
   Procedure p{"WerteLesen", errors()};
   State& st = state_;
   Children& c = children_;
-  ResetFooter(p);
+  ResetFooter(p, c, st, g());
   Value setpoints, limits;
   p([&] { setpoints = hmi().Read(names::SetpointArray(st.MachineName)); });
   p([&] { limits = hmi().Read(names::LimitArray(st.MachineName)); });
@@ -40,7 +39,7 @@ bool Pressidor::WriteValues() noexcept {
   Procedure p{"WerteSchreiben", errors()};
   State& st = state_;
   Children& c = children_;
-  ResetFooter(p);
+  ResetFooter(p, c, st, g());
   Value setpoints;
   bool have_array = false;
   p([&] {
@@ -49,11 +48,11 @@ bool Pressidor::WriteValues() noexcept {
       Fail(ErrorNumber::TypeMismatch, "The setpoint array " + names::SetpointArray(st.MachineName) + " is no array");
     have_array = true;
   });
-  if (!have_array) return KeepPendingEdit(p);
+  if (!have_array) return KeepPendingEdit(p, c, st);
   for (int k = 1; k <= kSlots; ++k) {
     const int i = st.PageOffset + k - 1;
     p([&] { setpoints.At(i) = c.sollwert(k).Value(); });
-    SetMarker(p, k, i);
+    SetMarker(p, c, st, k, i);
   }
   bool written = false;
   p([&] {
@@ -61,16 +60,16 @@ bool Pressidor::WriteValues() noexcept {
     hmi().Write(names::SetpointArray(st.MachineName), setpoints, status);
     written = true;
   });
-  if (!written) return KeepPendingEdit(p);
+  if (!written) return KeepPendingEdit(p, c, st);
   EingabeDarstellen(false);
   FußzeileFreigabe(true);
   return true;
 }
 
-bool Pressidor::KeepPendingEdit(Procedure& p) {
+bool KeepPendingEdit(Procedure& p, Children& c, State& st) {
   // Nothing reached the HMI: the fields keep the operator's values and keys 10 and 11 stay armed, so
   // the edit can be accepted again or discarded instead of vanishing behind an idle footer.
-  ArmConfirmKeys(p);
+  ArmConfirmKeys(p, c, st);
   return false;
 }
 

@@ -1,0 +1,34 @@
+#pragma once
+// Steps and state tests that several procedures share. A step runs its statements through the calling
+// procedure's p, so a failure is reported under that procedure's name.
+
+#include <cstdint>
+
+#include "control/children.h"
+#include "control/state.h"
+#include "services/mglobal.h"
+
+namespace pressidor {
+
+class Procedure;
+
+// The setpoint marker rule for slot k (1 to 4) showing gauge (0 to 7).
+void SetMarker(Procedure& p, Children& c, const State& st, int k, int gauge);
+// The first steps of WerteLesen and WerteSchreiben: key 10 idle with the machine's own text, key 11 Exit.
+void ResetFooter(Procedure& p, Children& c, State& st, const MGlobal& g);
+// Opens a dialog over the column opposite the clicked slot (left edge in twips).
+void PlaceDialog(Procedure& p, const MGlobal& g, Child& dialog, int index);
+// Keys 10 and 11 armed for a pending change.
+void ArmConfirmKeys(Procedure& p, Children& c, State& st);
+// After a write-back that reached nothing: the edit stays pending. Always false.
+bool KeepPendingEdit(Procedure& p, Children& c, State& st);
+
+// Whether the operator may edit the gauge shown in slot 1 to 4; false when it cannot be told.
+bool MayEdit(const State& st, int slot) noexcept;
+// Whether bounds and access levels may be edited: service mode at level 5.
+bool MayEditBounds(const State& st) noexcept;
+// The dialogs' and fields' state tests; each reads every flag it names and fails when one read fails.
+bool NeitherDialogOpen(Children& c);
+bool MaskClosedAndFieldEnabled(Children& c, std::int16_t index);
+
+}  // namespace pressidor

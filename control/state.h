@@ -1,0 +1,41 @@
+#pragma once
+// The instance state of one page.
+
+#include <array>
+#include <cstdint>
+#include <string>
+
+#include "platform/children.h"
+#include "storage/preset_def.h"
+
+namespace pressidor {
+
+inline constexpr int kGauges = 8;
+inline constexpr int kSlots = 4;
+inline constexpr int kFooterKeys = 11;
+
+struct FooterKey {
+  std::string Picture;  // project picture name shown on the key
+  bool InUse = false;   // the key has a function on this machine
+};
+
+// Instance state, in its classic order.
+struct State {
+  std::array<PresetDef, kGauges> GaugeDefs{};
+  std::array<FooterKey, 10> FooterKeys{};
+  bool ValuesChanged = false;
+  bool ServiceMode = false;
+  bool ConfirmPending = false;
+  std::int16_t CurrentMachine = 0;
+  std::string MachineName;
+  std::int16_t EditSlot = 0;
+  std::array<Colour, kFooterKeys> KeyColours{};
+  std::uint8_t PageOffset = 0;
+  std::int16_t PasswordLevel = 0;
+  bool EntryPermitted = false;
+  std::string ComponentName;
+  std::array<bool, kGauges> NegativeRange{};
+  std::array<std::int16_t, kGauges> SlotLimits{};
+};
+
+}  // namespace pressidor

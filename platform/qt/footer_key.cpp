@@ -4,6 +4,10 @@
 
 namespace pressidor::qt {
 
+namespace {
+constexpr int kEdgePixels = 3;  // the raised edge and a pixel of air
+}
+
 FooterKey::FooterKey(QWidget* parent) : QAbstractButton(parent), colour_(192, 192, 192) { setFocusPolicy(Qt::NoFocus); }
 
 void FooterKey::SetPicture(const QImage& picture) {
@@ -24,6 +28,23 @@ void FooterKey::SetColour(const QColor& colour) {
   update();
 }
 
+QRect FooterKey::CaptionRect() const {
+  if (caption_.isEmpty()) return {};
+  const QRect inner = rect().adjusted(kEdgePixels, kEdgePixels, -kEdgePixels, -kEdgePixels);
+  const int h = inner.height() / 4;
+  return QRect(inner.left(), inner.bottom() + 1 - h, inner.width(), h);
+}
+
+QRect FooterKey::PictureRect() const {
+  if (picture_.isNull()) return {};
+  const QRect inner = rect().adjusted(kEdgePixels, kEdgePixels, -kEdgePixels, -kEdgePixels);
+  const QRect area = inner.adjusted(0, 0, 0, -CaptionRect().height());
+  QSize s = picture_.size();
+  if (s.width() > area.width() || s.height() > area.height()) s.scale(area.size(), Qt::KeepAspectRatio);
+  return QRect(area.left() + (area.width() - s.width()) / 2, area.top() + (area.height() - s.height()) / 2, s.width(),
+               s.height());
+}
+
 void FooterKey::paintEvent(QPaintEvent*) {
   QPainter p(this);
   p.setRenderHint(QPainter::SmoothPixmapTransform);
@@ -38,28 +59,16 @@ void FooterKey::paintEvent(QPaintEvent*) {
   p.drawLine(r.bottomLeft(), r.bottomRight());
   p.drawLine(r.topRight(), r.bottomRight());
 
-  const QRect inner = r.adjusted(3, 3, -3, -3).translated(down ? 1 : 0, down ? 1 : 0);
-  const bool has_caption = !caption_.isEmpty();
-  const int caption_height = has_caption && !picture_.isNull() ? inner.height() / 4 : 0;
+  const QPoint pressed = down ? QPoint(1, 1) : QPoint(0, 0);
   if (!isEnabled()) p.setOpacity(0.35);
-  if (!picture_.isNull()) {
-    const QRect area = inner.adjusted(0, 0, 0, -caption_height);
-    QSize s = picture_.size();
-    s.scale(area.size(), Qt::KeepAspectRatio);
-    if (picture_.width() <= area.width() && picture_.height() <= area.height()) s = picture_.size();
-    const QRect target(area.center().x() - s.width() / 2 + 1, area.center().y() - s.height() / 2 + 1, s.width(),
-                       s.height());
-    p.drawImage(target, picture_);
-  }
-  if (has_caption) {
+  if (!picture_.isNull()) p.drawImage(PictureRect().translated(pressed), picture_);
+  if (const QRect caption = CaptionRect(); !caption.isEmpty()) {
     QFont f = font();
     f.setBold(true);
-    f.setPixelSize(std::max(8, picture_.isNull() ? inner.height() / 4 : caption_height * 4 / 5));
+    f.setPixelSize(std::max(8, caption.height() * 4 / 5));
     p.setFont(f);
     p.setPen(isEnabled() ? QColor(0, 0, 0) : QColor(90, 90, 90));
-    const QRect area =
-        picture_.isNull() ? inner : QRect(inner.left(), inner.bottom() - caption_height, inner.width(), caption_height);
-    p.drawText(area, Qt::AlignCenter | Qt::TextWordWrap, caption_);
+    p.drawText(caption.translated(pressed), Qt::AlignCenter | Qt::TextWordWrap, caption_);
   }
 }
 

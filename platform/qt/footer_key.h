@@ -1,5 +1,8 @@
 #pragma once
 // One key of the footer bar: background colour, picture, caption text, enabled or not.
+//
+// The caption stands in the bottom quarter of the key, with or without a picture, so that every key's text
+// sits on one line across the bar; the picture is centred above it, at its own size when it fits.
 
 #include <QAbstractButton>
 #include <QImage>
@@ -18,6 +21,11 @@ class FooterKey : public QAbstractButton {
   const QImage& Picture() const { return picture_; }
   const QString& Caption() const { return caption_; }
   const QColor& Colour() const { return colour_; }
+
+  // Where the picture and the caption are drawn, in the key's pixels, while the key is not pressed;
+  // empty without a picture or a caption.
+  QRect PictureRect() const;
+  QRect CaptionRect() const;
 
  protected:
   void paintEvent(QPaintEvent* event) override;

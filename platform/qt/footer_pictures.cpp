@@ -1,9 +1,9 @@
 #include "platform/qt/footer_pictures.h"
 
 #include <QFileInfo>
-#include <QImageReader>
 
 #include "platform/failure.h"
+#include "platform/qt/picture_file.h"
 
 namespace pressidor::qt {
 
@@ -16,8 +16,7 @@ QImage KeyPictures::LoadFile(const std::string& name, std::string* path) {
   }
   const QString file = QString::fromStdString(*path);
   if (!QFileInfo(file).isFile()) return {};
-  QImageReader reader(file);
-  return reader.read();
+  return ReadPictureFile(file);
 }
 
 QImage KeyPictures::Load(const std::string& name) {

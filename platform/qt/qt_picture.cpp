@@ -1,9 +1,9 @@
 #include "platform/qt/qt_picture.h"
 
 #include <QFileInfo>
-#include <QImageReader>
 
 #include "platform/failure.h"
+#include "platform/qt/picture_file.h"
 
 namespace pressidor::qt {
 
@@ -14,8 +14,7 @@ constexpr std::int32_t kInvalidPicture = 481;
 PicturePtr QtPictureLoader::Load(const std::string& path) {
   const QString file = QString::fromStdString(path);
   if (!QFileInfo(file).isFile()) Fail(ErrorNumber::FileNotFound, StandardDescription(ErrorNumber::FileNotFound));
-  QImageReader reader(file);
-  QImage image = reader.read();
+  QImage image = ReadPictureFile(file);
   if (image.isNull()) throw Failure(kInvalidPicture, "Invalid picture", "Pressidor");
   return std::make_shared<QtPicture>(path, std::move(image));
 }

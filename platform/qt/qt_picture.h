@@ -1,5 +1,5 @@
 #pragma once
-// Pictures as Qt images, loaded with the image formats Qt has (bmp, gif, png, jpeg).
+// Pictures as Qt images, loaded with the image formats Qt has (bmp, gif, png, jpeg) as an image viewer shows them.
 
 #include <QImage>
 

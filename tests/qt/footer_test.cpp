@@ -73,6 +73,34 @@ TEST_F(FooterTest, KeyWithoutPictureShowsItsText) {
   EXPECT_EQ(footer->Key(2).Caption(), "Druck");
 }
 
+// The rows in which a key's caption is drawn: the dark pixels inside its edge.
+std::pair<int, int> CaptionRows(FooterKey& key) {
+  const QImage shown = key.grab().toImage();
+  int top = shown.height(), bottom = -1;
+  for (int y = 4; y < shown.height() - 4; ++y)
+    for (int x = 4; x < shown.width() - 4; ++x)
+      if (const QColor c = shown.pixelColor(x, y); std::max({c.red(), c.green(), c.blue()}) < 60) {
+        top = std::min(top, y);
+        bottom = std::max(bottom, y);
+      }
+  return {top, bottom};
+}
+
+TEST_F(FooterTest, CaptionsSitAtTheBottomWithOrWithoutAPicture) {
+  texts.Set("1102", "Start");
+  footer->SetTasteTextNr(1, 1101);
+  footer->SetTasteBild(1, "Standard\\F_Home_1024.gif");
+  footer->SetTasteTextNr(2, 1102);
+  footer->SetTasteBild(2, "Standard\\ESC.wmf");  // no picture
+  ASSERT_TRUE(footer->Key(2).Picture().isNull());
+  footer->SetTasteFreigabe(1, true);
+  footer->SetTasteFreigabe(2, true);
+  const auto with = CaptionRows(footer->Key(1)), without = CaptionRows(footer->Key(2));
+  ASSERT_GE(with.second, 0) << "no caption drawn";
+  EXPECT_EQ(without, with);
+  EXPECT_GT(without.first, footer->Key(2).height() * 3 / 4 - 4);
+}
+
 TEST_F(FooterTest, ColoursAreBgrAndReadBack) {
   footer->SetTasteFarbe(4, kServiceGreen);
   EXPECT_EQ(footer->TasteFarbeLesen(4), kServiceGreen);

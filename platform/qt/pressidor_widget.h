@@ -1,6 +1,7 @@
 #pragma once
-// The component's site on a Qt page: it hosts one Pressidor, creates its children as Qt widgets, gives it
-// its size in twips, a drawing surface and the one-second timer, and hands it every child event.
+// The component's site on a Qt page: it hosts one Pressidor, has its children made as Qt widgets
+// (qt_child_factory.h), gives it its size in twips, a drawing surface (drawing_surface.h) and the
+// one-second timer, and hands it every child event.
 //
 //   Module module{platform};                  // the host's platform pieces
 //   PressidorWidget page(module, texts);      // the timer runs from here on
@@ -20,7 +21,7 @@
 
 namespace pressidor::qt {
 
-class PressidorWidget : public QWidget, public Container, public ChildFactory {
+class PressidorWidget : public QWidget, public Container {
  public:
   // The texts must outlive the widget; they may be reloaded, followed by Retranslate().
   PressidorWidget(Module& module, const TextCatalogue& texts, QWidget* parent = nullptr);
@@ -65,17 +66,6 @@ class PressidorWidget : public QWidget, public Container, public ChildFactory {
   void Box(float x1, float y1, float x2, float y2, Colour colour) override;
   void SetPicture(PicturePtr picture) override;
 
-  // ChildFactory.
-  std::unique_ptr<pressidor::Header> CreateHeader(const ChildDesign& d) override;
-  std::unique_ptr<LanguageLabel> CreateLabel(const ChildDesign& d) override;
-  std::unique_ptr<pressidor::Fußzeile> CreateFußzeile(const ChildDesign& d) override;
-  std::unique_ptr<pressidor::Eingabemaske> CreateEingabemaske(const ChildDesign& d) override;
-  std::unique_ptr<pressidor::IniEingabe> CreateIniEingabe(const ChildDesign& d) override;
-  std::unique_ptr<pressidor::Feld> CreateFeld(const ChildDesign& d) override;
-  std::unique_ptr<pressidor::Tacho> CreateTacho(const ChildDesign& d) override;
-  std::unique_ptr<pressidor::Sollwert> CreateSollwert(const ChildDesign& d) override;
-  std::unique_ptr<LanguageSelector> CreateLanguageSelector(const ChildDesign& d) override;
-
  protected:
   void paintEvent(QPaintEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
@@ -83,8 +73,7 @@ class PressidorWidget : public QWidget, public Container, public ChildFactory {
 
  private:
   void Deliver(const ChildEvent& e);
-  QImage& DrawingTarget();
-  struct State;
+  struct State;  // its members and their destruction order: pressidor_widget.cpp
   std::unique_ptr<State> s_;
 };
 

@@ -1,0 +1,79 @@
+#include "platform/qt/qt_child_factory.h"
+
+#include "platform/qt/qt_eingabemaske.h"
+#include "platform/qt/qt_feld.h"
+#include "platform/qt/qt_fusszeile.h"
+#include "platform/qt/qt_header.h"
+#include "platform/qt/qt_ini_eingabe.h"
+#include "platform/qt/qt_label.h"
+#include "platform/qt/qt_language_selector.h"
+#include "platform/qt/qt_sollwert.h"
+#include "platform/qt/qt_tacho.h"
+
+namespace pressidor::qt {
+
+namespace {
+template <class T>
+std::unique_ptr<T> Own(T* child) {
+  return std::unique_ptr<T>(child);
+}
+}  // namespace
+
+struct QtChildFactory::State {
+  State(QWidget& w, TwipsScale s, const TextCatalogue& t, ProjectService& p, EventSink e)
+      : site(w), scale(s), texts(t), project(p), sink(std::move(e)) {}
+  QWidget& site;
+  TwipsScale scale;
+  const TextCatalogue& texts;
+  ProjectService& project;
+  EventSink sink;
+  QString designation;
+};
+
+QtChildFactory::QtChildFactory(QWidget& site, TwipsScale scale, const TextCatalogue& texts, ProjectService& project,
+                               EventSink sink)
+    : s_(new State(site, scale, texts, project, std::move(sink))) {}
+
+QtChildFactory::~QtChildFactory() = default;
+
+void QtChildFactory::SetDesignation(const QString& text) { s_->designation = text; }
+
+std::unique_ptr<pressidor::Header> QtChildFactory::CreateHeader(const ChildDesign& d) {
+  auto* h = new QtHeader(d, s_->scale, &s_->site);
+  h->SetDesignation(s_->designation);
+  return Own<pressidor::Header>(h);
+}
+
+std::unique_ptr<LanguageLabel> QtChildFactory::CreateLabel(const ChildDesign& d) {
+  return Own<LanguageLabel>(new QtLanguageLabel(d, s_->scale, s_->sink, s_->texts, &s_->site));
+}
+
+std::unique_ptr<pressidor::Fußzeile> QtChildFactory::CreateFußzeile(const ChildDesign& d) {
+  return Own<pressidor::Fußzeile>(new QtFußzeile(d, s_->scale, s_->sink, s_->texts, s_->project, &s_->site));
+}
+
+std::unique_ptr<pressidor::Eingabemaske> QtChildFactory::CreateEingabemaske(const ChildDesign& d) {
+  return Own<pressidor::Eingabemaske>(new QtEingabemaske(d, s_->scale, s_->sink, &s_->site));
+}
+
+std::unique_ptr<pressidor::IniEingabe> QtChildFactory::CreateIniEingabe(const ChildDesign& d) {
+  return Own<pressidor::IniEingabe>(new QtIniEingabe(d, s_->scale, s_->sink, s_->texts, &s_->site));
+}
+
+std::unique_ptr<pressidor::Feld> QtChildFactory::CreateFeld(const ChildDesign& d) {
+  return Own<pressidor::Feld>(new QtFeld(d, s_->scale, &s_->site));
+}
+
+std::unique_ptr<pressidor::Tacho> QtChildFactory::CreateTacho(const ChildDesign& d) {
+  return Own<pressidor::Tacho>(new QtTacho(d, s_->scale, s_->sink, &s_->site));
+}
+
+std::unique_ptr<pressidor::Sollwert> QtChildFactory::CreateSollwert(const ChildDesign& d) {
+  return Own<pressidor::Sollwert>(new QtSollwert(d, s_->scale, s_->sink, &s_->site));
+}
+
+std::unique_ptr<LanguageSelector> QtChildFactory::CreateLanguageSelector(const ChildDesign& d) {
+  return Own<LanguageSelector>(new QtLanguageSelector(d, s_->scale, s_->texts, &s_->site));
+}
+
+}  // namespace pressidor::qt

@@ -1,0 +1,42 @@
+#pragma once
+// Creates the page's children as Qt widgets on the component's site. The site's Qt object tree holds each
+// child as well; the component deletes its children first, and a deleted child leaves the tree.
+
+#include <QString>
+#include <QWidget>
+#include <memory>
+
+#include "platform/child_factory.h"
+#include "platform/project_service.h"
+#include "platform/qt/child_core.h"
+#include "platform/qt/text_catalogue.h"
+#include "platform/qt/twips.h"
+
+namespace pressidor::qt {
+
+class QtChildFactory : public ChildFactory {
+ public:
+  // The site, the texts and the project service must outlive every child made; each child raises its
+  // events into sink.
+  QtChildFactory(QWidget& site, TwipsScale scale, const TextCatalogue& texts, ProjectService& project, EventSink sink);
+  ~QtChildFactory() override;
+
+  // What a header made from now on shows as the machine's designation.
+  void SetDesignation(const QString& text);
+
+  std::unique_ptr<pressidor::Header> CreateHeader(const ChildDesign& d) override;
+  std::unique_ptr<LanguageLabel> CreateLabel(const ChildDesign& d) override;
+  std::unique_ptr<pressidor::Fußzeile> CreateFußzeile(const ChildDesign& d) override;
+  std::unique_ptr<pressidor::Eingabemaske> CreateEingabemaske(const ChildDesign& d) override;
+  std::unique_ptr<pressidor::IniEingabe> CreateIniEingabe(const ChildDesign& d) override;
+  std::unique_ptr<pressidor::Feld> CreateFeld(const ChildDesign& d) override;
+  std::unique_ptr<pressidor::Tacho> CreateTacho(const ChildDesign& d) override;
+  std::unique_ptr<pressidor::Sollwert> CreateSollwert(const ChildDesign& d) override;
+  std::unique_ptr<LanguageSelector> CreateLanguageSelector(const ChildDesign& d) override;
+
+ private:
+  struct State;
+  std::unique_ptr<State> s_;
+};
+
+}  // namespace pressidor::qt

@@ -13,7 +13,9 @@
 #include <sstream>
 #include <vector>
 
+#include "apps/presets/access_import.h"
 #include "apps/presets/csv.h"
+#include "apps/presets/preset_rows.h"
 #include "platform/failure.h"
 #include "platform/sqlite/preset_file.h"
 #include "platform/sqlite/preset_query.h"
@@ -31,7 +33,9 @@ constexpr const char* kUsage =
     "usage: pressidor-presets create [--replace] FILE [CSV]   a new preset database, filled from CSV if given\n"
     "       pressidor-presets import-csv FILE CSV              add the rows of CSV (\"-\": standard input)\n"
     "       pressidor-presets export-csv FILE [CSV]            all rows as CSV (default: standard output)\n"
-    "       pressidor-presets list FILE [MACHINE_TYPE]         the rows, or those of one machine type\n";
+    "       pressidor-presets list FILE [MACHINE_TYPE]         the rows, or those of one machine type\n"
+    "       pressidor-presets import-mdb [--replace] OLD.mdb FILE  a new preset database with the rows of the\n"
+    "                                                          table PRESET_DEFS of an old panel's Access file\n";
 
 std::string Lower(std::string s) {
   for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
@@ -44,21 +48,8 @@ std::string Trim(const std::string& s) {
   return s.substr(b, s.find_last_not_of(" \t") - b + 1);
 }
 
-struct Cell {
-  enum class Kind { Null, Integer, Real, Text } kind = Kind::Null;
-  std::int64_t integer = 0;
-  double real = 0;
-  std::string text;
-};
-
-struct CsvRows {
-  std::vector<std::size_t> columns;  // per CSV field: its entry in kPresetColumns
-  struct Row {
-    int line;
-    std::vector<Cell> cells;
-  };
-  std::vector<Row> rows;
-};
+using Cell = PresetCell;
+using CsvRows = PresetRows;
 
 std::string ColumnList() {
   std::string s;
@@ -182,7 +173,9 @@ void InsertRows(sqlite::Connection& c, const CsvRows& rows, const std::string& c
           break;
       }
     }
-    if (sqlite3_step(insert.get()) != SQLITE_DONE) Refuse(csv_name, row.line, sqlite3_errmsg(c.db));
+    if (sqlite3_step(insert.get()) != SQLITE_DONE)
+      throw ToolError(csv_name + ": " + rows.unit + " " + std::to_string(row.line) + ": " + sqlite3_errmsg(c.db) +
+                      "; nothing was written");
   }
 }
 
@@ -220,7 +213,12 @@ std::string ReadWhole(const std::string& file) {
 
 void CreatePresetDatabase(const std::string& path, const std::optional<std::string>& csv_text,
                           const std::string& csv_name, bool replace) {
-  const CsvRows rows = csv_text ? ParseRows(*csv_text, csv_name) : CsvRows{};
+  WritePresetDatabase(path, csv_text ? ParseRows(*csv_text, csv_name) : CsvRows{}, csv_name, replace);
+}
+
+void WritePresetDatabase(const std::string& path, const PresetRows& rows, const std::string& source_name,
+                         bool replace) {
+  const std::string& csv_name = source_name;
   namespace fs = std::filesystem;
   if (!replace && fs::exists(path)) throw ToolError("'" + path + "' exists already (--replace overwrites it)");
   // Built beside the target and renamed over it, so the panel never sees a half-made file.
@@ -342,6 +340,24 @@ int RunPresetsTool(int argc, const char* const* argv, std::ostream& out, std::os
       if (files.size() == 2) csv = ReadWhole(files[1]);
       CreatePresetDatabase(files[0], csv, files.size() == 2 ? files[1] : "CSV", replace);
       err << "pressidor-presets: created '" << files[0] << "'\n";
+    } else if (command == "import-mdb") {
+      bool replace = false;
+      std::vector<std::string> files;
+      for (const std::string& a : args) {
+        if (a == "--replace")
+          replace = true;
+        else
+          files.push_back(a);
+      }
+      if (files.size() != 2) {
+        err << kUsage;
+        return 2;
+      }
+      std::vector<std::string> notes;
+      const int n = ImportAccessPresets(files[0], files[1], replace, &notes);
+      for (const std::string& note : notes) err << "pressidor-presets: " << note << "\n";
+      err << "pressidor-presets: " << n << " rows of PRESET_DEFS from '" << files[0] << "' written to '" << files[1]
+          << "'\n";
     } else if (command == "import-csv" && args.size() == 2) {
       const int n = ImportCsv(args[0], ReadWhole(args[1]), args[1]);
       err << "pressidor-presets: " << n << " rows added to '" << args[0] << "'\n";

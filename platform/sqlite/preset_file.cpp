@@ -41,16 +41,28 @@ void CheckPresetFile(const std::string& path, bool for_writing) {
   in.read(head.data(), static_cast<std::streamsize>(head.size()));
   head.resize(static_cast<std::size_t>(in.gcount()));
 
-  if (const char* access = AccessKind(head)) {
-    Fail(kUnrecognizedFormat, "The file '" + path + "' is a Microsoft Access database (" + access +
-                                  "), not an SQLite preset database: export its table PRESET_DEFS as CSV and "
-                                  "load it with 'pressidor-presets import-csv'");
-  }
+  if (const char* access = AccessKind(head)) Fail(kUnrecognizedFormat, AccessFileAdvice(path, access));
   if (head.size() < sizeof kSqliteMagic || head.compare(0, sizeof kSqliteMagic, kSqliteMagic, sizeof kSqliteMagic) != 0)
     Fail(kUnrecognizedFormat, "The preset database '" + path + "' is damaged or not an SQLite database");
   // A file nobody may write is meant to stay as it is; root could write it anyway, so ask the mode bits.
   if (for_writing && (st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0)
     Fail(kReadOnly, "The preset database '" + path + "' is read-only; the panel writes bounds back into it");
+}
+
+std::string AccessDatabaseKind(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::string head(32, '\0');
+  in.read(head.data(), static_cast<std::streamsize>(head.size()));
+  head.resize(static_cast<std::size_t>(in.gcount()));
+  const char* kind = AccessKind(head);
+  return kind ? kind : "";
+}
+
+std::string AccessFileAdvice(const std::string& path, const std::string& kind) {
+  return "The file '" + path + "' is a Microsoft Access database (" + kind +
+         "), not an SQLite preset database: move it aside and convert it with 'pressidor-presets import-mdb "
+         "OLD.mdb " +
+         path + "'";
 }
 
 Value MakeBookmark(std::int64_t key) {

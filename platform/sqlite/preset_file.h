@@ -53,6 +53,14 @@ inline constexpr int kDefaultBusyTimeoutMs = 2000;
 // an empty file, an Access database, any other format, and with for_writing a file marked read-only.
 void CheckPresetFile(const std::string& path, bool for_writing = true);
 
+// The engine an Access database names in its first page ("Standard Jet DB", "Standard ACE DB"); "" for a file
+// that is no Access database or cannot be read.
+std::string AccessDatabaseKind(const std::string& path);
+
+// What a report says when an Access file stands where the preset database should: what it is, and the
+// command that turns it into one.
+std::string AccessFileAdvice(const std::string& path, const std::string& kind);
+
 // The key a bookmark stands for; throws 3159 for a value that is no bookmark of this engine.
 std::int64_t BookmarkKey(const Value& bookmark);
 Value MakeBookmark(std::int64_t key);

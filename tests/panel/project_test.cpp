@@ -62,6 +62,12 @@ const BrokenCase kBroken[] = {
     {"DatabaseThatIsNoDatabase",
      [](const DemoCopy& d, PanelOptions&) { d.Write("Pressidor/Pressidor.mdb", "Standard Jet DB, honestly"); },
      "preset database"},
+    {"AccessFileUnderTheDatabaseName",
+     [](const DemoCopy& d, PanelOptions&) {
+       d.Write("Pressidor/Pressidor.mdb", std::string("\0\x01\0\0Standard Jet DB\0", 20) + std::string(4076, '\0'));
+     },
+     "is a Microsoft Access database (Standard Jet DB), not an SQLite preset database: move it aside and convert it "
+     "with 'pressidor-presets import-mdb OLD.mdb "},
     {"MachineWithoutDesignation", [](const DemoCopy&, PanelOptions& o) { o.machine = 7; },
      "machine 7 is not in the project"},
 };

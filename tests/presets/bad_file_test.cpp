@@ -54,7 +54,7 @@ TEST_F(PresetBadFileTest, IsReportedAndLoadsAndWritesNothing) {
        3343},
       {"Access (Jet) database",
        [](const std::string& p, const std::string&) { WriteBytes(p, AccessHeader("Standard Jet DB")); },
-       {"Microsoft Access", "Standard Jet DB", "import-csv"},
+       {"Microsoft Access", "Standard Jet DB", "pressidor-presets import-mdb OLD.mdb"},
        3343},
       {"Access (ACE) database",
        [](const std::string& p, const std::string&) { WriteBytes(p, AccessHeader("Standard ACE DB")); },

@@ -40,7 +40,8 @@ class Database {
   // equals the given text exactly (letter case significant, Null never equal). Throws a Failure when the
   // table cannot be read.
   virtual std::unique_ptr<Recordset> OpenPresets(const std::optional<std::string>& machine_type) = 0;
-  // Transaction around a write-back; CommitTrans throws when the commit fails, and the file stays as it was.
+  // Transaction around a write-back. CommitTrans throws when the commit fails, or when the engine has met a
+  // damaged page or a read error since the file was opened; the file then stays as it was.
   virtual void BeginTrans() = 0;
   virtual void CommitTrans() = 0;
   virtual void Rollback() = 0;

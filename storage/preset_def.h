@@ -16,6 +16,9 @@ struct PresetDef {
   double Min = 0;
   double Max = 0;
   std::int16_t Pass = 0;
+  // Every field above was read from its database row. A record that is not loaded (the start-up record, a row
+  // with a field that failed to read) gives nobody a setpoint to edit and is never written back.
+  bool Loaded = false;
 };
 
 }  // namespace pressidor

@@ -30,6 +30,17 @@ bool TextEquals(const Value& v, const std::string& text) {
   return v.kind() == Value::Kind::String && v.RawString() == text;
 }
 
+// One statement of the procedure; true when it ran to its end.
+template <class Statement>
+bool Ran(Procedure& p, Statement&& statement) {
+  bool ran = false;
+  p([&] {
+    statement();
+    ran = true;
+  });
+  return ran;
+}
+
 }  // namespace
 
 std::int16_t INI_Datenbank_Einlesen(MService& s, MGlobal& g, const std::string& database_file,
@@ -62,14 +73,17 @@ std::int16_t INI_Datenbank_Einlesen(MService& s, MGlobal& g, const std::string& 
         ++n;
         const int row = n;
         PresetDef& d = s.Presets[static_cast<std::size_t>(n - 1)];
-        p([&] { d.Bookmark = rs->Bookmark(); });
-        p([&] { d.AbsMax = ReadColumn(*rs, "abs_max", row, ToDouble); });
-        p([&] { d.AbsMin = ReadColumn(*rs, "abs_min", row, ToDouble); });
-        p([&] { d.OffsetOrBitNo = ReadColumn(*rs, "offset_or_bitno", row, ToInt16); });
-        p([&] { d.Max = ReadColumn(*rs, "Max", row, ToDouble); });
-        p([&] { d.Min = ReadColumn(*rs, "Min", row, ToDouble); });
-        p([&] { d.Pass = ReadColumn(*rs, "Pass", row, ToInt16); });
-        p([&] { d.VarName = ReadColumn(*rs, "var_name", row, ToStr); });
+        // A field that fails keeps an older row's content, so the record only counts once all are read.
+        d.Loaded = false;
+        bool whole = Ran(p, [&] { d.Bookmark = rs->Bookmark(); });
+        whole &= Ran(p, [&] { d.AbsMax = ReadColumn(*rs, "abs_max", row, ToDouble); });
+        whole &= Ran(p, [&] { d.AbsMin = ReadColumn(*rs, "abs_min", row, ToDouble); });
+        whole &= Ran(p, [&] { d.OffsetOrBitNo = ReadColumn(*rs, "offset_or_bitno", row, ToInt16); });
+        whole &= Ran(p, [&] { d.Max = ReadColumn(*rs, "Max", row, ToDouble); });
+        whole &= Ran(p, [&] { d.Min = ReadColumn(*rs, "Min", row, ToDouble); });
+        whole &= Ran(p, [&] { d.Pass = ReadColumn(*rs, "Pass", row, ToInt16); });
+        whole &= Ran(p, [&] { d.VarName = ReadColumn(*rs, "var_name", row, ToStr); });
+        d.Loaded = whole;
       }
       // A walk that cannot move on ends here rather than read the same row for ever.
       bool moved = false;
@@ -97,38 +111,37 @@ void INI_Datenbank_Schreiben(MService& s, MGlobal& g, const std::string& databas
   p([&] { db = g.platform.database.OpenDatabase(path); });
   if (db) p([&] { rs = db->OpenPresets(std::nullopt); });
   if (rs) {
-    while (!rs->EOF_()) {
-      bool moved = false;
+    // The walk reads the whole table first. A row it cannot read means a damaged file or a failing disk,
+    // and nothing is written into that.
+    bool walked = true;
+    while (walked && !rs->EOF_()) walked = Ran(p, [&] { rs->MoveNext(); });
+    if (!walked) {
       p([&] {
-        rs->MoveNext();
-        moved = true;
+        Fail(ErrorNumber::DeviceIoError,
+             "The preset database '" + path + "' could not be read to its end; nothing is written back");
       });
-      if (!moved) break;
+    } else {
+      // All rows go in one transaction: an interrupted write-back leaves the file as it was.
+      writing = Ran(p, [&] { db->BeginTrans(); });
     }
-    // All rows go in one transaction: an interrupted write-back leaves the file as it was.
-    p([&] {
-      db->BeginTrans();
-      writing = true;
-    });
   }
   if (writing) {
     const int count = std::clamp<int>(s.PresetCount, 0, kMaxPresets);
     for (int k = 1; k <= count; ++k) {
       const PresetDef& d = s.Presets[static_cast<std::size_t>(k - 1)];
       if (p.test([&] { return var_filter == names::kAlle || UpperCase(var_filter) == UpperCase(d.VarName); })) {
+        // A field that failed to load holds another row's value or none; the stored row stays as it is.
+        if (!d.Loaded) {
+          p([&] {
+            Fail(ErrorNumber::InvalidProcedureCall, "Preset row " + D(k) + " ('" + d.VarName + "', element " +
+                                                        D(d.OffsetOrBitNo) +
+                                                        ") was not read whole; its stored values are kept");
+          });
+          continue;
+        }
         // Without its own row current, an element's values would land in whichever row was current before.
-        bool current = false;
-        p([&] {
-          rs->MoveToBookmark(d.Bookmark);
-          current = true;
-        });
-        if (!current) continue;
-        bool editing = false;
-        p([&] {
-          rs->Edit();
-          editing = true;
-        });
-        if (!editing) continue;
+        if (!Ran(p, [&] { rs->MoveToBookmark(d.Bookmark); })) continue;
+        if (!Ran(p, [&] { rs->Edit(); })) continue;
         p([&] { rs->SetField("abs_max", Value::Double(d.AbsMax)); });
         p([&] { rs->SetField("abs_min", Value::Double(d.AbsMin)); });
         p([&] { rs->SetField("offset_or_bitno", Value::Integer(d.OffsetOrBitNo)); });
@@ -138,12 +151,7 @@ void INI_Datenbank_Schreiben(MService& s, MGlobal& g, const std::string& databas
         p([&] { rs->Update(); });
       }
     }
-    bool committed = false;
-    p([&] {
-      db->CommitTrans();
-      committed = true;
-    });
-    if (!committed) p([&] { db->Rollback(); });
+    if (!Ran(p, [&] { db->CommitTrans(); })) p([&] { db->Rollback(); });
   }
   if (rs) p([&] { rs->Close(); });
   if (db) p([&] { db->Close(); });

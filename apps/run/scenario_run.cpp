@@ -164,7 +164,8 @@ ordered_json PresetJson(const PresetDef& d) {
           {"AbsMax", d.AbsMax},
           {"Min", d.Min},
           {"Max", d.Max},
-          {"Pass", d.Pass}};
+          {"Pass", d.Pass},
+          {"Loaded", d.Loaded}};
 }
 
 template <class Array, class F>

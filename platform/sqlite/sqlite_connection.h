@@ -16,6 +16,8 @@ struct Connection {
   int busy_timeout_ms = 0;
   bool closed = false;
   bool transaction = false;  // BeginTrans ran and neither CommitTrans nor Rollback has ended it
+  // The engine reported a damaged page or an I/O error on this connection; nothing is committed after that.
+  mutable bool damaged = false;
 
   // Some failures (a full disk, RAISE(ROLLBACK) in a trigger) undo the whole transaction; the statements after
   // them would each be stored at once. Throws instead, so a write-back is never stored in part.
@@ -45,7 +47,15 @@ struct Connection {
   }
 
   [[noreturn]] void FailWith(int rc, const std::string& what) const {
+    if (IsDamage(rc)) damaged = true;
     FailFromSqlite(rc, db, path, what, busy_timeout_ms);
+  }
+
+  // Throws once the engine met damage: a write-back must not be stored into a file it cannot read.
+  void RequireUndamaged() const {
+    if (damaged)
+      Fail(kUnrecognizedFormat, "The preset database '" + path +
+                                    "' reported a damaged page or a read error; nothing of the write-back is stored");
   }
 
   // Runs SQL without results; throws with what it was doing.

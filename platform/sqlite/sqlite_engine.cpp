@@ -34,6 +34,7 @@ class SqliteDatabase : public Database {
       c_->transaction = false;
       throw;
     }
+    c_->RequireUndamaged();
     c_->Exec("COMMIT", "Could not store the changes in the preset database");
     c_->transaction = false;
   }

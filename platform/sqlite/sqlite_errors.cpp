@@ -8,6 +8,15 @@ namespace pressidor::sqlite {
 
 void Fail(std::int32_t number, const std::string& description) { throw Failure(number, description, kSource); }
 
+bool IsDamage(int rc) {
+  switch (rc & 0xff) {
+    case SQLITE_CORRUPT:
+    case SQLITE_NOTADB:
+    case SQLITE_IOERR: return true;
+    default: return false;
+  }
+}
+
 void FailFromSqlite(int rc, sqlite3* db, const std::string& path, const std::string& what, int busy_timeout_ms) {
   const std::string message = db ? sqlite3_errmsg(db) : sqlite3_errstr(rc);
   const std::string head = what + " '" + path + "': " + message;

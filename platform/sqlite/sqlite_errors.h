@@ -31,6 +31,9 @@ enum DatabaseError : std::int32_t {
 
 [[noreturn]] void Fail(std::int32_t number, const std::string& description);
 
+// Whether an SQLite result code says the file is damaged or cannot be read (malformed, not a database, I/O).
+bool IsDamage(int rc);
+
 // Throws the failure for an SQLite result code: what was being done, the file, SQLite's own message, and for
 // a busy file how long it waited. Locked and read-only files get their own numbers.
 [[noreturn]] void FailFromSqlite(int rc, sqlite3* db, const std::string& path, const std::string& what,

@@ -135,6 +135,29 @@ TEST_F(PresetBadFileTest, AMissingFileIsAnnouncedAndReported) {
   EXPECT_FALSE(std::filesystem::exists(DbPath())) << "opening must not create the file";
 }
 
+// The file was damaged after the load, behind the machine's own rows: the write-back's walk meets the damaged
+// page, and nothing is stored into the file, though the rows it would change still read.
+TEST_F(PresetBadFileTest, ADamagedPageMetOnTheWayLeavesTheFileByteForByteAsItWas) {
+  for (int k = 0; k < 10; ++k) Insert("'B', '" + std::string(3000, 'x') + "', " + D(k) + ", 1000, 0, 900, 100, 1");
+  ASSERT_EQ(Load("A"), 2);
+  for (int k = 0; k < 2; ++k) service_.Presets[static_cast<std::size_t>(k)].Max = 555;
+  DamageLastTablePage(DbPath());
+  const std::string damaged = FileBytes(DbPath());
+  ClearReports();
+
+  Store();
+  EXPECT_EQ(FileBytes(DbPath()), damaged) << "the damaged file was written to";
+  ASSERT_EQ(Reports().size(), 2u) << ReportDump();
+  EXPECT_EQ(Reports()[0].number, 3343);
+  EXPECT_NE(Reports()[0].description.find("malformed"), std::string::npos) << ReportDump();
+  EXPECT_NE(Reports()[1].description.find("nothing is written back"), std::string::npos) << ReportDump();
+  EXPECT_EQ(Reports()[1].procedure, "INI_Datenbank_Schreiben");
+
+  ClearReports();
+  EXPECT_EQ(Load("A"), 2);
+  EXPECT_EQ(service_.Presets[0].Max, 900);
+}
+
 // Another panel holds the file: one writing (exclusive lock) blocks both, one about to write (reserved lock)
 // blocks only our write-back.
 TEST_F(PresetBadFileTest, ALockedDatabaseIsReportedAfterAShortWait) {

@@ -36,5 +36,40 @@ TEST_F(PresetEngineTest, AMachineIsLoadedThroughItsIndexInKeyOrder) {
   sqlite3_close(db);
 }
 
+// Whatever its caller does after the engine reported damage, the engine commits nothing into that file.
+TEST_F(PresetEngineTest, NoCommitAfterTheEngineMetADamagedPage) {
+  MakeDatabase({"'A', 'V', 0, 1000, 0, 900, 100, 1"});
+  for (int k = 0; k < 10; ++k) Insert("'B', '" + std::string(3000, 'x') + "', " + D(k) + ", 1000, 0, 900, 100, 1");
+  DamageLastTablePage(DbPath());
+  const std::string damaged = FileBytes(DbPath());
+
+  sqlite::SqliteEngine engine(50);
+  std::unique_ptr<Database> db = engine.OpenDatabase(DbPath());
+  std::unique_ptr<Recordset> rs = db->OpenPresets(std::nullopt);
+  const Value first = rs->Bookmark();
+  try {
+    while (!rs->EOF_()) rs->MoveNext();
+    FAIL() << "the walk read past the damaged page";
+  } catch (const Failure& f) {
+    EXPECT_EQ(f.number, 3343) << f.description;
+  }
+  db->BeginTrans();
+  rs->MoveToBookmark(first);
+  rs->Edit();
+  rs->SetField("Max", Value::Double(1));
+  rs->Update();
+  try {
+    db->CommitTrans();
+    FAIL() << "committed into a damaged file";
+  } catch (const Failure& f) {
+    EXPECT_EQ(f.number, 3343);
+    EXPECT_NE(f.description.find("nothing of the write-back is stored"), std::string::npos) << f.description;
+  }
+  db->Rollback();
+  rs->Close();
+  db->Close();
+  EXPECT_EQ(FileBytes(DbPath()), damaged);
+}
+
 }  // namespace
 }  // namespace pressidor::testing

@@ -115,6 +115,7 @@ TEST_F(PresetLoadTest, ColumnValuesOfAnyStoredTypeFailOnlyTheirOwnField) {
     d = PresetDef{};
     d.OffsetOrBitNo = d.Pass = 77;
     d.AbsMax = d.AbsMin = d.Max = d.Min = 77;
+    d.Loaded = true;  // as an earlier load left it
     ClearReports();
 
     ASSERT_EQ(Load("A"), 1);
@@ -126,6 +127,7 @@ TEST_F(PresetLoadTest, ColumnValuesOfAnyStoredTypeFailOnlyTheirOwnField) {
                        : col == "Max"           ? d.Max
                                                 : d.Min;
     EXPECT_EQ(got, c.expected);
+    EXPECT_EQ(d.Loaded, c.failure_number == 0);
     if (c.failure_number == 0) {
       EXPECT_TRUE(Reports().empty()) << ReportDump();
     } else {
@@ -151,6 +153,7 @@ TEST_F(PresetLoadTest, ANullVarNameKeepsTheOldNameAndReadsTheRest) {
   ASSERT_EQ(Load("A"), 1);
   EXPECT_EQ(service_.Presets[0].VarName, "older");
   EXPECT_EQ(service_.Presets[0].OffsetOrBitNo, 5);
+  EXPECT_FALSE(service_.Presets[0].Loaded);
   ASSERT_EQ(Reports().size(), 1u) << ReportDump();
   EXPECT_EQ(Reports()[0].number, 94);
 }

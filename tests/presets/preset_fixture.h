@@ -156,6 +156,32 @@ inline void WriteBytes(const std::string& path, const std::string& bytes) {
   out << bytes;
 }
 
+// Overwrites the head of the last leaf page of PRESET_DEFS, so that reading the rows stored there fails as
+// "database disk image is malformed" while the pages before it still read. Give the table rows enough to fill
+// several pages first.
+inline void DamageLastTablePage(const std::string& path) {
+  sqlite3* db = nullptr;
+  ASSERT_EQ(sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);
+  sqlite3_stmt* st = nullptr;
+  ASSERT_EQ(sqlite3_prepare_v2(db,
+                               "SELECT max(pageno), (SELECT page_size FROM pragma_page_size) FROM dbstat "
+                               "WHERE name = 'PRESET_DEFS' AND pagetype = 'leaf'",
+                               -1, &st, nullptr),
+            SQLITE_OK)
+      << sqlite3_errmsg(db);
+  ASSERT_EQ(sqlite3_step(st), SQLITE_ROW);
+  const std::int64_t page = sqlite3_column_int64(st, 0);
+  const std::int64_t page_size = sqlite3_column_int64(st, 1);
+  sqlite3_finalize(st);
+  sqlite3_close(db);
+  ASSERT_GT(page, 2) << "the table fills one page only";
+  std::fstream f(path, std::ios::in | std::ios::out | std::ios::binary);
+  f.seekp((page - 1) * page_size);
+  const std::string garbage(64, '\xff');
+  f.write(garbage.data(), static_cast<std::streamsize>(garbage.size()));
+  ASSERT_TRUE(f.good());
+}
+
 // Members are public so that rows of case tables can arrange the fixture.
 class PresetTest : public ::testing::Test {
  public:

@@ -121,6 +121,27 @@ TEST_F(PresetWriteTest, ARowThatFailsIsReportedAndTheOthersAreStored) {
   }
 }
 
+// A row with a field that failed to load holds an older row's value there (a Pass of 0 would open the gauge to
+// every operator for good): it is not written back, and the other rows are.
+TEST_F(PresetWriteTest, ARowNotReadWholeKeepsItsStoredValues) {
+  ExecOn(DbPath(), "UPDATE PRESET_DEFS SET Pass = NULL WHERE id = 3");
+  ASSERT_EQ(Load("A"), 3);
+  ASSERT_FALSE(service_.Presets[1].Loaded);
+  ChangeAll();
+  ClearReports();
+  Store();
+  ASSERT_EQ(Reports().size(), 1u) << ReportDump();
+  EXPECT_EQ(Reports()[0].procedure, "INI_Datenbank_Schreiben");
+  EXPECT_NE(Reports()[0].description.find("Preset row 2 ('V1', element 12) was not read whole"), std::string::npos)
+      << ReportDump();
+  EXPECT_EQ(DumpRows(DbPath()), (std::vector<std::string>{
+                                    "1|A|V1|11|1000r|-1000r|10.5r|1r|1",
+                                    "2|B|V1|0|1000r|0r|900r|100r|1",
+                                    "3|A|V1|1|1000r|0r|800r|200r|NULL",
+                                    "4|A|V2|13|3000r|-1000r|30.5r|3r|3",
+                                }));
+}
+
 // A failure that undoes the whole transaction must not let the later rows be stored one by one.
 TEST_F(PresetWriteTest, AFailureThatUndoesTheTransactionLeavesTheFileAsBefore) {
   ExecOn(DbPath(),

@@ -86,7 +86,8 @@ TEST(Run, StartUpReadsTheScenarioAndSnapshotsKeepTheirMoment) {
   EXPECT_EQ(out["final"]["control"]["Height"], 11520);  // the resize snapped back
   EXPECT_EQ(out["final"]["variables"]["Ch-1.intern<.passwort>"], 4);
   EXPECT_EQ(created["state"]["KeyColours"].size(), 11u);
-  EXPECT_EQ(created["state"]["GaugeDefs"][0].size(), 8u);
+  EXPECT_EQ(created["state"]["GaugeDefs"][0].size(), 9u);  // the eight fields and Loaded
+  EXPECT_EQ(created["state"]["GaugeDefs"][0]["Loaded"], false);
 }
 
 TEST(Run, FilesArriveByteForByteAndPresetsInTheirOrder) {

@@ -30,9 +30,11 @@ void Pressidor::UserControl_Show() noexcept {
   p([&] { OpenIni(ini, g(), names::IniFile(st.ComponentName), true, false); });
   for (int i = 1; i <= 10; ++i) {
     FooterKey& key = st.FooterKeys.at(i - 1);
-    p([&] { key.InUse = InputIniBoolean(ini, g(), "Machine" + D(st.CurrentMachine), "F" + D(i), false); });
+    p([&] {
+      key.InUse = InputIniBoolean(ini, g(), "Machine" + DecimalText(st.CurrentMachine), "F" + DecimalText(i), false);
+    });
     if (key.InUse) {
-      p([&] { key.Picture = InputIniString(ini, g(), "Footer", "F" + D(i), true); });
+      p([&] { key.Picture = InputIniString(ini, g(), "Footer", "F" + DecimalText(i), true); });
     } else {
       p([&] { key.Picture = names::EmptyKeyPicture(res); });
     }
@@ -42,7 +44,7 @@ void Pressidor::UserControl_Show() noexcept {
   }
   p([&] {
     st.FooterKeys.at(2).Picture =
-        InputIniString(ini, g(), "Footer", "F3", true) + D(st.PasswordLevel) + "_" + res + ".gif";
+        InputIniString(ini, g(), "Footer", "F3", true) + DecimalText(st.PasswordLevel) + "_" + res + ".gif";
   });
   p([&] { CloseIni(ini, g()); });
 

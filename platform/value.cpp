@@ -285,7 +285,7 @@ std::string ToStr(const Value& v) {
   }
 }
 
-std::string D(std::int64_t n) { return std::to_string(n); }
+std::string DecimalText(std::int64_t n) { return std::to_string(n); }
 
 std::string NumberText(double d) {
   const std::string s = FormatSignificant(d, 15);

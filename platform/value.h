@@ -74,8 +74,9 @@ std::string ToStr(const Value& v);
 std::int16_t RoundToInt16(double d);
 std::int32_t RoundToInt32(double d);
 
-// The decimal text of a whole number without blanks: "7", "-3", "12".
-std::string D(std::int64_t n);
+// The decimal text of a whole number without blanks: "7", "-3", "12". Every number that becomes part of a
+// variable name, INI section or key, text key or file name is written so.
+std::string DecimalText(std::int64_t n);
 
 // The text form of a bound handed to a setpoint field: decimal point ".", one
 // leading blank for a value that is not negative (" 1000", "-100", " 2.5").

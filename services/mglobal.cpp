@@ -22,7 +22,7 @@ void HoleAufloesung(MGlobal& g, Container& screen, std::int16_t base_width) {
   p([&] { h = HeightOfWidthClass(base_width); });
   p([&] { g.Resolution = ToInt16(g.platform.variables.Read(names::kAufloesung)); });
   if (g.Resolution > base_width || g.Resolution < 800) g.Resolution = base_width;
-  g.ResolutionText = D(g.Resolution);
+  g.ResolutionText = DecimalText(g.Resolution);
   p([&] { g.TwipsPerPixelX = screen.TwipsPerPixelX(); });
   p([&] { g.TwipsPerPixelY = screen.TwipsPerPixelY(); });
   p([&] {
@@ -75,7 +75,7 @@ void PosObjekt(MGlobal& g, Child& target, float new_height, float new_left, floa
       if (fs < min_font_size) fs = min_font_size;
     }
     if (p.test([&] { return UpperCase(target.TypeName()) == "VWSINDEX"; })) {
-      p([&] { target.SetFontClass("LSU" + D(fs)); });
+      p([&] { target.SetFontClass("LSU" + DecimalText(fs)); });
       if (p.test([&] {
             // The alignment is read whatever the flags say, as the classic And evaluates every part.
             const std::int16_t a = target.Alignment();

@@ -22,7 +22,7 @@ struct MGlobal {
 
   // Scale factors and picture suffix, recomputed by every start-up.
   std::int16_t Resolution = 0;  // width class in pixels
-  std::string ResolutionText;   // D(Resolution)
+  std::string ResolutionText;   // DecimalText(Resolution)
   float FactorX = 0;
   float FactorY = 0;
   float TwipsPerPixelX = 0;

@@ -19,9 +19,9 @@ inline const std::string kVariable2 = "param_i2";
 inline const std::string kAlle = "alle";
 inline const std::string kEntryRefusedTextKey = "15000";
 
-inline std::string Maschinenbez(int machine) { return "parameter<.maschinenbez_" + D(machine) + ">"; }
+inline std::string Maschinenbez(int machine) { return "parameter<.maschinenbez_" + DecimalText(machine) + ">"; }
 inline std::string NegativeRangeFlag(int machine, int gauge) {
-  return "parameter<.druk_" + D(machine) + "_" + D(gauge) + ">";
+  return "parameter<.druk_" + DecimalText(machine) + "_" + DecimalText(gauge) + ">";
 }
 
 // "Ch1." + M + "_T_pressidor<.m" + M + suffix: the machine's arrays and its change signal.
@@ -39,7 +39,7 @@ inline std::string DatabaseFile(const std::string& component) { return component
 // Text keys "@" + component + "." + n and "@" + component + "." + machine + "." + n.
 inline std::string TextKey(const std::string& component, const std::string& n) { return "@" + component + "." + n; }
 inline std::string MachineTextKey(const std::string& component, const std::string& machine, int n) {
-  return "@" + component + "." + machine + "." + D(n);
+  return "@" + component + "." + machine + "." + DecimalText(n);
 }
 
 inline std::string EmptyKeyPicture(const std::string& res) { return "Standard\\empty_" + res + ".gif"; }

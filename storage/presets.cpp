@@ -20,7 +20,7 @@ auto ReadColumn(Recordset& rs, const char* column, int row, Convert convert) {
   try {
     return convert(rs.Field(column));
   } catch (Failure& f) {
-    f.description += " (column " + std::string(column) + " of preset row " + D(row) + ")";
+    f.description += " (column " + std::string(column) + " of preset row " + DecimalText(row) + ")";
     throw;
   }
 }
@@ -64,9 +64,9 @@ std::int16_t INI_Datenbank_Einlesen(MService& s, MGlobal& g, const std::string& 
           })) {
         if (n == kMaxPresets) {
           p([&] {
-            Fail(ErrorNumber::SubscriptOutOfRange, "More than " + D(kMaxPresets) + " preset rows of machine type '" +
-                                                       machine_type + "': only the first " + D(kMaxPresets) +
-                                                       " are loaded");
+            Fail(ErrorNumber::SubscriptOutOfRange, "More than " + DecimalText(kMaxPresets) +
+                                                       " preset rows of machine type '" + machine_type +
+                                                       "': only the first " + DecimalText(kMaxPresets) + " are loaded");
           });
           break;
         }

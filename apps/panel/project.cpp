@@ -123,8 +123,8 @@ std::string CheckMachine(const std::map<std::string, Value>& v) {
   } catch (const Failure&) {
   }
   if (text.empty())
-    return "machine " + D(machine) + " is not in the project: it has no designation \"" + names::Maschinenbez(machine) +
-           "\"";
+    return "machine " + DecimalText(machine) + " is not in the project: it has no designation \"" +
+           names::Maschinenbez(machine) + "\"";
   return "";
 }
 

@@ -147,8 +147,9 @@ ordered_json PresetRows(const fs::path& path) {
   return rows;
 }
 
-ordered_json J(const Value& v) { return ordered_json(ValueToJson(v)); }
-ordered_json J(float f) { return J(Value::Single(f)); }
+// A value in the result document; a float prints with the digits a single-precision value has.
+ordered_json JsonOf(const Value& v) { return ordered_json(ValueToJson(v)); }
+ordered_json JsonOf(float f) { return JsonOf(Value::Single(f)); }
 
 // A report's number as the integer it nearly always is.
 ordered_json WholeOrNot(double d) {
@@ -157,7 +158,7 @@ ordered_json WholeOrNot(double d) {
 }
 
 ordered_json PresetJson(const PresetDef& d) {
-  return {{"Bookmark", J(d.Bookmark)},
+  return {{"Bookmark", JsonOf(d.Bookmark)},
           {"VarName", d.VarName},
           {"OffsetOrBitNo", d.OffsetOrBitNo},
           {"AbsMin", d.AbsMin},
@@ -199,14 +200,14 @@ ordered_json StateJson(const State& st) {
 
 ordered_json ChildJson(const RecordingChild& child) {
   ordered_json c = ordered_json::object();
-  for (const auto& [member, value] : child.Properties()) c[member] = J(value);
+  for (const auto& [member, value] : child.Properties()) c[member] = JsonOf(value);
   if (!child.Keys().empty()) {
     ordered_json keys = ordered_json::object();
     for (const auto& [key, values] : child.Keys()) {
       ordered_json k = ordered_json::object();
       for (const char* member : {"TasteBild", "TasteFreigabe", "TasteFarbe", "TasteTextNr"}) {
         const auto it = values.find(member);
-        if (it != values.end()) k[member] = J(it->second);
+        if (it != values.end()) k[member] = JsonOf(it->second);
       }
       keys[std::to_string(key)] = std::move(k);
     }
@@ -317,10 +318,10 @@ class Run {
     s["state"] = StateJson(page_->state());
     s["module"] = {{"Resolution", g.Resolution},
                    {"ResolutionText", g.ResolutionText},
-                   {"FactorX", J(g.FactorX)},
-                   {"FactorY", J(g.FactorY)},
-                   {"TwipsPerPixelX", J(g.TwipsPerPixelX)},
-                   {"TwipsPerPixelY", J(g.TwipsPerPixelY)},
+                   {"FactorX", JsonOf(g.FactorX)},
+                   {"FactorY", JsonOf(g.FactorY)},
+                   {"TwipsPerPixelX", JsonOf(g.TwipsPerPixelX)},
+                   {"TwipsPerPixelY", JsonOf(g.TwipsPerPixelY)},
                    {"ArabicLayout", g.ArabicLayout},
                    {"ReportCount", g.errors.ReportCount()},
                    {"PresetCount", sv.PresetCount},
@@ -330,14 +331,14 @@ class Run {
     ordered_json drawing = ordered_json::array();
     for (const ShapeRecord& shape : box.Drawing())
       drawing.push_back({{"shape", shape.shape == ShapeRecord::Kind::Line ? "line" : "box"},
-                         {"x1", J(shape.x1)},
-                         {"y1", J(shape.y1)},
-                         {"x2", J(shape.x2)},
-                         {"y2", J(shape.y2)},
+                         {"x1", JsonOf(shape.x1)},
+                         {"y1", JsonOf(shape.y1)},
+                         {"x2", JsonOf(shape.x2)},
+                         {"y2", JsonOf(shape.y2)},
                          {"color", shape.colour}});
     s["control"] = {
-        {"Width", J(box.CurrentWidth())},
-        {"Height", J(box.CurrentHeight())},
+        {"Width", JsonOf(box.CurrentWidth())},
+        {"Height", JsonOf(box.CurrentHeight())},
         {"AutoRedraw", box.CurrentAutoRedraw()},
         {"Picture", box.CurrentPicture() ? ordered_json(ProjectName(box.CurrentPicture()->Path())) : ordered_json()},
         {"drawing", std::move(drawing)}};
@@ -348,7 +349,7 @@ class Run {
     }
     s["children"] = std::move(children);
     ordered_json variables = ordered_json::object();
-    for (const auto& [name, value] : variables_.Snapshot()) variables[name] = J(value);
+    for (const auto& [name, value] : variables_.Snapshot()) variables[name] = JsonOf(value);
     s["variables"] = std::move(variables);
     s["presets_db"] = PresetRows(database_path_);
     s["messages"] = rec_.messages().Texts();

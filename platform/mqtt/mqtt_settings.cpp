@@ -105,14 +105,14 @@ void ApplySettingsFile(MqttSettings& s, const std::string& path) {
     const std::string t = Trim(line);
     if (t.empty() || t[0] == '#' || t[0] == ';' || t == "[mqtt]") continue;
     const auto eq = t.find('=');
-    const std::string where = "MQTT settings file '" + path + "' line " + D(number);
+    const std::string where = "MQTT settings file '" + path + "' line " + DecimalText(number);
     if (eq == std::string::npos) Bad(where + ": expected key = value");
     const std::string key = Trim(t.substr(0, eq));
     const std::string value = Trim(t.substr(eq + 1));
     long n = 0;
     auto number_in = [&](long low, long high) {
       if (!ParseInt(value, low, high, n))
-        Bad(where + ": " + key + " must be a whole number from " + D(low) + " to " + D(high));
+        Bad(where + ": " + key + " must be a whole number from " + DecimalText(low) + " to " + DecimalText(high));
       return n;
     };
     if (key == "client_id")
@@ -153,8 +153,8 @@ void ApplyEnvironment(MqttSettings& s) {
 
 std::string Describe(const MqttSettings& s) {
   const bool v6 = s.host.find(':') != std::string::npos;
-  std::string d = std::string(s.tls ? "mqtts://" : "mqtt://") + (v6 ? "[" + s.host + "]" : s.host) + ":" + D(s.port) +
-                  "/" + s.prefix + " as '" + s.client_id + "'";
+  std::string d = std::string(s.tls ? "mqtts://" : "mqtt://") + (v6 ? "[" + s.host + "]" : s.host) + ":" +
+                  DecimalText(s.port) + "/" + s.prefix + " as '" + s.client_id + "'";
   if (!s.user.empty()) d += ", with user name";
   if (!s.password.empty()) d += ", with password";
   return d;

@@ -29,7 +29,7 @@ TEST_F(StartupTest, NamesTheMachinesVariablesByItsNumber) {
       {Value::Integer(12), "parameter<.maschinenbez_12>", "parameter<.druk_12_1>", "parameter<.druk_12_8>", 12},
       {Value::Integer(-3), "parameter<.maschinenbez_-3>", "parameter<.druk_-3_1>", "parameter<.druk_-3_8>", -3},
       {Value::Double(2.5), "parameter<.maschinenbez_2>", "parameter<.druk_2_1>", "parameter<.druk_2_8>", 2},
-      // A machine number that does not convert leaves 0 and the names are built with D(0).
+      // A machine number that does not convert leaves 0 and the names are built with DecimalText(0).
       {Value::String("Presse"), "parameter<.maschinenbez_0>", "parameter<.druk_0_1>", "parameter<.druk_0_8>", 0},
       {Value::Null(), "parameter<.maschinenbez_0>", "parameter<.druk_0_1>", "parameter<.druk_0_8>", 0},
   };

@@ -149,9 +149,9 @@ TEST(ValueConversion, ToDoubleAndSingle) {
 }
 
 TEST(ValueText, DecimalAndNumberText) {
-  EXPECT_EQ("7", D(7));
-  EXPECT_EQ("-3", D(-3));
-  EXPECT_EQ("12", D(12));
+  EXPECT_EQ("7", DecimalText(7));
+  EXPECT_EQ("-3", DecimalText(-3));
+  EXPECT_EQ("12", DecimalText(12));
   const struct {
     double in;
     const char* want;

@@ -133,8 +133,8 @@ void INI_Datenbank_Schreiben(MService& s, MGlobal& g, const std::string& databas
         // A field that failed to load holds another row's value or none; the stored row stays as it is.
         if (!d.Loaded) {
           p([&] {
-            Fail(ErrorNumber::InvalidProcedureCall, "Preset row " + D(k) + " ('" + d.VarName + "', element " +
-                                                        D(d.OffsetOrBitNo) +
+            Fail(ErrorNumber::InvalidProcedureCall, "Preset row " + DecimalText(k) + " ('" + d.VarName + "', element " +
+                                                        DecimalText(d.OffsetOrBitNo) +
                                                         ") was not read whole; its stored values are kept");
           });
           continue;

@@ -138,7 +138,8 @@ TEST_F(PresetBadFileTest, AMissingFileIsAnnouncedAndReported) {
 // The file was damaged after the load, behind the machine's own rows: the write-back's walk meets the damaged
 // page, and nothing is stored into the file, though the rows it would change still read.
 TEST_F(PresetBadFileTest, ADamagedPageMetOnTheWayLeavesTheFileByteForByteAsItWas) {
-  for (int k = 0; k < 10; ++k) Insert("'B', '" + std::string(3000, 'x') + "', " + D(k) + ", 1000, 0, 900, 100, 1");
+  for (int k = 0; k < 10; ++k)
+    Insert("'B', '" + std::string(3000, 'x') + "', " + DecimalText(k) + ", 1000, 0, 900, 100, 1");
   ASSERT_EQ(Load("A"), 2);
   for (int k = 0; k < 2; ++k) service_.Presets[static_cast<std::size_t>(k)].Max = 555;
   DamageLastTablePage(DbPath());

@@ -39,7 +39,8 @@ TEST_F(PresetEngineTest, AMachineIsLoadedThroughItsIndexInKeyOrder) {
 // Whatever its caller does after the engine reported damage, the engine commits nothing into that file.
 TEST_F(PresetEngineTest, NoCommitAfterTheEngineMetADamagedPage) {
   MakeDatabase({"'A', 'V', 0, 1000, 0, 900, 100, 1"});
-  for (int k = 0; k < 10; ++k) Insert("'B', '" + std::string(3000, 'x') + "', " + D(k) + ", 1000, 0, 900, 100, 1");
+  for (int k = 0; k < 10; ++k)
+    Insert("'B', '" + std::string(3000, 'x') + "', " + DecimalText(k) + ", 1000, 0, 900, 100, 1");
   DamageLastTablePage(DbPath());
   const std::string damaged = FileBytes(DbPath());
 

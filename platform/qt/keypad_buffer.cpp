@@ -40,6 +40,13 @@ bool KeypadBuffer::Press(PadKey key, char digit) {
       text_ = base + '.';
       return true;
     }
+    case PadKey::Minus:
+      if (fresh || text_.empty()) {
+        text_ = "-";
+        return true;
+      }
+      text_ = negative ? text_.substr(1) : "-" + text_;
+      return true;
     case PadKey::Sign:
       // The sign applies to what is shown, the value the entry started on included.
       fresh_ = fresh;

@@ -9,7 +9,9 @@
 
 namespace pressidor::qt {
 
-enum class PadKey { Digit, Point, Sign, Backspace, Clear };
+// Sign is the keypad's ± key: it changes the sign of what is shown. Minus is the keyboard's "-": typed on the
+// start value or on nothing it begins a negative number ("-" then "50" gives -50); later it acts as ±.
+enum class PadKey { Digit, Point, Sign, Minus, Backspace, Clear };
 
 class KeypadBuffer {
  public:

@@ -53,7 +53,7 @@ std::unique_ptr<pressidor::Fußzeile> QtChildFactory::CreateFußzeile(const Chil
 }
 
 std::unique_ptr<pressidor::Eingabemaske> QtChildFactory::CreateEingabemaske(const ChildDesign& d) {
-  return Own<pressidor::Eingabemaske>(new QtEingabemaske(d, s_->scale, s_->sink, &s_->site));
+  return Own<pressidor::Eingabemaske>(new QtEingabemaske(d, s_->scale, s_->sink, s_->texts, &s_->site));
 }
 
 std::unique_ptr<pressidor::IniEingabe> QtChildFactory::CreateIniEingabe(const ChildDesign& d) {

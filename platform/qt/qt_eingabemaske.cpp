@@ -15,6 +15,10 @@ namespace pressidor::qt {
 
 namespace {
 
+const QColor kRefusedRed(200, 0, 0);
+// The smallest text height that stays legible on the 800 panel, in pixels.
+constexpr int kMinHintPixels = 12;
+
 bool WithinBounds(double n, const QtSollwert* field) {
   if (!field) return true;
   if (auto lo = field->LowerLimit(); lo && n < *lo) return false;
@@ -22,34 +26,43 @@ bool WithinBounds(double n, const QtSollwert* field) {
   return true;
 }
 
-QString BoundsText(const QtSollwert* field) {
-  if (!field) return {};
-  const auto lo = field->LowerLimit(), hi = field->UpperLimit();
-  if (!lo && !hi) return {};
-  const QString a = lo ? QString::fromStdString(FormatNumber(*lo)) : QString();
-  const QString b = hi ? QString::fromStdString(FormatNumber(*hi)) : QString();
-  return a + QString::fromUtf8(" \u2026 ") + b;
-}
+QString Number(const std::optional<double>& n) { return n ? QString::fromStdString(FormatNumber(*n)) : QString(); }
+
+std::string StartText(const pressidor::Value& v) { return v.IsNumeric() ? FormatNumber(v.RawNumber()) : std::string(); }
 
 }  // namespace
 
 struct QtEingabemaske::State {
+  explicit State(const TextCatalogue& t) : texts(t) {}
+  const TextCatalogue& texts;
   bool aktiv = false;
   Sollwert* target = nullptr;
   QtSollwert* field = nullptr;  // the target when it is one of ours: bounds and the editing mark
   pressidor::Value original;
-  Colour original_colour = kBlack;
-  bool colour_known = false;
   KeypadBuffer buffer;
-  bool refused = false;
+  bool refused = false;  // Enter was refused: the hint names the bounds
+  bool red = false;      // the typed value shows red
+  bool enter_ready = true;
 
   QLabel* display = nullptr;
-  QLabel* bounds = nullptr;
+  QLabel* hint = nullptr;
+  QPushButton *enter = nullptr, *esc = nullptr, *clear = nullptr;
   std::vector<QPushButton*> keys;
+
+  QString Text(const DialogText& t) const { return QString::fromStdString(texts.Text(t)); }
+  // "100 … 900", or the template's words around the bounds.
+  QString BoundsLine(const DialogText* words) const {
+    if (!field || (!field->LowerLimit() && !field->UpperLimit())) return {};
+    const QString lo = Number(field->LowerLimit()), hi = Number(field->UpperLimit());
+    if (!words) return lo + QString::fromUtf8(" \u2026 ") + hi;
+    return Text(*words).arg(lo, hi);
+  }
+  bool Unchanged() const { return buffer.Text() == StartText(original); }
 };
 
-QtEingabemaske::QtEingabemaske(const ChildDesign& d, TwipsScale scale, EventSink sink, QWidget* parent)
-    : QWidget(parent), ChildCore(*this, d, scale, std::move(sink)), s_(new State) {
+QtEingabemaske::QtEingabemaske(const ChildDesign& d, TwipsScale scale, EventSink sink, const TextCatalogue& texts,
+                               QWidget* parent)
+    : QWidget(parent), ChildCore(*this, d, scale, std::move(sink)), s_(new State(texts)) {
   setFocusPolicy(Qt::StrongFocus);
   setAutoFillBackground(false);
   // A keypad reads 7 8 9 from the left in every language.
@@ -65,10 +78,11 @@ QtEingabemaske::QtEingabemaske(const ChildDesign& d, TwipsScale scale, EventSink
   pal.setColor(QPalette::Window, Qt::white);
   pal.setColor(QPalette::WindowText, Qt::black);
   s_->display->setPalette(pal);
-  s_->bounds = new QLabel(this);
-  s_->bounds->setAlignment(Qt::AlignCenter);
+  s_->hint = new QLabel(this);
+  s_->hint->setAlignment(Qt::AlignCenter);
+  s_->hint->setWordWrap(true);
   column->addWidget(s_->display, 3);
-  column->addWidget(s_->bounds, 1);
+  column->addWidget(s_->hint, 1);
 
   auto* grid = new QGridLayout;
   grid->setSpacing(6);
@@ -79,6 +93,7 @@ QtEingabemaske::QtEingabemaske(const ChildDesign& d, TwipsScale scale, EventSink
     connect(b, &QPushButton::clicked, this, action);
     grid->addWidget(b, row, col, 1, span);
     s_->keys.push_back(b);
+    return b;
   };
   const char* digits = "789456123";
   for (int i = 0; i < 9; ++i) {
@@ -89,50 +104,61 @@ QtEingabemaske::QtEingabemaske(const ChildDesign& d, TwipsScale scale, EventSink
   add("0", 3, 1, 1, [this] { PressDigit('0'); });
   add(".", 3, 2, 1, [this] { PressPoint(); });
   add(QString::fromUtf8("\u2190"), 4, 0, 1, [this] { PressBackspace(); });
-  add("C", 4, 1, 2, [this] { PressClear(); });
-  add("Esc", 5, 0, 1, [this] { PressEscape(); });
-  add("Enter", 5, 1, 2, [this] { PressEnter(); });
+  s_->clear = add({}, 4, 1, 2, [this] { PressClear(); });
+  s_->esc = add({}, 5, 0, 1, [this] { PressEscape(); });
+  s_->enter = add({}, 5, 1, 2, [this] { PressEnter(); });
   column->addLayout(grid, 12);
+  Retranslate();
   ApplySizes(height());
 }
 
 QtEingabemaske::~QtEingabemaske() = default;
+
+void QtEingabemaske::Retranslate() {
+  s_->clear->setText(s_->Text(texts::kKeypadClear));
+  s_->esc->setText(s_->Text(texts::kKeypadEsc));
+  s_->enter->setText(s_->Text(texts::kKeypadEnter));
+  ShowEntry(s_->refused);
+}
 
 bool QtEingabemaske::Aktiv() { return s_->aktiv; }
 
 void QtEingabemaske::SetAktiv(bool aktiv) {
   if (aktiv == s_->aktiv) return;
   s_->aktiv = aktiv;
-  s_->refused = false;
   if (aktiv) {
     s_->original = s_->target ? s_->target->Value() : pressidor::Value();
-    s_->colour_known = false;
-    if (s_->target) {
-      try {
-        s_->original_colour = s_->target->ForeColor();
-        s_->colour_known = true;
-      } catch (const Failure&) {
-        // A field without a text colour is not coloured.
-      }
-    }
-    s_->buffer.Start(s_->original.IsNumeric() ? FormatNumber(s_->original.RawNumber()) : std::string());
+    s_->buffer.Start(StartText(s_->original));
     if (s_->field) s_->field->SetEditing(true);
   } else if (s_->field) {
     s_->field->SetEditing(false);
   }
-  update();
-  s_->display->setText(QString::fromStdString(s_->buffer.Text()));
-  s_->bounds->setText(BoundsText(s_->field));
-  ShowRefusal(false);
+  ShowEntry(false);
 }
 
-void QtEingabemaske::ShowRefusal(bool refused) {
-  s_->refused = refused;
-  // Both the typed value and the bounds it breaks turn red.
+void QtEingabemaske::ShowEntry(bool refusal) {
+  const auto n = s_->buffer.Number();
+  const bool takes = s_->Unchanged() || (n && WithinBounds(*n, s_->field));
+  s_->refused = refusal;
+  s_->enter_ready = takes;
+  s_->display->setText(QString::fromStdString(s_->buffer.Text()));
+  // The typed value and, on a refused Enter, the bounds it breaks turn red.
+  const bool red = refusal || (n && !takes);
+  s_->red = red;
   QPalette pal = s_->display->palette();
-  pal.setColor(QPalette::WindowText, refused ? QColor(200, 0, 0) : QColor(Qt::black));
+  pal.setColor(QPalette::WindowText, red ? kRefusedRed : QColor(Qt::black));
   s_->display->setPalette(pal);
-  s_->bounds->setStyleSheet(refused ? "color: #c80000; font-weight: bold;" : "");
+  s_->hint->setText(s_->BoundsLine(refusal ? &texts::kKeypadAllowed : nullptr));
+  QPalette hint = palette();
+  hint.setColor(QPalette::WindowText, refusal ? kRefusedRed : QColor(Qt::black));
+  s_->hint->setPalette(hint);
+  QFont f = s_->hint->font();
+  f.setBold(refusal);
+  s_->hint->setFont(f);
+  // Enter stays clickable, so that a click on it can say why it does nothing.
+  QPalette key = palette();
+  if (!takes) key.setColor(QPalette::ButtonText, key.color(QPalette::Disabled, QPalette::ButtonText));
+  s_->enter->setPalette(key);
 }
 
 void QtEingabemaske::SetZielfeld(Sollwert& field) {
@@ -160,47 +186,45 @@ void QtEingabemaske::SetFocus() { setFocus(Qt::OtherFocusReason); }
 void QtEingabemaske::PressDigit(char digit) { Press(PadKey::Digit, digit); }
 void QtEingabemaske::PressPoint() { Press(PadKey::Point); }
 void QtEingabemaske::PressSign() { Press(PadKey::Sign); }
+void QtEingabemaske::PressMinus() { Press(PadKey::Minus); }
 void QtEingabemaske::PressBackspace() { Press(PadKey::Backspace); }
 void QtEingabemaske::PressClear() { Press(PadKey::Clear); }
 
 void QtEingabemaske::Press(PadKey key, char digit) {
   if (!s_->aktiv || !s_->target) return;
   if (!s_->buffer.Press(key, digit)) return;
-  s_->display->setText(QString::fromStdString(s_->buffer.Text()));
-  const auto n = s_->buffer.Number();
-  ShowRefusal(n && !WithinBounds(*n, s_->field));
-  if (!n || s_->refused) return;
-  const pressidor::Value v = NumberValue(*n);
-  const pressidor::Value now = s_->target->Value();
-  if (now.IsNumeric() && now.RawNumber() == *n) return;
-  s_->target->SetValue(v);
-  if (s_->colour_known) s_->target->SetForeColor(kFieldGreen);
-  Raise(EventKind::Eingabemaske_EingabeAenderung);
+  ShowEntry(false);
 }
 
 void QtEingabemaske::PressEnter() {
   if (!s_->aktiv) return;
-  const auto n = s_->buffer.Number();
-  const bool unchanged =
-      s_->target && s_->buffer.Text() == (s_->original.IsNumeric() ? FormatNumber(s_->original.RawNumber()) : "");
-  if (!unchanged && (!n || !WithinBounds(*n, s_->field))) {
-    ShowRefusal(true);
+  if (!s_->enter_ready) {
+    ShowEntry(true);
     return;
+  }
+  const auto n = s_->buffer.Number();
+  const bool changed = !s_->Unchanged() && n && !(s_->original.IsNumeric() && s_->original.RawNumber() == *n);
+  if (changed && s_->target) {
+    s_->target->SetValue(NumberValue(*n));
+    try {
+      s_->target->SetForeColor(kFieldGreen);
+    } catch (const Failure&) {
+      // A field without a text colour is not coloured.
+    }
+    Raise(EventKind::Eingabemaske_EingabeAenderung);
   }
   Raise(EventKind::Eingabemaske_Eingabefertig);
 }
 
 void QtEingabemaske::PressEscape() {
   if (!s_->aktiv) return;
-  if (s_->target && !(s_->target->Value() == s_->original && s_->target->Value().kind() == s_->original.kind())) {
-    s_->target->SetValue(s_->original);
-    if (s_->colour_known) s_->target->SetForeColor(s_->original_colour);
-  }
   Raise(EventKind::Eingabemaske_Eingabefertig);
 }
 
 QString QtEingabemaske::Display() const { return s_->display->text(); }
-bool QtEingabemaske::Refused() const { return s_->refused; }
+bool QtEingabemaske::Refused() const { return s_->red; }
+bool QtEingabemaske::EnterReady() const { return s_->enter_ready; }
+QString QtEingabemaske::HintText() const { return s_->hint->text(); }
 
 void QtEingabemaske::keyPressEvent(QKeyEvent* event) {
   const int k = event->key();
@@ -209,7 +233,7 @@ void QtEingabemaske::keyPressEvent(QKeyEvent* event) {
   } else if (k == Qt::Key_Period || k == Qt::Key_Comma) {
     PressPoint();
   } else if (k == Qt::Key_Minus) {
-    PressSign();
+    PressMinus();
   } else if (k == Qt::Key_Backspace) {
     PressBackspace();
   } else if (k == Qt::Key_Delete) {
@@ -237,9 +261,9 @@ void QtEingabemaske::ApplySizes(int h) {
   big.setBold(true);
   big.setPixelSize(std::max(10, h / 16));
   s_->display->setFont(big);
-  QFont small = font();
-  small.setPixelSize(std::max(8, h / 36));
-  s_->bounds->setFont(small);
+  QFont small = s_->hint->font();
+  small.setPixelSize(std::max(kMinHintPixels, h / 30));
+  s_->hint->setFont(small);
   QFont keys = font();
   keys.setBold(true);
   keys.setPixelSize(std::max(9, h / 26));

@@ -1,25 +1,28 @@
 #pragma once
 // Input mask (KelvoEingabemaske.Eingabemaske): an on-screen keypad that also takes the keyboard and edits
-// its target field in place.
+// its target field.
 //
-// While Aktiv, every key that makes the typed text a number within the field's bounds puts that number
-// into the field, colours the field green and raises EingabeAenderung. A number outside the bounds is not
-// put into the field: the bounds line turns red. Enter finishes (Eingabefertig) unless the text is no
-// number or lies outside the bounds; then it is refused the same way. Escape gives the field back the value
-// and colour it had when the entry opened and finishes; it raises no EingabeAenderung.
+// The keys edit the number shown in the keypad; the field keeps its value until Enter commits. While the
+// typed text is no number or lies outside the field's bounds, it shows red and Enter is drawn disabled; Enter
+// then refuses with the line "Allowed: min … max". Enter on a valid number that differs from the field's
+// value when the entry opened puts it into the field, colours the field green and raises EingabeAenderung,
+// then Eingabefertig; Enter on the value the entry opened with raises Eingabefertig alone. Escape commits
+// nothing and raises Eingabefertig alone. Its words come from the catalogue (texts::kKeypad...).
 
 #include <QWidget>
 #include <memory>
 
 #include "platform/qt/child_core.h"
+#include "platform/qt/text_catalogue.h"
 
 namespace pressidor::qt {
 
 enum class PadKey;
 
-class QtEingabemaske : public QWidget, public Eingabemaske, public ChildCore {
+class QtEingabemaske : public QWidget, public Eingabemaske, public ChildCore, public ShowsTexts {
  public:
-  QtEingabemaske(const ChildDesign& design, TwipsScale scale, EventSink sink, QWidget* parent);
+  QtEingabemaske(const ChildDesign& design, TwipsScale scale, EventSink sink, const TextCatalogue& texts,
+                 QWidget* parent);
   ~QtEingabemaske() override;
 
   bool Aktiv() override;
@@ -27,19 +30,24 @@ class QtEingabemaske : public QWidget, public Eingabemaske, public ChildCore {
   void SetZielfeld(Sollwert& field) override;
   void SetVisible(bool visible) override;
   void SetFocus() override;
+  void Retranslate() override;
 
   // The keypad's keys, as a click on them does.
   void PressDigit(char digit);
   void PressPoint();
   void PressSign();
+  void PressMinus();  // the keyboard's "-"
   void PressBackspace();
   void PressClear();
   void PressEnter();
   void PressEscape();
 
-  // For tests and the host: the typed text and whether the bounds line shows a refusal.
+  // For tests and the host: the typed text, whether it shows as refused (red), whether Enter would take
+  // it, and the line beneath the number (the bounds, or why Enter was refused).
   QString Display() const;
   bool Refused() const;
+  bool EnterReady() const;
+  QString HintText() const;
 
  protected:
   void keyPressEvent(QKeyEvent* event) override;
@@ -48,7 +56,8 @@ class QtEingabemaske : public QWidget, public Eingabemaske, public ChildCore {
 
  private:
   void Press(PadKey key, char digit = 0);
-  void ShowRefusal(bool refused);
+  // Display, colours, Enter and the hint line from the typed text; with refusal the hint names the bounds.
+  void ShowEntry(bool refusal);
   // Fonts and margins for a mask of that height in pixels.
   void ApplySizes(int height);
   struct State;

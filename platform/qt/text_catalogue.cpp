@@ -46,4 +46,6 @@ std::optional<std::string> TextCatalogue::Find(const std::string& key) const {
 
 std::string TextCatalogue::TextOr(const std::string& key) const { return Find(key).value_or(key); }
 
+std::string TextCatalogue::Text(const DialogText& text) const { return Find(text.key).value_or(text.english); }
+
 }  // namespace pressidor::qt

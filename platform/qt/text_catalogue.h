@@ -9,16 +9,18 @@
 //     "1101": "Start" }
 //
 // Keys are the component's text keys ("@" + component + "." + n, "@" + component + "." + machine + "." + n),
-// the message text numbers ("15000") and the footer key text numbers ("1101"); the bounds dialog's own
-// captions are "IniEingabe.Range", ".Min", ".Max", ".Pass", ".OK", ".Cancel", ".MinAboveMax" and
-// ".OutOfRange" (English words stand in when missing). Every value must be a string.
-
+// the message text numbers ("15000") and the footer key text numbers ("1101"). The page's own dialogs and
+// hints take their words from keys named after the child they belong to ("Eingabemaske.Enter",
+// "IniEingabe.Min", "Sollwert.LevelRequired"); the full list is `DialogText` below, and English stands in for
+// a key the catalogue lacks. In a text, %1 and %2 stand for the numbers it names. Every value must be a string.
 #include <filesystem>
 #include <map>
 #include <optional>
 #include <string>
 
 namespace pressidor::qt {
+
+struct DialogText;
 
 class TextCatalogue {
  public:
@@ -37,6 +39,8 @@ class TextCatalogue {
   std::optional<std::string> Find(const std::string& key) const;
   // The text of the key, or the key itself when there is none.
   std::string TextOr(const std::string& key) const;
+  // The text of one of the page's own words, or its English stand-in.
+  std::string Text(const DialogText& text) const;
 
   void Set(const std::string& key, const std::string& text) { texts_[key] = text; }
   const std::string& Language() const { return language_; }
@@ -51,6 +55,39 @@ class TextCatalogue {
 }  // namespace pressidor::qt
 
 namespace pressidor::qt {
+
+// One of the words the page's own dialogs and hints show: its catalogue key and the English stand-in.
+struct DialogText {
+  const char* key;
+  const char* english;
+};
+
+namespace texts {
+// The keypad.
+inline constexpr DialogText kKeypadEnter{"Eingabemaske.Enter", "Enter"};
+inline constexpr DialogText kKeypadEsc{"Eingabemaske.Esc", "Esc"};
+inline constexpr DialogText kKeypadClear{"Eingabemaske.Clear", "C"};
+inline constexpr DialogText kKeypadAllowed{"Eingabemaske.Allowed", "Allowed: %1 \u2026 %2"};
+// The bounds dialog.
+inline constexpr DialogText kBoundsRange{"IniEingabe.Range", "Range"};
+inline constexpr DialogText kBoundsMin{"IniEingabe.Min", "Min"};
+inline constexpr DialogText kBoundsMax{"IniEingabe.Max", "Max"};
+inline constexpr DialogText kBoundsPass{"IniEingabe.Pass", "Access level"};
+inline constexpr DialogText kBoundsOk{"IniEingabe.OK", "OK"};
+inline constexpr DialogText kBoundsCancel{"IniEingabe.Cancel", "Cancel"};
+inline constexpr DialogText kBoundsMinAboveMax{"IniEingabe.MinAboveMax", "Min must not exceed Max"};
+inline constexpr DialogText kBoundsOutOfRange{"IniEingabe.OutOfRange", "Allowed: %1 \u2026 %2"};
+inline constexpr DialogText kBoundsNotANumber{"IniEingabe.NotANumber", "Enter a number"};
+inline constexpr DialogText kBoundsSetpointOutside{"IniEingabe.SetpointOutside",
+                                                   "The setpoint %1 lies outside these bounds"};
+inline constexpr DialogText kBoundsSaved{"IniEingabe.Saved", "Saved"};
+inline constexpr DialogText kBoundsNotSaved{"IniEingabe.NotSaved", "Not saved: the preset database could not be written"};
+// Hints on a click on a locked setpoint field.
+inline constexpr DialogText kFieldLevelRequired{"Sollwert.LevelRequired", "Access level %1 required"};
+inline constexpr DialogText kFieldNoPreset{"Sollwert.NoPreset", "No preset for this gauge"};
+// The message box's button.
+inline constexpr DialogText kMessageOk{"MessageBox.OK", "OK"};
+}  // namespace texts
 
 // A child that shows catalogue texts; the container asks it to look them up again after a language change.
 class ShowsTexts {

@@ -115,7 +115,8 @@ TEST_F(PanelEndToEnd, TypingAndEnterChangeTheField) {
   Start();
   Click(Field(2));
   for (const char* key : {"4", "5", "0"}) PressPad(key);
-  EXPECT_EQ(Field(2).Value(), Value::Integer(450));
+  EXPECT_EQ(Field(2).Value(), Value::Integer(400));  // the keypad shows the typed value until Enter
+  EXPECT_EQ(Keypad().Display(), "450");
   PressPad("Enter");
   EXPECT_FALSE(Keypad().isVisible());
   EXPECT_EQ(Field(2).ShownText(), "450");

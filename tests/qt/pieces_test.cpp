@@ -58,7 +58,7 @@ TEST(KeypadBufferTest, KeySequences) {
   struct Case {
     const char* name;
     const char* start;
-    const char* keys;  // digits, '.', 's' sign, 'b' backspace, 'c' clear
+    const char* keys;  // digits, '.', 's' the sign key, 'm' a typed minus, 'b' backspace, 'c' clear
     const char* text;
     std::optional<double> number;
   } cases[] = {
@@ -70,6 +70,12 @@ TEST(KeypadBufferTest, KeySequences) {
       {"sign negates the value shown", "500", "s", "-500", -500},
       {"sign then digits keeps the sign", "500", "s4", "-4", -4},
       {"sign twice gives the value back", "12", "ss", "12", 12},
+      {"sign on a negative value shows it positive", "-40", "s5", "5", 5},
+      {"typed minus starts a negative number", "500", "m50", "-50", -50},
+      {"typed minus on a negative value too", "-40", "m50", "-50", -50},
+      {"typed minus on nothing", "", "m7", "-7", -7},
+      {"typed minus after digits changes the sign", "", "12m", "-12", -12},
+      {"typed minus then point", "500", "m.5", "-0.5", -0.5},
       {"backspace on the start value clears it", "500", "b", "", std::nullopt},
       {"backspace removes the last digit", "", "123b", "12", 12},
       {"clear empties", "", "12c", "", std::nullopt},
@@ -84,6 +90,7 @@ TEST(KeypadBufferTest, KeySequences) {
       if (*k >= '0' && *k <= '9') b.Press(PadKey::Digit, *k);
       if (*k == '.') b.Press(PadKey::Point);
       if (*k == 's') b.Press(PadKey::Sign);
+      if (*k == 'm') b.Press(PadKey::Minus);
       if (*k == 'b') b.Press(PadKey::Backspace);
       if (*k == 'c') b.Press(PadKey::Clear);
     }

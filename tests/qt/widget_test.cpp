@@ -1,8 +1,10 @@
 // The component's site: size in twips, the drawing surface, the timer and the routing of child events.
 #include <gtest/gtest.h>
 
+#include <QLabel>
 #include <QTest>
 
+#include "platform/qt/footer_key.h"
 #include "platform/qt/qt_eingabemaske.h"
 #include "platform/qt/qt_fusszeile.h"
 #include "platform/qt/qt_header.h"
@@ -127,6 +129,42 @@ TEST(PressidorWidgetTest, ClickOnARightFieldOpensTheKeypadOverTheLeftColumn) {
   EXPECT_EQ(field->ForeColor(), kFieldGreen);  // kept green while the change is pending
   EXPECT_TRUE(page.component().state().ValuesChanged);
   EXPECT_EQ(testing::ReportLines(page.reports()), "");
+}
+
+TEST(PressidorWidgetTest, EscAfterTypingLeavesNothingPending) {
+  Page page;
+  auto* field = page.widget().Find<QtSollwert>("Sollwert(2)");
+  auto* mask = page.widget().Find<QtEingabemaske>("Eingabemaske");
+  auto* footer = page.widget().Find<QtFußzeile>("Fußzeile");
+  QTest::mouseClick(field, Qt::LeftButton);
+  ASSERT_TRUE(mask->isVisible());
+  QTest::keyClicks(mask, "700");
+  QTest::keyClick(mask, Qt::Key_Escape);
+  EXPECT_FALSE(mask->isVisible());
+  EXPECT_EQ(field->Value(), Value::Integer(600));
+  EXPECT_EQ(field->ForeColor(), kBlack);
+  EXPECT_FALSE(page.component().state().ValuesChanged);
+  EXPECT_FALSE(page.component().state().ConfirmPending);
+  EXPECT_TRUE(footer->Key(6).isEnabled());  // the footer is unlocked: nothing waits for key 10 or 11
+  EXPECT_EQ(footer->TastenBild(10), "Standard\\F_OK_1280.gif");  // its own function, not accept
+  EXPECT_EQ(testing::ReportLines(page.reports()), "");
+}
+
+TEST(PressidorWidgetTest, RefusedValueNamesTheBoundsLegiblyOnThe800Panel) {
+  Page page(PageOptions{.resolution = 800});
+  auto* mask = page.widget().Find<QtEingabemaske>("Eingabemaske");
+  QTest::mouseClick(page.widget().Find<QtSollwert>("Sollwert(1)"), Qt::LeftButton);
+  ASSERT_TRUE(mask->isVisible());
+  QTest::keyClicks(mask, "950");
+  QTest::keyClick(mask, Qt::Key_Return);
+  EXPECT_TRUE(mask->isVisible());
+  EXPECT_EQ(mask->HintText(), QString::fromUtf8("Allowed: 100 \u2026 900"));
+  QLabel* hint = nullptr;
+  for (auto* l : mask->findChildren<QLabel*>())
+    if (l->text() == mask->HintText()) hint = l;
+  ASSERT_NE(hint, nullptr);
+  EXPECT_GE(QFontInfo(hint->font()).pixelSize(), 12);
+  EXPECT_GE(hint->height(), hint->heightForWidth(hint->width()));  // the whole line shows
 }
 
 TEST(PressidorWidgetTest, BoundsDialogInServiceModeWritesTheDatabase) {

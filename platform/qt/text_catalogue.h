@@ -81,12 +81,25 @@ inline constexpr DialogText kBoundsNotANumber{"IniEingabe.NotANumber", "Enter a 
 inline constexpr DialogText kBoundsSetpointOutside{"IniEingabe.SetpointOutside",
                                                    "The setpoint %1 lies outside these bounds"};
 inline constexpr DialogText kBoundsSaved{"IniEingabe.Saved", "Saved"};
-inline constexpr DialogText kBoundsNotSaved{"IniEingabe.NotSaved", "Not saved: the preset database could not be written"};
+inline constexpr DialogText kBoundsNotSaved{"IniEingabe.NotSaved",
+                                            "Not saved: the preset database could not be written"};
 // Hints on a click on a locked setpoint field.
 inline constexpr DialogText kFieldLevelRequired{"Sollwert.LevelRequired", "Access level %1 required"};
 inline constexpr DialogText kFieldNoPreset{"Sollwert.NoPreset", "No preset for this gauge"};
 // The message box's button.
 inline constexpr DialogText kMessageOk{"MessageBox.OK", "OK"};
+
+// Every one of them, for a project's check that its languages have them all.
+inline constexpr DialogText kAll[] = {kKeypadEnter,        kKeypadEsc,
+                                      kKeypadClear,        kKeypadAllowed,
+                                      kBoundsRange,        kBoundsMin,
+                                      kBoundsMax,          kBoundsPass,
+                                      kBoundsOk,           kBoundsCancel,
+                                      kBoundsMinAboveMax,  kBoundsOutOfRange,
+                                      kBoundsNotANumber,   kBoundsSetpointOutside,
+                                      kBoundsSaved,        kBoundsNotSaved,
+                                      kFieldLevelRequired, kFieldNoPreset,
+                                      kMessageOk};
 }  // namespace texts
 
 // A child that shows catalogue texts; the container asks it to look them up again after a language change.

@@ -90,7 +90,7 @@ class PanelEndToEnd : public ::testing::Test {
   // Slot 2 of page 1 (gauge 2, bounds 200 to 800) changed to 450 on the keypad and the entry finished.
   void ChangeSlot2To450() {
     Click(Field(2));
-    for (const char* key : {"4", "5", "0", "Enter"}) PressPad(key);
+    for (const char* key : {"4", "5", "0", "Eingabe"}) PressPad(key);
   }
 
   DemoCopy demo;
@@ -117,7 +117,7 @@ TEST_F(PanelEndToEnd, TypingAndEnterChangeTheField) {
   for (const char* key : {"4", "5", "0"}) PressPad(key);
   EXPECT_EQ(Field(2).Value(), Value::Integer(400));  // the keypad shows the typed value until Enter
   EXPECT_EQ(Keypad().Display(), "450");
-  PressPad("Enter");
+  PressPad("Eingabe");
   EXPECT_FALSE(Keypad().isVisible());
   EXPECT_EQ(Field(2).ShownText(), "450");
   EXPECT_TRUE(panel->Page().Component().state().ValuesChanged);

@@ -202,5 +202,21 @@ TEST(TextCatalogueTest, LoadsOneLanguageFile) {
   }
 }
 
+TEST(TextCatalogueTest, TheDemoHasEveryDialogWordInEveryLanguage) {
+  for (const char* language : {"de", "en", "ar"}) {
+    TextCatalogue t;
+    std::string error;
+    ASSERT_TRUE(t.LoadProject(PRESSIDOR_SOURCE_DEMO_DIR, language, &error)) << error;
+    for (const DialogText& word : texts::kAll) {
+      const auto text = t.Find(word.key);
+      ASSERT_TRUE(text.has_value()) << language << " lacks " << word.key;
+      // The numbers a text names must still have their place in every translation.
+      for (const char* place : {"%1", "%2"})
+        EXPECT_EQ(text->find(place) != std::string::npos, std::string(word.english).find(place) != std::string::npos)
+            << language << " " << word.key << ": " << *text;
+    }
+  }
+}
+
 }  // namespace
 }  // namespace pressidor::qt

@@ -1,0 +1,357 @@
+// pressidor-check on a copy of the demo project broken in one way per case: the finding it must print, and
+// its exit status.
+
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+
+#include <functional>
+#include <sstream>
+
+#include "apps/check/project_check.h"
+#include "apps/presets/preset_tool.h"
+#include "tests/panel/demo_copy.h"
+
+namespace pressidor::check {
+namespace {
+
+namespace fs = std::filesystem;
+using panel::DemoCopy;
+
+std::string Read(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  std::ostringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+void Replace(const DemoCopy& d, const std::string& file, const std::string& from, const std::string& to) {
+  std::string text = Read(d / file);
+  const auto at = text.find(from);
+  ASSERT_NE(at, std::string::npos) << from << " in " << file;
+  text.replace(at, from.size(), to);
+  d.Write(file, text);
+}
+
+void Sql(const DemoCopy& d, const std::string& sql) {
+  sqlite3* db = nullptr;
+  ASSERT_EQ(sqlite3_open((d / "Pressidor/Pressidor.mdb").c_str(), &db), SQLITE_OK);
+  char* error = nullptr;
+  const int rc = sqlite3_exec(db, sql.c_str(), nullptr, nullptr, &error);
+  const std::string message = error ? error : "";
+  sqlite3_free(error);
+  sqlite3_close(db);
+  ASSERT_EQ(rc, SQLITE_OK) << sql << ": " << message;
+}
+
+const std::string kRowA5 = "machine_type = 'A' AND offset_or_bitno = 4";
+
+struct Case {
+  const char* name;
+  std::function<void(const DemoCopy&)> damage;
+  Severity severity;
+  std::vector<std::string> parts;  // all on one line of the output
+};
+void PrintTo(const Case& c, std::ostream* os) { *os << c.name; }
+
+const Case kCases[] = {
+    // Pictures.
+    {"FooterPictureMissing",
+     [](const DemoCopy& d) { fs::remove(d / "Standard/F_Help_1280.gif"); },
+     Severity::Error,
+     {"Standard/F_Help_1280.gif: footer key F1 of machine 1 (A) at width 800 and ", "missing",
+      "name another in Pressidor/Pressidor.ini"}},
+    {"PictureOnlyInAnotherLetterCase",
+     [](const DemoCopy& d) { fs::rename(d / "Standard/F_Info_1280.gif", d / "Standard/f_info_1280.GIF"); },
+     Severity::Warning,
+     {"Standard/f_info_1280.GIF", "letter case", "Standard/F_Info_1280.gif"}},
+    {"LevelPictureMissing",
+     [](const DemoCopy& d) { fs::remove(d / "Standard/F_login3_1024.gif"); },
+     Severity::Error,
+     {"Standard/F_login3_1024.gif: key F3 at access level 3 of machine 1 (A) at width 1024", "missing"}},
+    {"PagingPictureMissing",
+     [](const DemoCopy& d) { fs::remove(d / "Standard/F_PageDown_800.gif"); },
+     Severity::Error,
+     {"standard/F_PageDown_800.gif: paging key F6 at width 800", "missing", "add the picture under this name"}},
+    {"MachineSymbolMissing",
+     [](const DemoCopy& d) { fs::remove(d / "Standard/Machinesymbol_B_1280.gif"); },
+     Severity::Error,
+     {"Standard/Machinesymbol_B_1280.gif: machine key F9 of machine 2 (B) at width 1280"}},
+    {"OkPictureWithoutAReadableStandIn",
+     [](const DemoCopy& d) { fs::remove(d / "Standard/OK.png"); },
+     Severity::Error,
+     {"Standard/OK.wmf: accept key during entry", "cannot be read as a picture", ".png"}},
+    {"UnreadablePicture",
+     [](const DemoCopy& d) { d.Write("Standard/F_Exit_800.gif", "GIF89a, or so it says"); },
+     Severity::Error,
+     {"Standard/F_Exit_800.gif: exit key at width 800", "cannot be read"}},
+    {"BackgroundMissingWhileUnused",
+     [](const DemoCopy& d) { fs::remove(d / "Standard/service_1024.bmp"); },
+     Severity::Warning,
+     {"Standard/service_1024.bmp: background at width 1024", "missing"}},
+    {"BackgroundMissingWhileShown",
+     [](const DemoCopy& d) {
+       fs::remove(d / "Standard/service_1024.bmp");
+       Replace(d, "variables.json", "\"Ch-1.param_client<.hintergrundgrafik>\": false",
+               "\"Ch-1.param_client<.hintergrundgrafik>\": true");
+     },
+     Severity::Error,
+     {"Standard/service_1024.bmp: background at width 1024", "missing"}},
+    // Texts.
+    {"GaugeCaptionMissing",
+     [](const DemoCopy& d) { Replace(d, "texts/en.json", "\"@Pressidor.B.15\"", "\"x\""); },
+     Severity::Error,
+     {"texts/en.json: \"@Pressidor.B.15\": missing", "gauge 5 of machine 2 (B)", "the key itself"}},
+    {"FooterCaptionMissing",
+     [](const DemoCopy& d) { Replace(d, "texts/de.json", "\"1107\"", "\"x\""); },
+     Severity::Error,
+     {"texts/de.json: \"1107\": missing", "footer key F7 of machine 1 (A)"}},
+    {"TextThatIsNoString",
+     [](const DemoCopy& d) { Replace(d, "texts/ar.json", "\"@Pressidor.1\": ", "\"n\": 1, \"@Pressidor.1\": "); },
+     Severity::Error,
+     {"texts/ar.json: \"n\"", "not a string"}},
+    {"StartLanguageMissing",
+     [](const DemoCopy& d) { fs::remove(d / "texts/de.json"); },
+     Severity::Error,
+     {"texts/de.json: missing", "starts in this language"}},
+    // The INI file.
+    {"HeaderWithATrailingBlank",
+     [](const DemoCopy& d) { Replace(d, "Pressidor/Pressidor.ini", "[Footer]", "[Footer] "); },
+     Severity::Error,
+     {"Pressidor/Pressidor.ini:3: [Footer] ", "write it as [Footer]"}},
+    {"LevelPictureBaseMissing",
+     [](const DemoCopy& d) { Replace(d, "Pressidor/Pressidor.ini", "F3=Standard\\F_login\r\n", ""); },
+     Severity::Error,
+     {"Pressidor/Pressidor.ini:3: [Footer] F3: missing", "message box"}},
+    {"BlankBeforeTheEqualsSign",
+     [](const DemoCopy& d) { Replace(d, "Pressidor/Pressidor.ini", "F7=TRUE", "F7 =TRUE"); },
+     Severity::Warning,
+     {"Pressidor/Pressidor.ini:22: [Machine1] F7", "not F7"}},
+    {"TrueWithATrailingBlank",
+     [](const DemoCopy& d) { Replace(d, "Pressidor/Pressidor.ini", "F7=TRUE", "F7=TRUE "); },
+     Severity::Warning,
+     {"Pressidor/Pressidor.ini:22: [Machine1] F7", "\"TRUE \" counts as FALSE", "blank"}},
+    {"KeyInUseWithoutPicture",
+     [](const DemoCopy& d) { Replace(d, "Pressidor/Pressidor.ini", "F8=Standard\\F_Alarm_1280.gif\r\n", ""); },
+     Severity::Error,
+     {"Pressidor/Pressidor.ini:", "[Machine2] F8", "[Footer] has no F8"}},
+    {"SectionTwice",
+     [](const DemoCopy& d) {
+       d.Write("Pressidor/Pressidor.ini", Read(d / "Pressidor/Pressidor.ini") + "\n[machine1]\nF8=TRUE\n");
+     },
+     Severity::Warning,
+     {"[machine1]", "reads only the first, on line 15"}},
+    {"SectionForAnUnknownMachine",
+     [](const DemoCopy& d) {
+       d.Write("Pressidor/Pressidor.ini", Read(d / "Pressidor/Pressidor.ini") + "\n[Machine3]\nF1=TRUE\n");
+     },
+     Severity::Warning,
+     {"[Machine3]", "no machine of variables.json"}},
+    {"MachineWithoutSection",
+     [](const DemoCopy& d) { Replace(d, "Pressidor/Pressidor.ini", "[Machine2]", "[Maschine2]"); },
+     Severity::Warning,
+     {"[Machine2]: no section for machine 2 (B)"}},
+    {"StrayBracketLine",
+     [](const DemoCopy& d) { d.Write("Pressidor/Pressidor.ini", Read(d / "Pressidor/Pressidor.ini") + "[x\r\n"); },
+     Severity::Warning,
+     {"Pressidor/Pressidor.ini:38: [x", "never read"}},
+    {"LoneCarriageReturn",
+     [](const DemoCopy& d) { Replace(d, "Pressidor/Pressidor.ini", "Keys 5 and 6", "Keys 5\rand 6"); },
+     Severity::Warning,
+     {"Pressidor/Pressidor.ini:1", "lone CR"}},
+    {"TooManyLines",
+     [](const DemoCopy& d) {
+       d.Write("Pressidor/Pressidor.ini", Read(d / "Pressidor/Pressidor.ini") + std::string(5000, '\n'));
+     },
+     Severity::Error,
+     {"Pressidor/Pressidor.ini:5001", "at most 5000"}},
+    {"Utf16",
+     [](const DemoCopy& d) { d.Write("Pressidor/Pressidor.ini", std::string("\xFF\xFE[\0F\0", 6)); },
+     Severity::Error,
+     {"Pressidor/Pressidor.ini: the file is UTF-16"}},
+    {"MixedEncodings",
+     [](const DemoCopy& d) {
+       Replace(d, "Pressidor/Pressidor.ini", "; Footer",
+               "; Gr\xC3\xBC\xDF"
+               "e\r\n; Footer");
+     },
+     Severity::Warning,
+     {"Pressidor/Pressidor.ini: the file mixes UTF-8", "Windows-1252"}},
+    // The preset database.
+    {"NoTable",
+     [](const DemoCopy& d) { Sql(d, "DROP TABLE PRESET_DEFS"); },
+     Severity::Error,
+     {"Pressidor/Pressidor.mdb", "PRESET_DEFS"}},
+    {"ColumnMissing",
+     [](const DemoCopy& d) { Sql(d, "ALTER TABLE PRESET_DEFS DROP COLUMN Pass"); },
+     Severity::Error,
+     {"Pressidor/Pressidor.mdb", "Pass"}},
+    {"GaugeWithoutRow",
+     [](const DemoCopy& d) { Sql(d, "DELETE FROM PRESET_DEFS WHERE " + kRowA5); },
+     Severity::Error,
+     {"Pressidor/Pressidor.mdb: gauge 5 of machine 1 (A): no row", "offset_or_bitno 4"}},
+    {"MinAboveMax",
+     [](const DemoCopy& d) { Sql(d, "UPDATE PRESET_DEFS SET Min = 990, Max = 980 WHERE " + kRowA5); },
+     Severity::Error,
+     {"Pressidor/Pressidor.mdb: row 5 (gauge 5 of machine 1 (A))", "Min 990 is above Max 980"}},
+    {"MaxAboveAbsoluteMax",
+     [](const DemoCopy& d) { Sql(d, "UPDATE PRESET_DEFS SET abs_max = 500 WHERE " + kRowA5); },
+     Severity::Error,
+     {"row 5 (gauge 5 of machine 1 (A))", "lies above abs_max 500"}},
+    {"BoundsOutsideTheGaugesKind",
+     [](const DemoCopy& d) {
+       Sql(d, "UPDATE PRESET_DEFS SET Max = 50, abs_max = 50 WHERE machine_type = 'A' AND offset_or_bitno = 6");
+     },
+     Severity::Error,
+     {"(gauge 7 of machine 1 (A))", "outside the negative range of the gauge (-100 to 0)"}},
+    {"AbsoluteRangeOutsideTheGaugesKind",
+     [](const DemoCopy& d) { Sql(d, "UPDATE PRESET_DEFS SET abs_max = 2000 WHERE " + kRowA5); },
+     Severity::Warning,
+     {"(gauge 5 of machine 1 (A))", "absolute range", "positive range"}},
+    {"PassBeyondTheTopLevel",
+     [](const DemoCopy& d) { Sql(d, "UPDATE PRESET_DEFS SET Pass = 7 WHERE " + kRowA5); },
+     Severity::Error,
+     {"row 5 (gauge 5 of machine 1 (A))", "Pass 7 is no access level"}},
+    {"NullBound",
+     [](const DemoCopy& d) { Sql(d, "UPDATE PRESET_DEFS SET Min = NULL WHERE " + kRowA5); },
+     Severity::Error,
+     {"row 5 (gauge 5 of machine 1 (A))", "Min is Null"}},
+    {"TwoRowsForOneGauge",
+     [](const DemoCopy& d) {
+       Sql(d,
+           "INSERT INTO PRESET_DEFS (machine_type, var_name, offset_or_bitno, abs_max, "
+           "abs_min, Max, Min, Pass) SELECT machine_type, var_name, offset_or_bitno, abs_max, "
+           "abs_min, Max, Min, Pass FROM PRESET_DEFS WHERE " +
+               kRowA5);
+     },
+     Severity::Warning,
+     {"row 17 (gauge 5 of machine 1 (A))", "row 5 is for the same gauge; the later row wins"}},
+    {"RowsOfAnUnknownMachine",
+     [](const DemoCopy& d) {
+       Sql(d, "INSERT INTO PRESET_DEFS (machine_type, var_name, offset_or_bitno) VALUES ('C', 'x', 0), ('C', 'x', 1)");
+     },
+     Severity::Warning,
+     {"machine_type 'C': 2 rows are for a machine that variables.json does not know"}},
+    {"AccessFileUnderTheDatabaseName",
+     [](const DemoCopy& d) {
+       d.Write("Pressidor/Pressidor.mdb", std::string("\0\x01\0\0Standard Jet DB\0", 20) + std::string(4076, '\0'));
+     },
+     Severity::Error,
+     {"Pressidor/Pressidor.mdb", "Microsoft Access database", "pressidor-presets import-mdb OLD.mdb"}},
+    {"CsvBeforeTheFirstStart",
+     [](const DemoCopy& d) {
+       fs::remove(d / "Pressidor/Pressidor.mdb");
+       Replace(d, "Pressidor/presets.csv", "A,Ch1.A_T_pressidor<.mA_druk_soll>,4,1000,0,",
+               "A,Ch1.A_T_pressidor<.mA_druk_soll>,4,100,0,");
+     },
+     Severity::Error,
+     {"Pressidor/presets.csv: row 5 (gauge 5 of machine 1 (A))", "lies above abs_max 100"}},
+    // The variables.
+    {"ArrayOfSeven",
+     [](const DemoCopy& d) {
+       Replace(d, "variables.json", "[450, 700, 320, -50, 650, 150, 800, -85]", "[450, 700, 320, -50, 650, 150, 800]");
+     },
+     Severity::Error,
+     {"variables.json: \"Ch1.B_T_pressidor<.mB_druk_soll>\": has 7 elements where the page reads 8"}},
+    {"ArrayElementThatIsNoNumber",
+     [](const DemoCopy& d) { Replace(d, "variables.json", "[612, 388,", "[612, \"x\","); },
+     Severity::Error,
+     {"\"Ch1.A_T_pressidor<.mA_druk_ist>[1]\"", "not a whole number"}},
+    {"RangeFlagMissing",
+     [](const DemoCopy& d) { Replace(d, "variables.json", "\"parameter<.druk_2_3>\": false,", ""); },
+     Severity::Error,
+     {"variables.json: \"parameter<.druk_2_3>\": missing"}},
+    {"ChangeSignalMissing",
+     [](const DemoCopy& d) { Replace(d, "variables.json", ",\n  \"Ch1.B_T_pressidor<.mB_druk_aender>\": 0", ""); },
+     Severity::Error,
+     {"\"Ch1.B_T_pressidor<.mB_druk_aender>\": missing"}},
+    {"CurrentMachineUnknown",
+     [](const DemoCopy& d) {
+       Replace(d, "variables.json", "\"Ch-1.intern<.aktuelle_maschine>\": 1", "\"Ch-1.intern<.aktuelle_maschine>\": 5");
+     },
+     Severity::Error,
+     {"\"Ch-1.intern<.aktuelle_maschine>\": machine 5 has no designation"}},
+    {"CountedMachineWithoutDesignation",
+     [](const DemoCopy& d) { Replace(d, "variables.json", "\"parameter<.maschinenbez_2>\": \"B\",", ""); },
+     Severity::Error,
+     {"\"parameter<.maschinenbez_2>\": machine 2 of 2 has no designation"}},
+    {"VariablesNotJson",
+     [](const DemoCopy& d) { d.Write("variables.json", "{ \"a\": "); },
+     Severity::Error,
+     {"variables.json: ", "JSON"}},
+};
+
+class CheckTest : public ::testing::TestWithParam<Case> {
+ protected:
+  // The database the panel makes on its first start, so that the checks read it and not the CSV.
+  void SetUp() override {
+    CreatePresetDatabase((demo_ / "Pressidor/Pressidor.mdb").string(), Read(demo_ / "Pressidor/presets.csv"),
+                         "presets.csv");
+  }
+
+  int Run(std::vector<std::string> args, std::string* out, std::string* err = nullptr) {
+    args.insert(args.begin(), "pressidor-check");
+    std::vector<const char*> argv;
+    for (const auto& a : args) argv.push_back(a.c_str());
+    std::ostringstream o, e;
+    const int status = RunCheck(static_cast<int>(argv.size()), argv.data(), o, e);
+    *out = o.str();
+    if (err) *err = e.str();
+    return status;
+  }
+
+  DemoCopy demo_;
+};
+
+TEST_F(CheckTest, TheDemoPassesWithoutAFinding) {
+  std::string out, err;
+  EXPECT_EQ(Run({demo_.Root().string()}, &out, &err), 0);
+  EXPECT_EQ(out, "");
+  EXPECT_NE(err.find("0 errors, 0 warnings"), std::string::npos) << err;
+}
+
+TEST_P(CheckTest, FindsTheDamage) {
+  const Case& c = GetParam();
+  c.damage(demo_);
+  std::string out;
+  const int status = Run({demo_.Root().string()}, &out);
+  const std::string prefix = c.severity == Severity::Error ? "error: " : "warning: ";
+  bool found = false;
+  std::istringstream lines(out);
+  for (std::string line; std::getline(lines, line);) {
+    if (line.rfind(prefix, 0) != 0) continue;
+    bool all = true;
+    for (const std::string& part : c.parts) all = all && line.find(part) != std::string::npos;
+    found = found || all;
+  }
+  EXPECT_TRUE(found) << out;
+  if (c.severity == Severity::Error) {
+    EXPECT_EQ(status, 1) << out;
+  } else {
+    EXPECT_EQ(status, 0) << out;
+    EXPECT_EQ(out.find("error: "), std::string::npos) << out;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(BrokenDemo, CheckTest, ::testing::ValuesIn(kCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(CheckTest, CommandLine) {
+  std::string out, err;
+  EXPECT_EQ(Run({"--help"}, &out), 0);
+  EXPECT_NE(out.find("usage: pressidor-check"), std::string::npos);
+  EXPECT_EQ(Run({}, &out, &err), 2);
+  EXPECT_EQ(Run({"--frobnicate", demo_.Root().string()}, &out, &err), 2);
+  EXPECT_EQ(Run({(demo_ / "nowhere").string()}, &out), 1);
+  EXPECT_NE(out.find("not a project directory"), std::string::npos) << out;
+
+  // --errors-only leaves the warnings out but keeps the status they do not change.
+  fs::remove(demo_ / "Standard/service_800.bmp");
+  EXPECT_EQ(Run({demo_.Root().string()}, &out), 0);
+  EXPECT_NE(out.find("warning: "), std::string::npos) << out;
+  EXPECT_EQ(Run({"--errors-only", demo_.Root().string()}, &out, &err), 0);
+  EXPECT_EQ(out, "");
+  EXPECT_NE(err.find("0 errors, 1 warning"), std::string::npos) << err;
+}
+
+}  // namespace
+}  // namespace pressidor::check

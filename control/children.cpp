@@ -11,18 +11,15 @@ namespace {
 template <class T, std::size_t N>
 T& Element(std::array<std::unique_ptr<T>, N>& array, int k, const char* name) {
   if (k < 1 || k > static_cast<int>(N))
-    Fail(ErrorNumber::SubscriptOutOfRange, StandardDescription(ErrorNumber::SubscriptOutOfRange),
-         std::string(name) + "(" + std::to_string(k) + ")");
+    FailStandard(ErrorNumber::SubscriptOutOfRange, std::string(name) + "(" + std::to_string(k) + ")");
   T* child = array[static_cast<std::size_t>(k - 1)].get();
-  if (!child)
-    Fail(ErrorNumber::ObjectRequired, StandardDescription(ErrorNumber::ObjectRequired),
-         std::string(name) + "(" + std::to_string(k) + ")");
+  if (!child) FailStandard(ErrorNumber::ObjectRequired, std::string(name) + "(" + std::to_string(k) + ")");
   return *child;
 }
 
 template <class T>
 T& Single(std::unique_ptr<T>& child, const char* name) {
-  if (!child) Fail(ErrorNumber::ObjectRequired, StandardDescription(ErrorNumber::ObjectRequired), name);
+  if (!child) FailStandard(ErrorNumber::ObjectRequired, name);
   return *child;
 }
 

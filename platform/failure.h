@@ -25,6 +25,8 @@ enum class ErrorNumber : std::int32_t {
   PathFileAccessError = 75,
   PathNotFound = 76,
   InvalidUseOfNull = 94,
+  InvalidPropertyValue = 380,
+  InvalidPicture = 481,
   ObjectRequired = 424,
   ObjectDoesntSupportProperty = 438,
   AutomationError = 440,
@@ -51,5 +53,10 @@ struct Failure {
 
 // The classic description of a run-time error number ("Overflow", ...).
 const char* StandardDescription(ErrorNumber n);
+
+// Throws the failure with its number's classic description.
+[[noreturn]] inline void FailStandard(ErrorNumber n, std::string source = "Pressidor") {
+  Fail(n, StandardDescription(n), std::move(source));
+}
 
 }  // namespace pressidor

@@ -28,6 +28,8 @@ const char* StandardDescription(ErrorNumber n) {
     case ErrorNumber::PathFileAccessError: return "Path/File access error";
     case ErrorNumber::PathNotFound: return "Path not found";
     case ErrorNumber::InvalidUseOfNull: return "Invalid use of Null";
+    case ErrorNumber::InvalidPropertyValue: return "Invalid property value";
+    case ErrorNumber::InvalidPicture: return "Invalid picture";
     case ErrorNumber::ObjectRequired: return "Object required";
     case ErrorNumber::ObjectDoesntSupportProperty: return "Object doesn't support this property or method";
     case ErrorNumber::AutomationError: return "Automation error";

@@ -5,10 +5,6 @@
 
 namespace pressidor::qt {
 
-namespace {
-constexpr std::int32_t kInvalidPropertyValue = 380;
-}
-
 struct ChildCore::State {
   State(QWidget& w, const ChildDesign& d, TwipsScale s, EventSink e)
       : widget(w),
@@ -55,12 +51,12 @@ void ChildCore::SetTop(float twips) {
   s_->Place();
 }
 void ChildCore::SetWidth(float twips) {
-  if (twips < 0) throw Failure(kInvalidPropertyValue, "Invalid property value", Name());
+  if (twips < 0) FailStandard(ErrorNumber::InvalidPropertyValue, Name());
   s_->width = twips;
   s_->Place();
 }
 void ChildCore::SetHeight(float twips) {
-  if (twips < 0) throw Failure(kInvalidPropertyValue, "Invalid property value", Name());
+  if (twips < 0) FailStandard(ErrorNumber::InvalidPropertyValue, Name());
   s_->height = twips;
   s_->Place();
 }

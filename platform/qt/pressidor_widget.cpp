@@ -12,10 +12,6 @@
 
 namespace pressidor::qt {
 
-namespace {
-constexpr std::int32_t kInvalidPropertyValue = 380;
-}  // namespace
-
 // Torn down in this order: ~PressidorWidget stops the timer, runs Terminate and deletes the component,
 // whose children each leave the widget's Qt object tree as they go (so Qt does not delete them a second
 // time); then the members below, last to first; then QWidget with whatever Qt children remain.
@@ -96,13 +92,13 @@ float PressidorWidget::Width() { return s_->width_twips; }
 float PressidorWidget::Height() { return s_->height_twips; }
 
 void PressidorWidget::SetWidth(float twips) {
-  if (twips < 0) throw Failure(kInvalidPropertyValue, "Invalid property value", "Container");
+  if (twips < 0) FailStandard(ErrorNumber::InvalidPropertyValue, "Container");
   s_->width_twips = twips;
   resize(s_->scale.ToPixelsX(twips), height());
 }
 
 void PressidorWidget::SetHeight(float twips) {
-  if (twips < 0) throw Failure(kInvalidPropertyValue, "Invalid property value", "Container");
+  if (twips < 0) FailStandard(ErrorNumber::InvalidPropertyValue, "Container");
   s_->height_twips = twips;
   resize(width(), s_->scale.ToPixelsY(twips));
 }

@@ -9,7 +9,6 @@
 namespace pressidor::qt {
 
 namespace {
-constexpr std::int32_t kInvalidPropertyValue = 380;
 
 // Lucida Sans Unicode is the design font; the others are the sans fonts a Linux panel has, Arabic included.
 QFont PageFont(const char* design_family, double points, bool bold) {
@@ -95,7 +94,7 @@ void QtLanguageLabel::SetTextColor(Colour colour) {
 double QtLanguageLabel::FontSize() { return font().pointSizeF(); }
 
 void QtLanguageLabel::SetFontSize(double points) {
-  if (points <= 0) throw Failure(kInvalidPropertyValue, "Invalid property value", Name());
+  if (points <= 0) FailStandard(ErrorNumber::InvalidPropertyValue, Name());
   QFont f = font();
   f.setPointSizeF(points);
   setFont(f);
@@ -103,14 +102,14 @@ void QtLanguageLabel::SetFontSize(double points) {
 
 void QtLanguageLabel::SetFontClass(const std::string& font_class) {
   QFont f;
-  if (!FontOfClass(font_class, &f)) throw Failure(kInvalidPropertyValue, "Invalid property value", Name());
+  if (!FontOfClass(font_class, &f)) FailStandard(ErrorNumber::InvalidPropertyValue, Name());
   setFont(f);
 }
 
 std::int16_t QtLanguageLabel::Alignment() { return s_->alignment; }
 
 void QtLanguageLabel::SetAlignment(std::int16_t alignment) {
-  if (alignment < 0 || alignment > 5) throw Failure(kInvalidPropertyValue, "Invalid property value", Name());
+  if (alignment < 0 || alignment > 5) FailStandard(ErrorNumber::InvalidPropertyValue, Name());
   if (alignment == s_->alignment) return;
   s_->alignment = alignment;
   update();

@@ -7,15 +7,11 @@
 
 namespace pressidor::qt {
 
-namespace {
-constexpr std::int32_t kInvalidPicture = 481;
-}
-
 PicturePtr QtPictureLoader::Load(const std::string& path) {
   const QString file = QString::fromStdString(path);
-  if (!QFileInfo(file).isFile()) Fail(ErrorNumber::FileNotFound, StandardDescription(ErrorNumber::FileNotFound));
+  if (!QFileInfo(file).isFile()) FailStandard(ErrorNumber::FileNotFound);
   QImage image = ReadPictureFile(file);
-  if (image.isNull()) throw Failure(kInvalidPicture, "Invalid picture", "Pressidor");
+  if (image.isNull()) FailStandard(ErrorNumber::InvalidPicture);
   return std::make_shared<QtPicture>(path, std::move(image));
 }
 

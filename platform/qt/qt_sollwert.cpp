@@ -9,7 +9,6 @@
 namespace pressidor::qt {
 
 namespace {
-constexpr std::int32_t kInvalidPropertyValue = 380;
 
 QString DisplayOf(const pressidor::Value& v) {
   if (v.IsEmpty() || v.IsNull()) return {};
@@ -62,7 +61,7 @@ void QtSollwert::SetUpperLimit(const std::string& text) {
     return;
   }
   auto n = ParseNumberText(text);
-  if (!n) Fail(ErrorNumber::TypeMismatch, StandardDescription(ErrorNumber::TypeMismatch), Name());
+  if (!n) FailStandard(ErrorNumber::TypeMismatch, Name());
   s_->upper = n;
 }
 
@@ -72,7 +71,7 @@ void QtSollwert::SetLowerLimit(const std::string& text) {
     return;
   }
   auto n = ParseNumberText(text);
-  if (!n) Fail(ErrorNumber::TypeMismatch, StandardDescription(ErrorNumber::TypeMismatch), Name());
+  if (!n) FailStandard(ErrorNumber::TypeMismatch, Name());
   s_->lower = n;
 }
 
@@ -87,7 +86,7 @@ void QtSollwert::SetForeColor(Colour colour) {
 double QtSollwert::FontSize() { return font().pointSizeF(); }
 
 void QtSollwert::SetFontSize(double points) {
-  if (points <= 0) throw Failure(kInvalidPropertyValue, "Invalid property value", Name());
+  if (points <= 0) FailStandard(ErrorNumber::InvalidPropertyValue, Name());
   QFont f = font();
   f.setPointSizeF(points);
   setFont(f);

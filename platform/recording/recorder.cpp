@@ -55,7 +55,6 @@ bool ParseIndex(const std::string& digits, int& out) {
 const char* InjectedDescription(std::int32_t number) {
   switch (number) {
     case 75: return "Path/File access error";
-    case 481: return "Invalid picture";
     default: return StandardDescription(static_cast<ErrorNumber>(number));
   }
 }

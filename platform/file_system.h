@@ -1,8 +1,12 @@
 #pragma once
+#include <cstddef>
 #include <memory>
 #include <string>
 
 namespace pressidor {
+
+// The largest text file the panel reads, in bytes (4 MiB); a larger one is refused before it is read.
+inline constexpr std::size_t kMaxTextFileBytes = 4u << 20;
 
 // A text file opened for reading line by line.
 class TextFile {
@@ -21,7 +25,9 @@ class FileSystem {
   // directories, devices, sockets and pipes do not. Throws a Failure when the test itself cannot be made.
   virtual bool IsOrdinaryFile(const std::string& path) = 0;
   // Opens a text file; text that is valid UTF-8 is read as such, anything else as Windows-1252.
-  // Throws a Failure (53 file not found, 70 permission denied, 75 path/file access error) when it cannot be opened.
+  // Throws a Failure (53 file not found, 70 permission denied, 75 path/file access error) when it cannot be opened,
+  // and 75 naming the file for one that is no text file: a directory, a pipe or a device, a file larger than
+  // kMaxTextFileBytes, or one holding NUL bytes (binary, or UTF-16 text).
   virtual std::unique_ptr<TextFile> OpenText(const std::string& path) = 0;
 };
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <memory>
+#include <optional>
 
 #include "platform/failure.h"
 #include "platform/file_system.h"
@@ -55,13 +56,18 @@ bool OpenIni(MService& s, MGlobal& g, const std::string& file_name, bool map_pat
   if (s.IniOpen) return false;
 
   std::unique_ptr<TextFile> file;
+  std::optional<Failure> refused;
   try {
     file = g.platform.files.OpenText(s.IniFileName);
+  } catch (const Failure& f) {
+    // A missing file is the expected case; one that is there and cannot be read (a directory, a pipe, a
+    // binary or oversized file, no access) is reported with its reason besides the message.
+    if (f.number != static_cast<std::int32_t>(ErrorNumber::FileNotFound)) refused = f;
   } catch (...) {
-    // A file that cannot be opened is the expected "not found" case, not a failure to report.
     file.reset();
   }
   if (!file) {
+    if (refused) p([&] { throw *refused; });
     if (show_message) p([&] { g.platform.messages.Show("File '" + s.IniFileName + "' not found"); });
     s.IniOpen = true;
     return false;
@@ -72,7 +78,8 @@ bool OpenIni(MService& s, MGlobal& g, const std::string& file_name, bool map_pat
   std::string line;
   while (file->ReadLine(line)) {
     if (count == kMaxIniLines)
-      Fail(ErrorNumber::SubscriptOutOfRange, StandardDescription(ErrorNumber::SubscriptOutOfRange));
+      Fail(ErrorNumber::SubscriptOutOfRange, "The INI file '" + s.IniFileName + "' has more than " +
+                                                 DecimalText(kMaxIniLines) + " lines; none of it is read");
     s.IniLines.at(static_cast<std::size_t>(++count)) = line;
   }
   s.IniLineCount = static_cast<std::int16_t>(count);

@@ -63,6 +63,18 @@ class DecodedTextFile : public TextFile {
   std::optional<Failure> error_;
 };
 
+[[noreturn]] void NotText(const std::string& path, const std::string& why) {
+  throw Failure(kPathFileAccessError, "Path/File access error: '" + path + "' is not a text file: " + why, "Pressidor");
+}
+
+const char* KindOf(mode_t mode) {
+  if (S_ISDIR(mode)) return "it is a directory";
+  if (S_ISFIFO(mode)) return "it is a named pipe";
+  if (S_ISSOCK(mode)) return "it is a socket";
+  if (S_ISCHR(mode) || S_ISBLK(mode)) return "it is a device";
+  return "it is no regular file";
+}
+
 std::string BaseName(const std::string& path) {
   std::string p = path;
   while (p.size() > 1 && p.back() == '/') p.pop_back();
@@ -91,9 +103,9 @@ std::unique_ptr<TextFile> DiskFileSystem::OpenText(const std::string& path) {
   if (fd.get() < 0) FailFor(errno, path);
   struct stat st {};
   if (::fstat(fd.get(), &st) != 0) FailFor(errno, path);
-  if (!S_ISREG(st.st_mode)) {
-    throw Failure(kPathFileAccessError, "Path/File access error: '" + path + "' is not a regular file", "Pressidor");
-  }
+  if (!S_ISREG(st.st_mode)) NotText(path, KindOf(st.st_mode));
+  const std::string too_large = "it is larger than " + std::to_string(kMaxTextFileBytes) + " bytes";
+  if (static_cast<std::uintmax_t>(st.st_size) > kMaxTextFileBytes) NotText(path, too_large);
   std::string bytes;
   bytes.reserve(static_cast<std::size_t>(st.st_size));
   std::optional<Failure> error;
@@ -107,7 +119,10 @@ std::unique_ptr<TextFile> DiskFileSystem::OpenText(const std::string& path) {
       break;
     }
     bytes.append(buffer, static_cast<std::size_t>(n));
+    // A file that grows while it is read is held to the same bound.
+    if (bytes.size() > kMaxTextFileBytes) NotText(path, too_large);
   }
+  if (bytes.find('\0') != std::string::npos) NotText(path, "it holds NUL bytes (a binary file, or UTF-16 text)");
   return std::make_unique<DecodedTextFile>(DecodeText(bytes), std::move(error));
 }
 

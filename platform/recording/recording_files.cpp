@@ -109,6 +109,9 @@ std::unique_ptr<TextFile> RecordingFiles::OpenText(const std::string& path) {
       if (it == files_.end())
         Fail(ErrorNumber::FileNotFound,
              std::string(StandardDescription(ErrorNumber::FileNotFound)) + " ('" + path + "')", kObject);
+      // The disk's rules for what is no text file.
+      if (it->second.size() > kMaxTextFileBytes || it->second.find('\0') != std::string::npos)
+        Fail(ErrorNumber::PathFileAccessError, "Path/File access error: '" + path + "' is not a text file", kObject);
       file = std::make_unique<MemoryTextFile>(recorder_, path, SplitTextLines(it->second));
     }
   } catch (...) {

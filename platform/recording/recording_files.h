@@ -23,7 +23,8 @@ class RecordingFiles : public FileSystem {
   // "FileSystem.IsOrdinaryFile" (75).
   bool IsOrdinaryFile(const std::string& path) override;
   // The stored bytes split at CR LF, a lone CR or a lone LF; bytes that are not valid UTF-8 are read as
-  // Windows-1252. Fails 53 for a path not stored; injected: "file:NAME", "FileSystem.OpenText" (75), and
+  // Windows-1252. Fails 53 for a path not stored, 75 for bytes that are no text (a NUL byte, more than
+  // kMaxTextFileBytes); injected: "file:NAME", "FileSystem.OpenText" (75), and
   // per line "FileSystem.ReadLine" (75, e.g. with FailNth).
   std::unique_ptr<TextFile> OpenText(const std::string& path) override;
 

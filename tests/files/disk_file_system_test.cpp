@@ -181,21 +181,33 @@ struct OpenFailureCase {
   const char* name;
   std::function<std::string(const TempDir&)> make;
   int number;
+  const char* why;  // in the description besides the path
 };
 void PrintTo(const OpenFailureCase& c, std::ostream* os) { *os << c.name; }
 
 const OpenFailureCase kOpenFailures[] = {
-    {"Missing", [](const TempDir& d) { return d / "none.ini"; }, 53},
-    {"MissingDirectory", [](const TempDir& d) { return d / "none/a.ini"; }, 53},
+    {"Missing", [](const TempDir& d) { return d / "none.ini"; }, 53, "not found"},
+    {"MissingDirectory", [](const TempDir& d) { return d / "none/a.ini"; }, 53, "not found"},
     {"Directory",
      [](const TempDir& d) {
        fs::create_directory(d.path() / "a.ini");
        return d / "a.ini";
      },
-     75},
+     75, "is a directory"},
     // A pipe without a writer must fail at once, not hold the thread.
-    {"Fifo", MakeFifo, 75},
-    {"Device", [](const TempDir&) { return std::string("/dev/zero"); }, 75},
+    {"Fifo", MakeFifo, 75, "is a named pipe"},
+    {"Device", [](const TempDir&) { return std::string("/dev/zero"); }, 75, "is a device"},
+    {"Binary", [](const TempDir& d) { return d.Write("a.ini", std::string("[Footer]\r\nF1=\0\x01\x02", 15)); }, 75,
+     "NUL bytes"},
+    {"Utf16", [](const TempDir& d) { return d.Write("a.ini", std::string("\xFF\xFE[\0F\0]\0", 8)); }, 75, "NUL bytes"},
+    // A gigabyte of holes: refused by its size at once, not read and then refused.
+    {"Oversized",
+     [](const TempDir& d) {
+       const std::string p = d.Write("a.ini", "[Footer]\r\n");
+       fs::resize_file(p, std::uintmax_t{1} << 30);
+       return p;
+     },
+     75, "larger than 4194304 bytes"},
 };
 
 class OpenFailure : public DiskTest, public ::testing::WithParamInterface<OpenFailureCase> {};
@@ -208,6 +220,7 @@ TEST_P(OpenFailure, ThrowsItsNumberNamingThePath) {
   } catch (const Failure& f) {
     EXPECT_EQ(f.number, GetParam().number);
     EXPECT_NE(f.description.find(path), std::string::npos) << f.description;
+    EXPECT_NE(f.description.find(GetParam().why), std::string::npos) << f.description;
   }
 }
 

@@ -3,8 +3,11 @@
 #include "storage/ini.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <filesystem>
+#include <fstream>
+#include <functional>
 #include <optional>
 #include <ostream>
 #include <string>
@@ -195,7 +198,8 @@ const TextCase kTexts[] = {
     // One byte that is no UTF-8 makes the whole file Windows-1252, the UTF-8 pairs included.
     {"InvalidUtf8MakesAllWindows1252", "A=\xC3\xB6\r\nB=\xFC\r\n", {"A=Ã¶", "B=ü"}},
     {"Windows1252UndefinedByte", "A=\x81\r\n", {"A=\xC2\x81"}},
-    {"TabsAndNulKept", std::string_view("A=\t\0x\r\n", 7), {std::string("A=\t\0x", 5)}},
+    // A NUL byte makes it no text file at all (WhatIsNoTextFileIsReportedBesidesTheMessage).
+    {"TabsKept", "A=\t\x01x\r\n", {"A=\t\x01x"}},
 };
 
 class Text : public IniTest, public ::testing::WithParamInterface<TextCase> {};
@@ -254,11 +258,46 @@ TEST_F(IniTest, MissingFileWithoutMessage) {
   EXPECT_TRUE(s.IniOpen);
 }
 
-TEST_F(IniTest, DirectoryInPlaceOfTheFileCountsAsNotFound) {
-  std::filesystem::create_directories(IniPath());
-  EXPECT_FALSE(OpenIni(s, g, kIniName, true, true));
-  EXPECT_EQ(messages, std::vector<std::string>{"File '" + IniPath() + "' not found"});
-  EXPECT_TRUE(s.IniOpen);
+// Something that is there but is no INI file to read: the load begins empty as for a missing file, and a
+// report says what the file is.
+TEST_F(IniTest, WhatIsNoTextFileIsReportedBesidesTheMessage) {
+  struct Case {
+    const char* name;
+    std::function<void(const std::string& path)> make;
+    const char* why;
+  };
+  const std::vector<Case> cases = {
+      {"directory", [](const std::string& p) { std::filesystem::create_directories(p); }, "is a directory"},
+      {"named pipe", [](const std::string& p) { ASSERT_EQ(::mkfifo(p.c_str(), 0600), 0); }, "is a named pipe"},
+      {"binary file",
+       [](const std::string& p) { std::ofstream(p, std::ios::binary) << std::string("MZ\x90\0\x03\0", 6); },
+       "NUL bytes"},
+      {"oversized file",
+       [](const std::string& p) {
+         std::ofstream(p, std::ios::binary) << "[Footer]\r\n";
+         std::filesystem::resize_file(p, kMaxTextFileBytes + 1);
+       },
+       "larger than"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::filesystem::remove_all(IniPath());
+    std::filesystem::create_directories(std::filesystem::path(IniPath()).parent_path());
+    c.make(IniPath());
+    CloseIni(s, g);
+    rec.messages().Clear();
+    rec.reporters().Clear();
+
+    EXPECT_FALSE(OpenIni(s, g, kIniName, true, true));
+    EXPECT_EQ(messages, std::vector<std::string>{"File '" + IniPath() + "' not found"});
+    EXPECT_TRUE(s.IniOpen);
+    EXPECT_EQ(s.IniLineCount, 0);
+    ASSERT_EQ(reports.size(), 1u);
+    EXPECT_EQ(reports[0].procedure, "OpenIni");
+    EXPECT_EQ(reports[0].number, 75);
+    EXPECT_NE(reports[0].description.find(IniPath()), std::string::npos) << reports[0].description;
+    EXPECT_NE(reports[0].description.find(c.why), std::string::npos) << reports[0].description;
+  }
 }
 
 TEST_F(IniTest, SecondOpenWithoutCloseReadsNothing) {
@@ -320,6 +359,7 @@ TEST_F(IniTest, TheLineAfterTheFiveThousandthFailsToTheCaller) {
     FAIL() << "the 5001st line was taken";
   } catch (const Failure& f) {
     EXPECT_EQ(f.number, static_cast<int>(ErrorNumber::SubscriptOutOfRange));
+    EXPECT_NE(f.description.find("'" + IniPath() + "' has more than 5000 lines"), std::string::npos) << f.description;
   }
   EXPECT_FALSE(s.IniOpen);
   EXPECT_EQ(s.IniLineCount, 0);

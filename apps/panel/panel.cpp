@@ -91,7 +91,7 @@ struct Panel::State {
 
 Panel::Panel(const StartUp& start, PanelSettings settings) : s_(std::make_unique<State>(start, settings)) {
   std::string error;
-  if (!s_->texts.LoadProject(start.project, start.language, &error)) throw std::runtime_error(error);
+  if (!s_->texts.LoadFile(start.texts, start.language, &error)) throw std::runtime_error(error);
   s_->messages.SetAutoConfirm(settings.confirm_messages);
 
   const int width = start.width_class, height = HeightOfWidthClass(width);

@@ -31,10 +31,11 @@ std::string CheckDirectory(const fs::path& dir) {
   return "";
 }
 
-std::string LoadVariables(const fs::path& root, std::map<std::string, Value>* variables) {
-  const fs::path file = root / kVariablesFile;
-  if (!IsFile(file)) return "the project has no " + std::string(kVariablesFile) + " (" + Quoted(file) + ")";
+// Every project file is found through the project's own name rules, so that none leads out of it.
+std::string LoadVariables(files::ProjectDirectory& project, std::map<std::string, Value>* variables) {
   try {
+    const fs::path file = project.ProjectFilePath(kVariablesFile);
+    if (!IsFile(file)) return "the project has no " + std::string(kVariablesFile) + " (" + Quoted(file) + ")";
     *variables = LoadVariablesFile(file.string());
   } catch (const Failure& f) {
     return "the project's " + std::string(kVariablesFile) + " cannot be used: " + f.description;
@@ -51,11 +52,16 @@ std::string CheckSettings(files::ProjectDirectory& project) {
   return "";
 }
 
-std::string CheckTexts(const fs::path& root, const std::string& language) {
+std::string CheckTexts(files::ProjectDirectory& project, const std::string& language, fs::path* file) {
+  const std::string failed = "the project's texts for the language '" + language + "' cannot be used: ";
+  try {
+    *file = project.ProjectFilePath(std::string(kTextsFolder) + "\\" + language + ".json");
+  } catch (const Failure& f) {
+    return failed + f.description;
+  }
   qt::TextCatalogue texts;
   std::string error;
-  if (!texts.LoadProject(root, language, &error))
-    return "the project's texts for the language '" + language + "' cannot be used: " + error;
+  if (!texts.LoadFile(*file, language, &error)) return failed + error;
   return "";
 }
 
@@ -165,12 +171,12 @@ std::string PrepareStartUp(const PanelOptions& options, const fs::path& default_
   const std::string where = "project " + Quoted(s.project) + ": ";
 
   files::ProjectDirectory project(s.project);
-  if (std::string e = LoadVariables(s.project, &s.variables); !e.empty()) return where + e;
+  if (std::string e = LoadVariables(project, &s.variables); !e.empty()) return where + e;
   s.language = LanguageFor(options, s.variables);
   SetOverrides(options, s.language, s.variables);
   if (std::string e = CheckMachine(s.variables); !e.empty()) return where + e;
   if (std::string e = CheckSettings(project); !e.empty()) return where + e;
-  if (std::string e = CheckTexts(s.project, s.language); !e.empty()) return where + e;
+  if (std::string e = CheckTexts(project, s.language, &s.texts); !e.empty()) return where + e;
   if (std::string e = CheckIni(project); !e.empty()) return where + e;
   if (std::string e = EnsureDatabase(project, &s.database); !e.empty()) return where + e;
   s.width_class = WidthClassFor(s.variables);

@@ -13,12 +13,14 @@ namespace pressidor::panel {
 // The component's name, which is also the name of its folder and files in the project.
 inline constexpr const char* kComponentName = "Pressidor";
 inline constexpr const char* kVariablesFile = "variables.json";
+inline constexpr const char* kTextsFolder = "texts";  // texts\<language>.json
 inline constexpr const char* kPresetsCsv = "Pressidor\\presets.csv";
 
 // Everything the panel needs before it builds the page.
 struct StartUp {
   std::filesystem::path project;           // absolute
   std::filesystem::path database;          // the preset database, present after PrepareStartUp
+  std::filesystem::path texts;             // the language texts of `language`, found inside the project
   std::map<std::string, Value> variables;  // the project's initial values with the overrides applied
   std::string language;                    // "de", "en" or "ar"
   int width_class = 1280;                  // the screen is width_class x its height
@@ -28,8 +30,9 @@ struct StartUp {
 std::filesystem::path DefaultProjectDir();
 
 // Checks that the project (options.project, else default_project) can be shown and readies it; the preset
-// database is created from Pressidor/presets.csv when it is missing. Returns "" and fills *out, or a message
-// naming the project and what is wrong: a missing directory; a missing or broken variables.json, project.json,
+// database is created from Pressidor/presets.csv when it is missing. Every file is found as a project name,
+// so none may lead outside the project by a symlink. Returns "" and fills *out, or a message naming the
+// project and what is wrong: a missing directory; a missing, broken or outside variables.json, project.json,
 // language texts, INI file or preset database; a machine the project has no designation for.
 std::string PrepareStartUp(const PanelOptions& options, const std::filesystem::path& default_project, StartUp* out);
 

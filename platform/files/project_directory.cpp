@@ -120,13 +120,17 @@ std::string ProjectDirectory::ProjectFilePath(const std::string& file_name) {
     }
     // A symlink may point anywhere; what it reaches must still lie inside the project.
     const fs::path reached = Reach(path, ec);
-    if (ec || !Within(root_, reached)) Refuse(file_name, "leads outside the project directory");
+    if (ec) Refuse(file_name, "leads outside the project directory: '" + path.string() + "' cannot be followed");
+    if (!Within(root_, reached))
+      Refuse(file_name,
+             "leads outside the project directory: '" + path.string() + "' is a symlink to '" + reached.string() + "'");
   }
   return path.string();
 }
 
 std::int16_t ProjectDirectory::QueryEntryPermitted() {
-  const std::string settings = (root_ / kProjectSettingsFile).string();
+  // Through the same confinement as every project name: a settings file that leads elsewhere is refused.
+  const std::string settings = ProjectFilePath(kProjectSettingsFile);
   std::unique_ptr<TextFile> file;
   try {
     file = DiskFileSystem{}.OpenText(settings);

@@ -19,10 +19,12 @@ class ProjectDirectory : public ProjectService {
 
   // "\" and "/" both separate. Each component takes the entry of that exact name, else the one that differs
   // only in letter case (the first in byte order when there are several), else stays as written. Throws 52
-  // for an empty or absolute name, a ".." component, or one that leads outside the directory by a symlink.
+  // for an empty or absolute name, a ".." component, or one that leads outside the directory by a symlink
+  // (naming the symlink and where it leads).
   std::string ProjectFilePath(const std::string& file_name) override;
-  // "entry_permitted" of project.json; -1 (permitted) without the file or the setting. Throws 13 for a file
-  // that is not a JSON object or a setting that is not true or false, 70 or 75 when the file cannot be read.
+  // "entry_permitted" of project.json, found as every project name; -1 (permitted) without the file or the
+  // setting. Throws 13 for a file that is not a JSON object or a setting that is not true or false, 52 for a
+  // project.json that leads outside the project, 70 or 75 when the file cannot be read.
   std::int16_t QueryEntryPermitted() override;
 
   const std::filesystem::path& Root() const { return root_; }

@@ -166,6 +166,24 @@ TEST_P(BrokenSettings, FailWithAClearDescription) {
 
 INSTANTIATE_TEST_SUITE_P(Project, BrokenSettings, ::testing::ValuesIn(kBrokenSettings));
 
+// The settings are found as every project name: a project.json that leads out of the project is not read,
+// and the refusal names the symlink.
+TEST_F(ProjectTest, SettingsOutsideTheProjectAreRefused) {
+  root.Write("outside/project.json", R"({"entry_permitted": true})");
+  fs::create_symlink(root.path() / "outside/project.json", root.path() / "project/project.json");
+  try {
+    const auto permitted = project.QueryEntryPermitted();
+    FAIL() << "gave " << permitted;
+  } catch (const Failure& f) {
+    EXPECT_EQ(f.number, static_cast<int>(ErrorNumber::BadFileName));
+    EXPECT_NE(f.description.find("'project.json' leads outside the project directory: '" + Under("project.json") +
+                                 "' is a symlink to '" +
+                                 fs::weakly_canonical(root.path() / "outside/project.json").string() + "'"),
+              std::string::npos)
+        << f.description;
+  }
+}
+
 TEST_F(ProjectTest, SettingsDirectoryIsAFailureNotADefault) {
   fs::create_directory(root.path() / "project/project.json");
   EXPECT_THROW(project.QueryEntryPermitted(), Failure);

@@ -70,6 +70,26 @@ const BrokenCase kBroken[] = {
      "with 'pressidor-presets import-mdb OLD.mdb "},
     {"MachineWithoutDesignation", [](const DemoCopy&, PanelOptions& o) { o.machine = 7; },
      "machine 7 is not in the project"},
+    // The project's own files are found as every project name: a symlink out of the project is refused.
+    {"VariablesLeadOutside",
+     [](const DemoCopy& d, PanelOptions&) {
+       fs::remove(d / "variables.json");
+       fs::create_symlink("/etc/passwd", d / "variables.json");
+     },
+     "variables.json cannot be used: Project file name 'variables.json' leads outside the project directory"},
+    {"SettingsLeadOutside",
+     [](const DemoCopy& d, PanelOptions&) {
+       fs::remove(d / "project.json");
+       fs::create_symlink("/etc/passwd", d / "project.json");
+     },
+     "project.json cannot be used: Project file name 'project.json' leads outside the project directory"},
+    {"TextsLeadOutside",
+     [](const DemoCopy& d, PanelOptions&) {
+       fs::remove_all(d / "texts");
+       fs::create_directory_symlink("/etc", d / "texts");
+     },
+     "texts for the language 'de' cannot be used: Project file name 'texts\\de.json' leads outside the project "
+     "directory"},
 };
 
 class BrokenProjectTest : public ::testing::TestWithParam<BrokenCase> {};

@@ -9,6 +9,7 @@ packages=(
   libspdlog-dev nlohmann-json3-dev
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   libmosquitto-dev mosquitto mosquitto-clients
+  libsodium-dev
   fonts-dejavu-core fonts-noto-core
   clang-format
 )

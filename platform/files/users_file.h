@@ -1,0 +1,61 @@
+#pragma once
+// The users of a project in its "users.json": a name, an access level and the Argon2id hash of the user's PIN
+// or password (libsodium's crypto_pwhash_str), never the secret itself.
+//
+//   { "users": [ { "name": "operator", "level": 2, "secret": "$argon2id$v=19$m=65536,t=2,p=1$..." } ] }
+//
+// The file is read afresh at every question, so that pressidor-users changes a running panel's users. No
+// failure message ever quotes a secret or a hash.
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "platform/user_directory.h"
+
+namespace pressidor::files {
+
+inline constexpr const char* kUsersFile = "users.json";
+inline constexpr int kMaxUserNameBytes = 64;
+inline constexpr int kMinSecretBytes = 4;
+inline constexpr int kMaxSecretBytes = 128;
+
+struct StoredUser {
+  std::string name;
+  int level = 0;
+  std::string secret_hash;
+};
+
+// The users in file order. Throws 53 for a missing file, 70 or 75 when it cannot be read, 13 naming the place
+// for anything else than the format above: a name that is empty, too long, has control characters or is
+// given twice (letter case aside), a level outside 0 to 5, a secret that is no Argon2id hash.
+std::vector<StoredUser> LoadUsers(const std::filesystem::path& file);
+
+// Replaces the file in one step with one readable by its owner only. Throws 75 when it cannot; the old file
+// then stays as it was.
+void SaveUsers(const std::filesystem::path& file, const std::vector<StoredUser>& users);
+
+// The Argon2id hash of the secret at libsodium's interactive cost. Throws 7 when the memory for it is lacking.
+std::string HashSecret(const std::string& secret);
+// Whether the secret gives that hash; false for anything that is no Argon2id hash.
+bool SecretMatches(const std::string& hash, const std::string& secret);
+
+// Why a name cannot be a user's name, or "".
+std::string UserNameProblem(const std::string& name);
+
+class UsersFile : public UserDirectory {
+ public:
+  explicit UsersFile(std::filesystem::path file) : file_(std::move(file)) {}
+
+  // As LoadUsers.
+  std::vector<UserAccount> Users() override;
+  // As LoadUsers when the file is unusable.
+  bool CheckSecret(const std::string& name, const std::string& secret) override;
+
+  const std::filesystem::path& File() const { return file_; }
+
+ private:
+  std::filesystem::path file_;
+};
+
+}  // namespace pressidor::files

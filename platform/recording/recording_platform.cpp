@@ -16,6 +16,9 @@ const std::map<std::string, std::vector<std::string>>& RecordingServiceMembers()
       {"DatabaseEngine", {"OpenDatabase"}},
       {"Database", {"OpenPresets", "BeginTrans", "CommitTrans", "Rollback", "Close"}},
       {"Recordset", {"EOF", "MoveNext", "Field", "Bookmark", "MoveToBookmark", "Edit", "SetField", "Update", "Close"}},
+      {"UserDirectory", {"Users", "CheckSecret"}},
+      {"AuditTrail", {"Append"}},
+      {"Printer", {"PrintScreen"}},
   };
   return members;
 }

@@ -1,0 +1,188 @@
+#include "platform/audit/audited_database.h"
+
+#include <array>
+#include <vector>
+
+#include "platform/audit/audited_variables.h"
+#include "services/names.h"
+
+namespace pressidor::audit {
+
+namespace {
+
+// The columns an operator changes in service mode, in the order an entry shows them.
+constexpr std::array<const char*, 3> kAuditedColumns{"Min", "Max", "Pass"};
+
+struct RowChange {
+  std::string machine_type, var_name;
+  Value offset;
+  std::array<Value, kAuditedColumns.size()> before, after;
+};
+
+// What the database's recordsets stored since the transaction began.
+struct Pending {
+  bool in_transaction = false;
+  std::vector<RowChange> changes;
+};
+
+int AuditedColumn(const std::string& column) {
+  for (std::size_t i = 0; i < kAuditedColumns.size(); ++i)
+    if (column == kAuditedColumns[i]) return static_cast<int>(i);
+  return -1;
+}
+
+bool Same(const Value& a, const Value& b) {
+  if (a.IsNumeric() && b.IsNumeric()) return a.RawNumber() == b.RawNumber();
+  return a == b;
+}
+
+std::string Columns(const std::array<Value, kAuditedColumns.size()>& values) {
+  std::string out;
+  for (std::size_t i = 0; i < values.size(); ++i)
+    out += (i ? " " : "") + std::string(kAuditedColumns[i]) + "=" + (values[i].IsEmpty() ? "?" : ValueText(values[i]));
+  return out;
+}
+
+void WriteChange(AuditWriter& audit, const RowChange& c) {
+  bool changed = false;
+  for (std::size_t i = 0; i < c.before.size(); ++i) changed = changed || !Same(c.before[i], c.after[i]);
+  if (!changed) return;
+  AuditEntry e;
+  e.kind = kAuditBounds;
+  e.machine = c.machine_type;
+  e.old_value = Columns(c.before);
+  e.new_value = Columns(c.after);
+  int offset = -1;
+  try {
+    offset = ToInt16(c.offset);
+  } catch (const Failure&) {
+  }
+  if (offset >= 0 && offset < 8 && UpperCase(c.var_name) == UpperCase(names::SetpointArray(c.machine_type)))
+    e.gauge = offset + 1;
+  else
+    e.detail = "row " + c.var_name + "[" + ValueText(c.offset) + "]";
+  audit.Write(std::move(e));
+}
+
+class AuditedRecordset : public Recordset {
+ public:
+  AuditedRecordset(std::unique_ptr<Recordset> backend, std::shared_ptr<Pending> pending, AuditWriter& audit)
+      : backend_(std::move(backend)), pending_(std::move(pending)), audit_(audit) {}
+
+  bool EOF_() override { return backend_->EOF_(); }
+  void MoveNext() override { backend_->MoveNext(); }
+  Value Field(const std::string& column) override { return backend_->Field(column); }
+  Value Bookmark() override { return backend_->Bookmark(); }
+  void MoveToBookmark(const Value& bookmark) override { backend_->MoveToBookmark(bookmark); }
+
+  void Edit() override {
+    backend_->Edit();
+    // The row as stored, read now that it is the one being edited; a value that cannot be read stays unknown.
+    change_ = RowChange{};
+    change_.machine_type = Text("machine_type");
+    change_.var_name = Text("var_name");
+    change_.offset = Quietly("offset_or_bitno");
+    for (std::size_t i = 0; i < kAuditedColumns.size(); ++i) change_.before[i] = Quietly(kAuditedColumns[i]);
+    change_.after = change_.before;
+    editing_ = true;
+  }
+
+  void SetField(const std::string& column, const Value& value) override {
+    backend_->SetField(column, value);
+    if (const int i = AuditedColumn(column); editing_ && i >= 0) change_.after[static_cast<std::size_t>(i)] = value;
+  }
+
+  void Update() override {
+    backend_->Update();
+    if (!editing_) return;
+    editing_ = false;
+    if (pending_->in_transaction)
+      pending_->changes.push_back(change_);
+    else
+      WriteChange(audit_, change_);
+  }
+
+  void Close() override {
+    editing_ = false;
+    backend_->Close();
+  }
+
+ private:
+  Value Quietly(const char* column) {
+    try {
+      return backend_->Field(column);
+    } catch (const Failure&) {
+      return Value();
+    }
+  }
+  std::string Text(const char* column) {
+    try {
+      return ToStr(Quietly(column));
+    } catch (const Failure&) {
+      return "";
+    }
+  }
+
+  std::unique_ptr<Recordset> backend_;
+  std::shared_ptr<Pending> pending_;
+  AuditWriter& audit_;
+  RowChange change_;
+  bool editing_ = false;
+};
+
+class AuditedDatabase : public Database {
+ public:
+  AuditedDatabase(std::unique_ptr<Database> backend, AuditWriter& audit)
+      : backend_(std::move(backend)), pending_(std::make_shared<Pending>()), audit_(audit) {}
+
+  std::unique_ptr<Recordset> OpenPresets(const std::optional<std::string>& machine_type) override {
+    return std::make_unique<AuditedRecordset>(backend_->OpenPresets(machine_type), pending_, audit_);
+  }
+
+  void BeginTrans() override {
+    backend_->BeginTrans();
+    pending_->in_transaction = true;
+    pending_->changes.clear();
+  }
+
+  void CommitTrans() override {
+    try {
+      backend_->CommitTrans();
+    } catch (...) {
+      // The file stays as it was: nothing of it happened.
+      Forget();
+      throw;
+    }
+    const std::vector<RowChange> committed = std::move(pending_->changes);
+    Forget();
+    for (const RowChange& c : committed) WriteChange(audit_, c);
+  }
+
+  void Rollback() override {
+    Forget();
+    backend_->Rollback();
+  }
+
+  void Close() override {
+    Forget();
+    backend_->Close();
+  }
+
+ private:
+  void Forget() {
+    pending_->in_transaction = false;
+    pending_->changes.clear();
+  }
+
+  std::unique_ptr<Database> backend_;
+  std::shared_ptr<Pending> pending_;
+  AuditWriter& audit_;
+};
+
+}  // namespace
+
+std::unique_ptr<Database> AuditedDatabaseEngine::OpenDatabase(const std::string& path) {
+  return std::make_unique<AuditedDatabase>(backend_.OpenDatabase(path), audit_);
+}
+
+}  // namespace pressidor::audit

@@ -1,0 +1,223 @@
+// The audited variable service and database engine hand every value and failure of their backend through
+// unchanged and add no call of their own to the variables.
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <map>
+
+#include "platform/audit/audited_database.h"
+#include "platform/audit/audited_variables.h"
+
+namespace pressidor::audit {
+namespace {
+
+const Failure kRefused{123, "refused by the backend", "Backend"};
+
+struct Trail : AuditTrail {
+  std::vector<AuditEntry> entries;
+  void Append(const AuditEntry& e) override { entries.push_back(e); }
+};
+
+// Variables in a plain map; every access counted; "fail" names the variable whose accesses fail.
+struct MapVariables : HmiVariables {
+  std::map<std::string, Value> values;
+  std::string fail;
+  int reads = 0, writes = 0;
+  Value Read(const std::string& name) override {
+    ++reads;
+    if (name == fail) throw kRefused;
+    return values.at(name);
+  }
+  void Write(const std::string& name, const Value& value, std::int16_t&) override {
+    ++writes;
+    if (name == fail) throw kRefused;
+    values[name] = value;
+  }
+};
+
+void ExpectRefused(const std::function<void()>& call) {
+  try {
+    call();
+    ADD_FAILURE() << "no failure";
+  } catch (const Failure& f) {
+    EXPECT_EQ(f.number, kRefused.number);
+    EXPECT_EQ(f.description, kRefused.description);
+    EXPECT_EQ(f.source, kRefused.source);
+  }
+}
+
+TEST(AuditedVariables, PassesValuesAndFailuresThrough) {
+  Trail trail;
+  AuditWriter writer(trail, "p");
+  MapVariables backend;
+  const std::string setpoints = "Ch1.A_T_pressidor<.mA_druk_soll>";
+  backend.values[setpoints] = Value::Array({Value::Double(1), Value::Double(2)});
+  AuditedVariables v(backend, writer);
+  std::int16_t status = 0;
+
+  EXPECT_EQ(v.Read(setpoints), backend.values[setpoints]);
+  v.Write(setpoints, Value::Array({Value::Integer(1), Value::Double(3)}), status);
+  EXPECT_EQ(backend.reads, 1);  // nothing read beyond what the caller read
+  EXPECT_EQ(backend.writes, 1);
+  ASSERT_EQ(trail.entries.size(), 1u);  // 1 as an integer is no change of 1.0
+  EXPECT_EQ(trail.entries[0].gauge, 2);
+  EXPECT_EQ(trail.entries[0].old_value, "2");
+  EXPECT_EQ(trail.entries[0].new_value, "3");
+
+  backend.fail = setpoints;
+  ExpectRefused([&] { v.Read(setpoints); });
+  ExpectRefused([&] { v.Write(setpoints, Value::Array({Value::Double(9), Value::Double(9)}), status); });
+  EXPECT_EQ(trail.entries.size(), 1u);
+  EXPECT_EQ(*v.LastKnown(setpoints), Value::Array({Value::Integer(1), Value::Double(3)}));
+}
+
+TEST(AuditedVariables, OnlySetpointArraysAreAudited) {
+  Trail trail;
+  AuditWriter writer(trail, "p");
+  MapVariables backend;
+  AuditedVariables v(backend, writer);
+  std::int16_t status = 0;
+  for (const std::string name : {"Ch1.A_T_pressidor<.mA_druk_grenz>", "Ch1.A_T_pressidor<.mB_druk_soll>",
+                                 "Ch-1.intern<.passwort>", "Ch1.A_T_pressidor<.mA_druk_aender>"})
+    v.Write(name, Value::Array({Value::Integer(5)}), status);
+  EXPECT_TRUE(trail.entries.empty());
+  EXPECT_EQ(SetpointArrayMachine("Ch1.Press 2_T_pressidor<.mPress 2_druk_soll>"), "Press 2");
+}
+
+// A database whose every member can be made to fail, and whose rows are a fixed map.
+struct FakeRecordset : Recordset {
+  std::string& fail;
+  std::map<std::string, Value> row{
+      {"machine_type", Value::String("A")},   {"var_name", Value::String("Ch1.A_T_pressidor<.mA_druk_soll>")},
+      {"offset_or_bitno", Value::Integer(2)}, {"Min", Value::Double(0)},
+      {"Max", Value::Double(1000)},           {"Pass", Value::Integer(1)}};
+  explicit FakeRecordset(std::string& f) : fail(f) {}
+  void Maybe(const char* member) {
+    if (fail == member) throw kRefused;
+  }
+  bool EOF_() override { return false; }
+  void MoveNext() override { Maybe("MoveNext"); }
+  Value Field(const std::string& c) override {
+    Maybe("Field");
+    return row.at(c);
+  }
+  Value Bookmark() override {
+    Maybe("Bookmark");
+    return Value::Integer(1);
+  }
+  void MoveToBookmark(const Value&) override { Maybe("MoveToBookmark"); }
+  void Edit() override { Maybe("Edit"); }
+  void SetField(const std::string&, const Value&) override { Maybe("SetField"); }
+  void Update() override { Maybe("Update"); }
+  void Close() override { Maybe("RecordsetClose"); }
+};
+
+struct FakeDatabase : Database {
+  std::string& fail;
+  explicit FakeDatabase(std::string& f) : fail(f) {}
+  void Maybe(const char* member) {
+    if (fail == member) throw kRefused;
+  }
+  std::unique_ptr<Recordset> OpenPresets(const std::optional<std::string>&) override {
+    Maybe("OpenPresets");
+    return std::make_unique<FakeRecordset>(fail);
+  }
+  void BeginTrans() override { Maybe("BeginTrans"); }
+  void CommitTrans() override { Maybe("CommitTrans"); }
+  void Rollback() override { Maybe("Rollback"); }
+  void Close() override { Maybe("Close"); }
+};
+
+struct FakeEngine : DatabaseEngine {
+  std::string fail;
+  std::unique_ptr<Database> OpenDatabase(const std::string&) override {
+    if (fail == "OpenDatabase") throw kRefused;
+    return std::make_unique<FakeDatabase>(fail);
+  }
+};
+
+TEST(AuditedDatabase, PassesEveryFailureThroughAndAuditsNothingUncommitted) {
+  const char* members[] = {"OpenDatabase",   "OpenPresets", "MoveNext", "Field",  "Bookmark",
+                           "MoveToBookmark", "Edit",        "SetField", "Update", "RecordsetClose",
+                           "BeginTrans",     "CommitTrans", "Rollback", "Close"};
+  for (const char* member : members) {
+    SCOPED_TRACE(member);
+    Trail trail;
+    AuditWriter writer(trail, "p");
+    FakeEngine backend;
+    AuditedDatabaseEngine engine(backend, writer);
+    std::unique_ptr<Database> db;
+    std::unique_ptr<Recordset> rs;
+    backend.fail = member;
+    auto step = [&](const char* name, const std::function<void()>& call) {
+      if (backend.fail == name)
+        ExpectRefused(call);
+      else
+        call();
+    };
+    step("OpenDatabase", [&] { db = engine.OpenDatabase("x"); });
+    if (!db) continue;
+    step("OpenPresets", [&] { rs = db->OpenPresets(std::nullopt); });
+    if (!rs) continue;
+    step("MoveNext", [&] { rs->MoveNext(); });
+    step("Bookmark", [&] { rs->Bookmark(); });
+    step("BeginTrans", [&] { db->BeginTrans(); });
+    step("MoveToBookmark", [&] { rs->MoveToBookmark(Value::Integer(1)); });
+    step("Edit", [&] { rs->Edit(); });
+    step("SetField", [&] { rs->SetField("Max", Value::Double(800)); });
+    step("Update", [&] { rs->Update(); });
+    step("Field", [&] { rs->Field("Max"); });
+    step("CommitTrans", [&] { db->CommitTrans(); });
+    step("Rollback", [&] { db->Rollback(); });
+    step("RecordsetClose", [&] { rs->Close(); });
+    step("Close", [&] { db->Close(); });
+    // The change reached the file only when neither its edit nor its commit failed.
+    const std::string m = member;
+    const bool stored = m != "Edit" && m != "SetField" && m != "Update" && m != "CommitTrans";
+    EXPECT_EQ(trail.entries.size(), stored ? 1u : 0u);
+    if (m == "Field") {
+      // The row could not be read: the change is still audited, with what is not known marked so.
+      EXPECT_EQ(trail.entries[0].gauge, 0);
+      EXPECT_EQ(trail.entries[0].old_value, "Min=? Max=? Pass=?");
+      EXPECT_EQ(trail.entries[0].new_value, "Min=? Max=800 Pass=?");
+    } else if (!trail.entries.empty()) {
+      EXPECT_EQ(trail.entries[0].gauge, 3);
+      EXPECT_EQ(trail.entries[0].old_value, "Min=0 Max=1000 Pass=1");
+      EXPECT_EQ(trail.entries[0].new_value, "Min=0 Max=800 Pass=1");
+    }
+  }
+}
+
+TEST(AuditedDatabase, AnUpdateOutsideATransactionIsAuditedAtOnce) {
+  Trail trail;
+  AuditWriter writer(trail, "p");
+  FakeEngine backend;
+  AuditedDatabaseEngine engine(backend, writer);
+  auto db = engine.OpenDatabase("x");
+  auto rs = db->OpenPresets(std::nullopt);
+  rs->Edit();
+  rs->SetField("Pass", Value::Integer(4));
+  rs->Update();
+  ASSERT_EQ(trail.entries.size(), 1u);
+  EXPECT_EQ(trail.entries[0].new_value, "Min=0 Max=1000 Pass=4");
+  rs->Edit();  // unchanged
+  rs->Update();
+  EXPECT_EQ(trail.entries.size(), 1u);
+}
+
+TEST(AuditWriter, StampsAndReportsAFailedAppend) {
+  struct Refusing : AuditTrail {
+    void Append(const AuditEntry&) override { throw kRefused; }
+  } refusing;
+  std::vector<Failure> heard;
+  AuditWriter writer(refusing, "p", {}, [&](const Failure& f) { heard.push_back(f); });
+  EXPECT_FALSE(writer.Write(AuditEntry{}));
+  ASSERT_EQ(heard.size(), 1u);
+  EXPECT_EQ(heard[0].description, kRefused.description);
+  EXPECT_EQ(UtcTimestamp(std::chrono::system_clock::time_point{} + std::chrono::milliseconds(1714552205123)),
+            "2024-05-01T08:30:05.123Z");
+}
+
+}  // namespace
+}  // namespace pressidor::audit

@@ -1,0 +1,77 @@
+#include "host/host_settings.h"
+
+#include <charconv>
+#include <nlohmann/json.hpp>
+
+namespace pressidor::host {
+
+namespace {
+
+using nlohmann::json;
+
+// A whole number in [low, high]; "" or what is wrong.
+std::string WholeNumber(const json& j, const char* name, int low, int high, int* out) {
+  const auto it = j.find(name);
+  if (it == j.end()) return "";
+  if (!it->is_number_integer() || it->get<long long>() < low || it->get<long long>() > high)
+    return std::string("\"") + name + "\" must be a whole number from " + std::to_string(low) + " to " +
+           std::to_string(high);
+  *out = it->get<int>();
+  return "";
+}
+
+std::string Text(const json& j, const char* name, std::string* out) {
+  const auto it = j.find(name);
+  if (it == j.end()) return "";
+  if (!it->is_string()) return std::string("\"") + name + "\" must be a text";
+  *out = it->get<std::string>();
+  return "";
+}
+
+std::string Keys(const json& j, KeyMap* out) {
+  const auto it = j.find("keys");
+  if (it == j.end()) return "";
+  if (!it->is_object()) return "\"keys\" must map key numbers to actions";
+  KeyMap keys;
+  for (const auto& [number, action] : it->items()) {
+    int key = 0;
+    const auto [end, ec] = std::from_chars(number.data(), number.data() + number.size(), key);
+    if (ec != std::errc() || end != number.data() + number.size() || key < 1 || key > 11)
+      return "\"keys\": '" + number + "' is no footer key number from 1 to 11";
+    if (IsPageKey(key)) return "\"keys\": key " + number + " is the page's own and takes no host action";
+    const auto a = action.is_string() ? ActionNamed(action.get<std::string>()) : std::nullopt;
+    if (!a)
+      return "\"keys\": key " + number + " needs one of help, print, login, info, alarms, machine, leave, not " +
+             action.dump();
+    keys[key] = *a;
+  }
+  *out = std::move(keys);
+  return "";
+}
+
+}  // namespace
+
+std::string ParseHostSettings(const std::string& json_text, HostSettings* out) {
+  json j;
+  try {
+    j = json::parse(json_text.empty() ? "{}" : json_text);
+  } catch (const json::exception& e) {
+    return std::string("it is not JSON: ") + e.what();
+  }
+  if (!j.is_object()) return "it must hold one JSON object";
+  HostSettings s;
+  if (std::string e = WholeNumber(j, "default_level", 0, 5, &s.default_level); !e.empty()) return e;
+  s.default_level_given = j.contains("default_level");
+  if (std::string e = WholeNumber(j, "auto_logout_minutes", 0, 24 * 60, &s.auto_logout_minutes); !e.empty()) return e;
+  if (std::string e = Text(j, "print_dir", &s.print_dir); !e.empty()) return e;
+  if (std::string e = Text(j, "panel_id", &s.panel_id); !e.empty()) return e;
+  if (const auto it = j.find("fullscreen"); it != j.end()) {
+    if (!it->is_boolean()) return "\"fullscreen\" must be true or false";
+    s.fullscreen = it->get<bool>();
+  }
+  if (std::string e = Keys(j, &s.keys); !e.empty()) return e;
+  *out = std::move(s);
+  return "";
+}
+
+}  // namespace pressidor::host

@@ -1,0 +1,29 @@
+#pragma once
+// The host's settings in the project's "project.json", beside the page's own "entry_permitted":
+//
+//   { "default_level": 0, "auto_logout_minutes": 10, "print_dir": "prints", "fullscreen": false,
+//     "panel_id": "press-hall-2", "keys": { "1": "help", "2": "print", "3": "login", "7": "info",
+//                                            "8": "alarms", "9": "machine", "11": "leave" } }
+//
+// Every setting may be left out. A "keys" object replaces the whole default key map.
+
+#include <string>
+
+#include "host/host_keys.h"
+
+namespace pressidor::host {
+
+struct HostSettings {
+  int default_level = 0;  // the access level without a login, 0 to 5
+  bool default_level_given = false;
+  int auto_logout_minutes = 10;  // 0: never
+  std::string print_dir;         // relative to the project; empty: a folder under the user's documents
+  bool fullscreen = false;
+  std::string panel_id;  // how the audit trail names this panel; empty: the computer's name
+  KeyMap keys = DefaultKeyMap();
+};
+
+// The settings in the JSON text (a missing file is the empty object); "" or what is wrong, naming the setting.
+std::string ParseHostSettings(const std::string& json_text, HostSettings* out);
+
+}  // namespace pressidor::host

@@ -1,0 +1,103 @@
+#pragma once
+// Who is at the panel, and at which access level.
+//
+// Without a login the level is the project's default. A login checks the user's secret with the user
+// directory; five wrong secrets in a row lock that user out for a minute. A change of level is written to
+// "Ch-1.intern<.passwort>" and builds a new page, which reads it; while an edit waits for accept or discard,
+// login and logout are refused. Inactivity logs the user out, dropping a pending edit first. Every login,
+// logout, auto-logout and failed login goes to the audit trail, after the level has been taken.
+//
+// A level that cannot be written leaves no page behind that still grants the old one: the page is withdrawn
+// and the write tried again every tick until it is taken.
+
+#include <chrono>
+#include <functional>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "host/page_host.h"
+#include "platform/audit/audit_writer.h"
+#include "platform/hmi_variables.h"
+#include "platform/user_directory.h"
+
+namespace pressidor::host {
+
+using SteadyClock = std::function<std::chrono::steady_clock::time_point()>;
+
+inline constexpr int kMaxWrongTries = 5;
+inline constexpr std::chrono::seconds kLockout{60};
+
+enum class LoginOutcome {
+  LoggedIn,
+  WrongSecret,  // tries_left more before the lockout
+  LockedOut,    // for locked_seconds more
+  EditPending,
+  Unavailable,  // the user directory cannot answer, or the level cannot be set: problem says why
+};
+
+struct LoginResult {
+  LoginOutcome outcome = LoginOutcome::Unavailable;
+  int tries_left = 0;
+  int locked_seconds = 0;
+  std::string problem;
+};
+
+enum class LogoutReason { Key, Inactivity, Leave };
+
+struct SessionSettings {
+  int default_level = 0;
+  std::chrono::minutes auto_logout{10};  // 0: never
+  // Where a failure goes that no caller hears of (a level write tried again on a tick).
+  std::function<void(const std::string&)> report;
+};
+
+class Session {
+ public:
+  // Everything must outlive the session.
+  Session(UserDirectory& users, HmiVariables& variables, PageHost& page, audit::AuditWriter& audit,
+          SessionSettings settings, SteadyClock clock = {});
+
+  // Sets the default level and builds the first page; false when the level could not be set.
+  bool Start();
+
+  // The users to choose from; empty with *problem set when the directory cannot be read.
+  std::vector<UserAccount> Users(std::string* problem);
+  LoginResult Login(const std::string& name, const std::string& secret);
+  // Back to the default level; false when refused because an edit is pending (the key only).
+  bool Logout(LogoutReason reason = LogoutReason::Key);
+
+  // A touch or a key press.
+  void Activity();
+  // Once a second: the auto-logout, and a level write that has to be tried again.
+  void Tick();
+
+  bool LoggedIn() const { return !user_.empty(); }
+  const std::string& User() const { return user_; }
+  int Level() const { return level_; }
+  // Seconds the user stays locked out; 0 when not.
+  int LockedSeconds(const std::string& name) const;
+
+ private:
+  struct Tries {
+    int wrong = 0;
+    std::optional<std::chrono::steady_clock::time_point> locked_until;
+  };
+  bool ApplyLevel(int level);
+  LoginResult Failed(const std::string& name, LoginResult result, const std::string& detail);
+
+  UserDirectory& users_;
+  HmiVariables& variables_;
+  PageHost& page_;
+  audit::AuditWriter& audit_;
+  SessionSettings settings_;
+  SteadyClock clock_;
+  std::string user_;
+  int level_ = 0;
+  std::optional<int> unapplied_level_;  // a level the HMI has not taken yet
+  std::chrono::steady_clock::time_point last_activity_;
+  std::map<std::string, Tries> tries_;
+};
+
+}  // namespace pressidor::host

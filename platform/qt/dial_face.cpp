@@ -106,23 +106,39 @@ QPixmap PaintDialFace(QSize size, qreal dpr, const DialScale& s, const QString& 
   return pm;
 }
 
-void PaintDialMovingParts(QPainter& p, const DialGeometry& g, const DialSnapshot& s) {
+QPixmap PaintDialLimit(const QPixmap& face, const DialGeometry& g, const DialSnapshot& s) {
+  if (!s.aktiv || !s.limit || face.isNull()) return face;
+  QPixmap layer = face.copy();
+  QPainter p(&layer);
   p.setRenderHint(QPainter::Antialiasing);
   const double r = g.radius * kScale;
   const DialScale& sc = s.scale;
-
-  if (s.aktiv && s.limit) {
-    // Red zone from the limit to the scale's end, and the limit itself as a bold mark across the band.
-    const double from = std::clamp(*s.limit, sc.min, sc.max);
-    if (from < sc.max) {
-      p.setPen(Qt::NoPen);
-      p.setBrush(QColor(220, 40, 30, 200));
-      p.drawPath(Band(g, sc, from, sc.max, r * 0.99, r * (1 - kBand)));
-    }
-    const double a = sc.AngleOf(from);
-    p.setPen(QPen(QColor(200, 0, 0), std::max(2.0, g.radius * 0.03), Qt::SolidLine, Qt::FlatCap));
-    p.drawLine(OnArc(g, a, r * 1.0), OnArc(g, a, r * 0.80));
+  // Red zone from the limit to the scale's end, and the limit itself as a bold mark across the band.
+  const double from = std::clamp(*s.limit, sc.min, sc.max);
+  if (from < sc.max) {
+    p.setPen(Qt::NoPen);
+    p.setBrush(QColor(220, 40, 30, 200));
+    p.drawPath(Band(g, sc, from, sc.max, r * 0.99, r * (1 - kBand)));
   }
+  const double a = sc.AngleOf(from);
+  p.setPen(QPen(QColor(200, 0, 0), std::max(2.0, g.radius * 0.03), Qt::SolidLine, Qt::FlatCap));
+  p.drawLine(OnArc(g, a, r * 1.0), OnArc(g, a, r * 0.80));
+  return layer;
+}
+
+QFont ReadoutFont(const DialGeometry& g) {
+  QFont f;
+  f.setFamilies({"DejaVu Sans Mono", "Noto Mono", "Monospace"});
+  f.setStyleHint(QFont::Monospace);
+  f.setBold(true);
+  f.setPixelSize(std::max(7, static_cast<int>(g.readout.height() * 0.72)));
+  return f;
+}
+
+void PaintDialMovingParts(QPainter& p, const DialGeometry& g, const DialSnapshot& s, const QFont& readout_font) {
+  p.setRenderHint(QPainter::Antialiasing);
+  const double r = g.radius * kScale;
+  const DialScale& sc = s.scale;
 
   if (s.aktiv && s.marker) {
     // Setpoint: a triangle outside the scale pointing in at its value.
@@ -140,18 +156,18 @@ void PaintDialMovingParts(QPainter& p, const DialGeometry& g, const DialSnapshot
 
   // Read-out.
   const QColor box = !s.aktiv ? QColor(180, 180, 180) : s.alarm ? QColor(200, 0, 0) : QColor(20, 30, 20);
-  const QColor digits = !s.aktiv ? QColor(120, 120, 120) : s.alarm ? QColor(255, 255, 255) : QColor(90, 255, 120);
+  const QColor digits = !s.aktiv  ? QColor(120, 120, 120)
+                        : s.alarm ? QColor(255, 255, 255)
+                        : s.stale ? QColor(150, 150, 150)
+                                  : QColor(90, 255, 120);
   p.setPen(QPen(QColor(60, 60, 60), 1));
   p.setBrush(box);
   p.drawRoundedRect(g.readout, 3, 3);
-  QFont f;
-  f.setFamilies({"DejaVu Sans Mono", "Noto Mono", "Monospace"});
-  f.setStyleHint(QFont::Monospace);
-  f.setBold(true);
-  f.setPixelSize(std::max(7, static_cast<int>(g.readout.height() * 0.72)));
-  p.setFont(f);
+  p.setFont(readout_font);
   p.setPen(digits);
-  const QString text = (s.aktiv && s.istwert) ? QString::fromStdString(FormatNumber(*s.istwert)) : QString("---");
+  // A stale value is not shown as if it were current; the needle stays where it was, greyed.
+  const bool current = s.aktiv && s.istwert && !s.stale;
+  const QString text = current ? QString::fromStdString(FormatNumber(*s.istwert)) : QString("---");
   p.drawText(g.readout.adjusted(4, 0, -6, 0), Qt::AlignRight | Qt::AlignVCenter, text);
 
   if (!s.aktiv || !s.istwert) return;
@@ -165,7 +181,7 @@ void PaintDialMovingParts(QPainter& p, const DialGeometry& g, const DialSnapshot
   QPolygonF needle{g.centre + dir * len, g.centre + normal * half - dir * tail * 0.2, g.centre - dir * tail,
                    g.centre - normal * half - dir * tail * 0.2};
   p.setPen(Qt::NoPen);
-  p.setBrush(s.alarm ? QColor(210, 0, 0) : QColor(20, 20, 20));
+  p.setBrush(s.stale ? QColor(150, 150, 150) : s.alarm ? QColor(210, 0, 0) : QColor(20, 20, 20));
   p.drawPolygon(needle);
   p.setBrush(QColor(70, 70, 70));
   p.drawEllipse(g.centre, g.radius * 0.06, g.radius * 0.06);

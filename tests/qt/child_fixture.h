@@ -3,6 +3,8 @@
 
 #include <QApplication>
 #include <QWidget>
+#include <chrono>
+#include <functional>
 #include <vector>
 
 #include "control/pressidor.h"
@@ -56,6 +58,14 @@ class PaintCounter : public QObject {
   bool eventFilter(QObject*, QEvent* e) override {
     if (e->type() == QEvent::Paint) ++paints;
     return false;
+  }
+};
+
+// A steady clock the test moves by hand.
+struct ManualClock {
+  std::chrono::steady_clock::time_point now{};
+  std::function<std::chrono::steady_clock::time_point()> Fn() {
+    return [this] { return now; };
   }
 };
 

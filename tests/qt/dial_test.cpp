@@ -1,6 +1,9 @@
 // The dial widget: what its setters keep and when it repaints.
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <optional>
+
 #include "platform/qt/qt_tacho.h"
 #include "tests/qt/child_fixture.h"
 
@@ -109,6 +112,70 @@ TEST_F(DialTest, InactiveDialShowsNoNeedle) {
   const QPoint above_centre(dial.width() / 2, dial.height() / 4);
   EXPECT_LT(qGray(active.pixel(above_centre)), 80);     // the needle, straight up at 500
   EXPECT_GT(qGray(inactive.pixel(above_centre)), 120);  // grey face, no needle
+}
+
+TEST_F(DialTest, ActualValueGoesStaleWithoutAFeedAndRecoversOnTheNext) {
+  using namespace std::chrono_literals;
+  ManualClock clock;
+  dial.SetClock(clock.Fn());
+  dial.SetAktiv(true);
+  struct Step {
+    const char* name;
+    std::chrono::milliseconds advance;
+    std::optional<std::int16_t> feed;
+    bool stale;
+    int paints;
+  } steps[] = {
+      {"no value yet never goes stale", 10s, std::nullopt, false, 0},
+      {"a first value", 0s, 500, false, 1},
+      {"2.9 s later it is still current", 2900ms, std::nullopt, false, 0},
+      {"the same value again counts as given", 0s, 500, false, 0},
+      {"2.9 s after that", 2900ms, std::nullopt, false, 0},
+      {"3 s without a value", 100ms, std::nullopt, true, 1},
+      {"staying stale repaints no more", 5s, std::nullopt, true, 0},
+      {"the same value restores it", 0s, 500, false, 1},
+      {"a new value after a stale spell", 4s, std::nullopt, true, 1},
+      {"restores it too", 0s, 620, false, 1},
+  };
+  for (const Step& s : steps) {
+    clock.now += s.advance;
+    EXPECT_EQ(PaintsAfter([&] {
+                if (s.feed) dial.SetIstwert(*s.feed);
+                dial.CheckFeed();
+              }),
+              s.paints)
+        << s.name;
+    EXPECT_EQ(dial.Snapshot().stale, s.stale) << s.name;
+  }
+}
+
+TEST_F(DialTest, StaleValueShowsNoDigitsAndAGreyNeedle) {
+  ManualClock clock;
+  dial.SetClock(clock.Fn());
+  dial.SetAktiv(true);
+  dial.SetIstwert(500);  // the needle straight up
+  const QImage fresh = dial.grab().toImage();
+  clock.now += kStaleAfter;
+  dial.CheckFeed();
+  const QImage stale = dial.grab().toImage();
+
+  const QPoint above_centre(dial.width() / 2, dial.height() / 4);
+  EXPECT_LT(qGray(fresh.pixel(above_centre)), 80);
+  EXPECT_GT(qGray(stale.pixel(above_centre)), 120);  // still there, greyed
+  EXPECT_LT(qGray(stale.pixel(above_centre)), 190);  // not the face
+  // The read-out's green digits are gone.
+  const QRect readout = DialGeometry::For(dial.size()).readout.toRect();
+  auto green_pixels = [&](const QImage& image) {
+    int n = 0;
+    for (int y = readout.top(); y <= readout.bottom(); ++y)
+      for (int x = readout.left(); x <= readout.right(); ++x) {
+        const QColor c = image.pixelColor(x, y);
+        n += c.green() > 200 && c.red() < 150;
+      }
+    return n;
+  };
+  EXPECT_GT(green_pixels(fresh), 20);
+  EXPECT_EQ(green_pixels(stale), 0);
 }
 
 }  // namespace

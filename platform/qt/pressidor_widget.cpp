@@ -8,6 +8,7 @@
 #include "platform/qt/qt_child_factory.h"
 #include "platform/qt/qt_header.h"
 #include "platform/qt/qt_picture.h"
+#include "platform/qt/site_tick.h"
 #include "services/component_path.h"
 
 namespace pressidor::qt {
@@ -39,10 +40,7 @@ PressidorWidget::PressidorWidget(Module& module, const TextCatalogue& texts, QWi
   s_->height_twips = s_->scale.ToTwipsY(height());
   s_->component = std::make_unique<Pressidor>(module, *this, s_->factory);
   s_->timer.setInterval(1000);
-  connect(&s_->timer, &QTimer::timeout, this, [this] {
-    // A tick while a handler runs (a message box waits for OK) is dropped: the next one comes in a second.
-    if (s_->depth == 0) Deliver(EventKind::Timer_Timer);
-  });
+  connect(&s_->timer, &QTimer::timeout, this, [this] { Tick(); });
   s_->timer.start();
 }
 
@@ -78,6 +76,14 @@ QTimer& PressidorWidget::Timer() { return s_->timer; }
 const TwipsScale& PressidorWidget::Scale() const { return s_->scale; }
 
 QImage PressidorWidget::Surface() const { return s_->surface.Image(); }
+
+void PressidorWidget::Tick() {
+  // A tick while a handler runs (a message box waits for OK) is dropped: the next one comes in a second.
+  if (s_->depth == 0) Deliver(EventKind::Timer_Timer);
+  // The same timer keeps the header's clock and the dials' age of their values.
+  for (QObject* o : children())
+    if (auto* t = dynamic_cast<FollowsSiteTick*>(o)) t->SiteTick();
+}
 
 void PressidorWidget::Deliver(const ChildEvent& e) {
   if (!s_->component) return;
@@ -128,7 +134,12 @@ void PressidorWidget::SetPicture(PicturePtr picture) { s_->surface.SetPicture(Im
 
 void PressidorWidget::paintEvent(QPaintEvent* event) {
   QPainter p(this);
-  s_->surface.Paint(p, event->rect());
+  // Rectangle by rectangle: beneath four dials the region is four rectangles, and a copy clipped to one
+  // rectangle is a plain blit, where one clipped to the whole region goes through Qt's span fill.
+  for (const QRect& r : event->region()) {
+    p.setClipRect(r);
+    s_->surface.Paint(p, r);
+  }
 }
 
 void PressidorWidget::resizeEvent(QResizeEvent* event) {
@@ -141,7 +152,13 @@ void PressidorWidget::resizeEvent(QResizeEvent* event) {
 }
 
 void PressidorWidget::showEvent(QShowEvent* event) {
-  if (!event->spontaneous()) Deliver(EventKind::UserControl_Show);
+  if (event->spontaneous()) return;
+  Deliver(EventKind::UserControl_Show);
+  // The first values come with the first frame, not a second later; the timer keeps its beat from here.
+  if (s_->timer.isActive()) {
+    Tick();
+    s_->timer.start();
+  }
 }
 
 }  // namespace pressidor::qt

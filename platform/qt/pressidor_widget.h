@@ -6,7 +6,8 @@
 //   Module module{platform};                  // the host's platform pieces
 //   PressidorWidget page(module, texts);      // the timer runs from here on
 //   page.Initialize();                        // start-up
-//   page.show();                              // the component's Show runs on every non-spontaneous show
+//   page.show();                              // the component's Show runs on every non-spontaneous show,
+//                                             // and a running timer ticks at once, then every second
 
 #include <QImage>
 #include <QString>
@@ -47,7 +48,11 @@ class PressidorWidget : public QWidget, public Container {
   // Looks every label and key text up again (after the texts changed).
   void Retranslate();
 
+  // The one-second timer; each of its ticks runs Tick().
   QTimer& Timer();
+  // One tick now: the component's Timer event (dropped while one of its handlers runs) and then the children
+  // that keep time with the site (the header's clock, the dials' age of their values).
+  void Tick();
   const TwipsScale& Scale() const;
   // The drawing surface as it is painted beneath the children: background, picture, kept drawing.
   QImage Surface() const;

@@ -1,23 +1,37 @@
 #include "platform/qt/qt_header.h"
 
 #include <QLinearGradient>
+#include <QPaintEvent>
 #include <QPainter>
-#include <QTimer>
 
 namespace pressidor::qt {
+
+namespace {
+
+QFont HeaderFont(const QFont& base, int height, bool designation) {
+  QFont f = base;
+  f.setFamilies({"DejaVu Sans", "Noto Sans", "Noto Sans Arabic"});
+  f.setBold(designation);
+  f.setPixelSize(std::max(8, designation ? height * 2 / 5 : height / 3));
+  return f;
+}
+
+QRect TextArea(const QRect& r) {
+  const int m = std::max(4, r.height() / 4);
+  return r.adjusted(m, 0, -m, 0);
+}
+
+}  // namespace
 
 struct QtHeader::State {
   QString designation;
   QString clock_text;
   std::function<QDateTime()> clock = [] { return QDateTime::currentDateTime(); };
-  QTimer timer;
 };
 
 QtHeader::QtHeader(const ChildDesign& d, TwipsScale scale, QWidget* parent)
     : QWidget(parent), ChildCore(*this, d, scale, {}), s_(new State) {
   setFocusPolicy(Qt::NoFocus);
-  s_->timer.setInterval(1000);
-  connect(&s_->timer, &QTimer::timeout, this, [this] { Tick(); });
   Tick();
 }
 
@@ -38,41 +52,39 @@ void QtHeader::SetClock(std::function<QDateTime()> clock) {
 
 QString QtHeader::ClockText() const { return s_->clock_text; }
 
+QRect QtHeader::ClockRect() const {
+  const QRect area = TextArea(rect());
+  // A little wider than the text: antialiased glyphs reach past their advance.
+  const int slack = std::max(2, area.height() / 8);
+  const int width = QFontMetrics(HeaderFont(font(), height(), false)).horizontalAdvance(s_->clock_text) + 2 * slack;
+  return QRect(area.right() + 1 + slack - width, area.top(), width, area.height()).intersected(rect());
+}
+
 void QtHeader::Tick() {
   const QString text = s_->clock().toString("dd.MM.yyyy  HH:mm:ss");
   if (text == s_->clock_text) return;
+  // Only the clock changes once a second; the rest of the header stays as it is on the screen.
+  const QRect before = ClockRect();
   s_->clock_text = text;
-  update();
+  update(before.united(ClockRect()));
 }
 
-void QtHeader::showEvent(QShowEvent*) {
-  Tick();
-  s_->timer.start();
-}
+void QtHeader::showEvent(QShowEvent*) { Tick(); }
 
-void QtHeader::hideEvent(QHideEvent*) { s_->timer.stop(); }
-
-void QtHeader::paintEvent(QPaintEvent*) {
+void QtHeader::paintEvent(QPaintEvent* event) {
   QPainter p(this);
   const QRect r = rect();
   QLinearGradient g(r.topLeft(), r.bottomLeft());
   g.setColorAt(0, QColor(38, 64, 110));
   g.setColorAt(1, QColor(18, 34, 66));
-  p.fillRect(r, g);
+  p.fillRect(event->rect(), g);
   p.setPen(QColor(110, 140, 190));
   p.drawLine(r.bottomLeft(), r.bottomRight());
-  QFont f = font();
-  f.setFamilies({"DejaVu Sans", "Noto Sans", "Noto Sans Arabic"});
-  f.setBold(true);
-  f.setPixelSize(std::max(8, r.height() * 2 / 5));
-  p.setFont(f);
   p.setPen(Qt::white);
-  const int m = std::max(4, r.height() / 4);
-  const QRect text_area = r.adjusted(m, 0, -m, 0);
+  const QRect text_area = TextArea(r);
+  p.setFont(HeaderFont(font(), r.height(), true));
   p.drawText(text_area, Qt::AlignLeft | Qt::AlignAbsolute | Qt::AlignVCenter, s_->designation);
-  f.setBold(false);
-  f.setPixelSize(std::max(8, r.height() / 3));
-  p.setFont(f);
+  p.setFont(HeaderFont(font(), r.height(), false));
   p.drawText(text_area, Qt::AlignRight | Qt::AlignAbsolute | Qt::AlignVCenter, s_->clock_text);
 }
 

@@ -1,6 +1,6 @@
 #pragma once
 // Header (KelvoHeader.Header): the machine's designation on the left, date and time on the right,
-// the time advancing each second while the header is shown.
+// the time advancing with the site's tick.
 
 #include <QDateTime>
 #include <QWidget>
@@ -8,10 +8,11 @@
 #include <memory>
 
 #include "platform/qt/child_core.h"
+#include "platform/qt/site_tick.h"
 
 namespace pressidor::qt {
 
-class QtHeader : public QWidget, public Header, public ChildCore {
+class QtHeader : public QWidget, public Header, public ChildCore, public FollowsSiteTick {
  public:
   QtHeader(const ChildDesign& design, TwipsScale scale, QWidget* parent);
   ~QtHeader() override;
@@ -23,13 +24,15 @@ class QtHeader : public QWidget, public Header, public ChildCore {
   void SetClock(std::function<QDateTime()> clock);
   // Date and time as shown now.
   QString ClockText() const;
-  // Reads the clock again and repaints when the shown text changed.
+  // Reads the clock again and repaints the clock's part of the header when the shown text changed.
   void Tick();
+  void SiteTick() override { Tick(); }
+  // Where the clock's text stands, in pixels of the header.
+  QRect ClockRect() const;
 
  protected:
   void paintEvent(QPaintEvent* event) override;
   void showEvent(QShowEvent* event) override;
-  void hideEvent(QHideEvent* event) override;
 
  private:
   struct State;

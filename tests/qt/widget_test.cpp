@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 
 #include <QLabel>
+#include <QPaintEvent>
+#include <QScreen>
 #include <QTest>
 
 #include "platform/qt/footer_key.h"
@@ -12,6 +14,7 @@
 #include "platform/qt/qt_label.h"
 #include "platform/qt/qt_sollwert.h"
 #include "platform/qt/qt_tacho.h"
+#include "tests/qt/child_fixture.h"
 #include "tests/qt/page_fixture.h"
 
 namespace pressidor::qt {
@@ -114,6 +117,56 @@ TEST(PressidorWidgetTest, TimerRunsFromCreationAndRefreshes) {
   EXPECT_TRUE(QTest::qWaitFor([&] { return dial->Snapshot().istwert == 123; }, 2500));
 }
 
+TEST(PressidorWidgetTest, ShowingThePageTicksAtOnceAndTheTimerKeepsItsSecond) {
+  Page page;
+  page.widget().hide();
+  page.variables().Update(names::ActualArray(Page::kMachine), [](Value& v) { v.At(0) = Value::Integer(123); });
+  auto* dial = page.widget().Find<QtTacho>("Tacho(1)");
+  ASSERT_NE(dial->Snapshot().istwert, 123);
+  page.widget().Timer().start();
+  page.widget().show();
+  EXPECT_EQ(dial->Snapshot().istwert, 123);
+  EXPECT_TRUE(page.widget().Timer().isActive());
+  EXPECT_GT(page.widget().Timer().remainingTime(), 900);
+
+  // A stopped timer is the host's choice: showing the page does not tick then.
+  page.widget().hide();
+  page.widget().Timer().stop();
+  page.variables().Update(names::ActualArray(Page::kMachine), [](Value& v) { v.At(0) = Value::Integer(321); });
+  page.widget().show();
+  EXPECT_EQ(dial->Snapshot().istwert, 123);
+}
+
+TEST(PressidorWidgetTest, DialsGoStaleWhileTheRefreshFailsAndRecoverWithItsNextValue) {
+  Page page;
+  testing::ManualClock clock;
+  std::vector<QtTacho*> dials;
+  for (int k = 1; k <= 4; ++k) {
+    dials.push_back(page.widget().Find<QtTacho>("Tacho(" + std::to_string(k) + ")"));
+    dials.back()->SetClock(clock.Fn());
+  }
+  auto stale = [&] {
+    std::string out;
+    for (QtTacho* d : dials) out += d->Snapshot().stale ? "S" : "-";
+    return out;
+  };
+  const Value actual = *page.variables().Get(names::ActualArray(Page::kMachine));
+  page.widget().Tick();
+  EXPECT_EQ(stale(), "----");
+
+  page.variables().Define(names::ActualArray(Page::kMachine), Value::Null());  // the refresh fails
+  clock.now += std::chrono::seconds(2);
+  page.widget().Tick();
+  EXPECT_EQ(stale(), "----");
+  clock.now += std::chrono::seconds(1);
+  page.widget().Tick();
+  EXPECT_EQ(stale(), "SSSS");
+
+  page.variables().Define(names::ActualArray(Page::kMachine), actual);
+  page.widget().Tick();
+  EXPECT_EQ(stale(), "----");
+}
+
 TEST(PressidorWidgetTest, ClickOnARightFieldOpensTheKeypadOverTheLeftColumn) {
   Page page;
   auto* field = page.widget().Find<QtSollwert>("Sollwert(2)");
@@ -213,6 +266,41 @@ TEST(PressidorWidgetTest, ArabicLayoutMirrorsTheLabels) {
   Page page(PageOptions{.arabic = true});
   EXPECT_EQ(page.widget().Find<QtLanguageLabel>("Beschriftung(1)")->Alignment(), 3);
   EXPECT_EQ(page.widget().Find<QtLanguageLabel>("BeschriftungGrenzwert(1)")->Alignment(), 0);  // kept
+}
+
+// The regions of the paint events a widget gets.
+class PaintedRegions : public QObject {
+ public:
+  explicit PaintedRegions(QWidget& w) { w.installEventFilter(this); }
+  std::vector<QRegion> regions;
+  bool eventFilter(QObject*, QEvent* e) override {
+    if (e->type() == QEvent::Paint) regions.push_back(static_cast<QPaintEvent*>(e)->region());
+    return false;
+  }
+};
+
+TEST(PressidorWidgetTest, HeaderClockFollowsTheSiteTickAndRepaintsOnlyItself) {
+  Page page;
+  auto* header = page.widget().Find<QtHeader>("Header");
+  QDateTime now(QDate(2024, 4, 30), QTime(23, 59, 59));  // every digit changes
+  header->SetClock([&] { return now; });
+  QApplication::processEvents();
+  PaintedRegions painted(*header);
+  now = now.addSecs(1);
+  page.widget().Tick();
+  QApplication::processEvents();
+  EXPECT_EQ(header->ClockText(), "01.05.2024  00:00:00");
+  ASSERT_EQ(painted.regions.size(), 1u);
+  const QRect repainted = painted.regions[0].boundingRect();
+  EXPECT_TRUE(header->ClockRect().contains(repainted));
+  EXPECT_LT(repainted.width(), header->width() / 3);
+  // What the screen shows is what a whole repaint draws.
+  const QImage screen =
+      QGuiApplication::primaryScreen()
+          ->grabWindow(page.widget().winId(), header->x(), header->y(), header->width(), header->height())
+          .toImage()
+          .convertToFormat(QImage::Format_RGB32);
+  EXPECT_EQ(screen, header->grab().toImage().convertToFormat(QImage::Format_RGB32));
 }
 
 TEST(PressidorWidgetTest, HeaderShowsTheDesignationTheHostGives) {

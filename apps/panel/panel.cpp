@@ -86,7 +86,6 @@ struct Panel::State {
   QWidget screen;
   std::unique_ptr<qt::PressidorWidget> page;
   std::unique_ptr<MachineSimulator> simulator;
-  QTimer simulator_timer;
 };
 
 Panel::Panel(const StartUp& start, PanelSettings settings) : s_(std::make_unique<State>(start, settings)) {
@@ -99,22 +98,22 @@ Panel::Panel(const StartUp& start, PanelSettings settings) : s_(std::make_unique
   s_->screen.setWindowTitle(QString::fromStdString("Pressidor – " + Designation(start.variables)));
   s_->screen.setAutoFillBackground(true);
 
-  // On a broker the simulator runs once for all panels (pressidor-mqtt simulate), not in each of them.
-  if (settings.simulate && !s_->remote) {
-    s_->simulator = std::make_unique<MachineSimulator>(s_->variables);
-    s_->simulator_timer.setInterval(settings.simulator_interval_ms);
-    QObject::connect(&s_->simulator_timer, &QTimer::timeout, [this] { s_->simulator->Step(); });
-    s_->simulator_timer.start();
-  }
-
   s_->page = std::make_unique<qt::PressidorWidget>(s_->module, s_->texts, &s_->screen);
+  // On a broker the simulator runs once for all panels (pressidor-mqtt simulate), not in each of them. Here it
+  // steps with the page's timer, after the page's refresh, so the demo wakes the panel no more often than the
+  // page does.
+  if (settings.simulate && !s_->remote) {
+    SimulatorSettings once_a_second;
+    once_a_second.approach = 1 - (1 - once_a_second.approach) * (1 - once_a_second.approach);  // two half-second steps
+    s_->simulator = std::make_unique<MachineSimulator>(s_->variables, once_a_second);
+    QObject::connect(&s_->page->Timer(), &QTimer::timeout, &s_->screen, [this] { s_->simulator->Step(); });
+  }
   s_->page->SetMachineDesignation(QString::fromStdString(Designation(start.variables)));
   s_->page->Initialize();
   s_->screen.show();
 }
 
 Panel::~Panel() {
-  s_->simulator_timer.stop();
   s_->page.reset();  // the page's Terminate still finds the platform
 }
 
@@ -122,7 +121,6 @@ QWidget& Panel::Screen() { return s_->screen; }
 qt::PressidorWidget& Panel::Page() { return *s_->page; }
 MemoryVariables& Panel::Variables() { return s_->variables; }
 qt::QtMessageBox& Panel::Messages() { return s_->messages; }
-QTimer& Panel::SimulatorTimer() { return s_->simulator_timer; }
 const fs::path& Panel::LogPath() const { return s_->log; }
 
 void Panel::AfterNextRefresh(std::function<void()> done) {

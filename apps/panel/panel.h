@@ -1,6 +1,6 @@
 #pragma once
 // One screen of the panel: the platform on the real disk and in memory, the gauge page on it, and the
-// machine simulator that keeps the page alive.
+// machine simulator that keeps the page alive, stepping with the page's own timer.
 
 #include <QImage>
 #include <QTimer>
@@ -21,9 +21,8 @@ namespace pressidor::panel {
 struct PanelSettings {
   std::filesystem::path log;      // the error log; empty: DefaultLogPath()
   bool confirm_messages = false;  // message boxes confirm themselves: unattended runs and tests
-  bool simulate = true;           // run the machine simulator
-  int simulator_interval_ms = 500;
-  std::string variables_url;  // the HMI variables on this broker; empty: in memory here
+  bool simulate = true;           // run the machine simulator (never on a broker: the values come from there)
+  std::string variables_url;      // the HMI variables on this broker; empty: in memory here
   std::filesystem::path mqtt_settings;
   bool width_overridden = false;  // the width class is this panel's own, not the broker's
 };
@@ -46,7 +45,6 @@ class Panel {
   qt::PressidorWidget& Page();
   MemoryVariables& Variables();
   qt::QtMessageBox& Messages();
-  QTimer& SimulatorTimer();
   const std::filesystem::path& LogPath() const;
 
   // Runs done once, right after the page's next refresh tick.

@@ -1,0 +1,162 @@
+#include "apps/audit/audit_tool.h"
+
+#include <ctime>
+#include <filesystem>
+#include <ostream>
+#include <regex>
+
+#include "apps/presets/csv.h"
+#include "platform/audit/audit_writer.h"
+#include "platform/files/project_directory.h"
+#include "platform/sqlite/sqlite_audit_trail.h"
+
+namespace pressidor::audit_tool {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+inline constexpr const char* kTrailFile = "Pressidor\\audit.db";
+
+struct Usage {
+  std::string message;
+};
+
+std::string Gauge(int gauge) { return gauge > 0 ? std::to_string(gauge) : ""; }
+
+void List(const std::vector<sqlite::StoredAuditEntry>& entries, bool csv, std::ostream& out) {
+  if (csv) {
+    out << "seq,time,kind,machine,gauge,old,new,user,level,panel,detail,hash\r\n";
+    for (const auto& s : entries) {
+      const AuditEntry& e = s.entry;
+      out << s.seq;
+      for (const std::string& f : {e.time, e.kind, e.machine, Gauge(e.gauge), e.old_value, e.new_value, e.user,
+                                   std::to_string(e.level), e.panel, e.detail, s.hash})
+        out << "," << CsvField(f);
+      out << "\r\n";
+    }
+    return;
+  }
+  for (const auto& s : entries) {
+    const AuditEntry& e = s.entry;
+    out << s.seq << "  " << e.time << "  " << e.kind;
+    if (!e.machine.empty()) out << "  machine " << e.machine;
+    if (e.gauge > 0) out << " gauge " << e.gauge;
+    if (!e.old_value.empty() || !e.new_value.empty()) out << "  " << e.old_value << " -> " << e.new_value;
+    out << "  user " << (e.user.empty() ? "(none)" : e.user) << " level " << e.level << "  panel " << e.panel;
+    if (!e.detail.empty()) out << "  (" << e.detail << ")";
+    out << "\n";
+  }
+}
+
+int Run(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+  for (const std::string& a : args)
+    if (a == "--help" || a == "-h") {
+      out << AuditHelp();
+      return kExitOk;
+    }
+  if (args.size() < 2) throw Usage{"needs a project and a command"};
+  std::error_code ec;
+  if (!fs::is_directory(args[0], ec)) {
+    err << "pressidor-audit: the project directory '" << args[0] << "' does not exist\n";
+    return kExitFailed;
+  }
+  const std::string path = files::ProjectDirectory(args[0]).ProjectFilePath(kTrailFile);
+  const std::string& command = args[1];
+
+  if (command == "verify") {
+    if (args.size() != 2) throw Usage{"verify takes no more arguments"};
+    const sqlite::AuditVerdict v = sqlite::VerifyAuditTrail(path);
+    if (!v.intact) {
+      out << "broken at entry " << v.first_broken << ": " << v.problem << "\n";
+      return kExitFailed;
+    }
+    out << "intact: " << v.entries << " entries";
+    if (!v.last_hash.empty()) out << ", the last with hash " << v.last_hash;
+    out << "\n";
+    return kExitOk;
+  }
+  if (command != "list") throw Usage{"unknown command '" + command + "'"};
+  sqlite::AuditFilter filter;
+  bool csv = false;
+  for (std::size_t i = 2; i < args.size(); ++i) {
+    const std::string& a = args[i];
+    if (a == "--csv") {
+      csv = true;
+    } else if ((a == "--since" || a == "--machine") && i + 1 < args.size()) {
+      const std::string& value = args[++i];
+      if (a == "--machine") {
+        filter.machine = value;
+      } else if (!(filter.since = SinceAsUtc(value))) {
+        throw Usage{"--since needs a date and time such as 2024-05-01 or 2024-05-01T08:30, not '" + value + "'"};
+      }
+    } else {
+      throw Usage{"list takes --since TIME, --machine NAME and --csv, not '" + a + "'"};
+    }
+  }
+  List(sqlite::ReadAuditTrail(path, filter), csv, out);
+  return kExitOk;
+}
+
+}  // namespace
+
+std::optional<std::string> SinceAsUtc(const std::string& text) {
+  static const std::regex form(R"((\d{4})-(\d{2})-(\d{2})(?:[T ](\d{2}):(\d{2})(?::(\d{2}))?)?(Z?))");
+  std::smatch m;
+  if (!std::regex_match(text, m, form)) return std::nullopt;
+  std::tm t{};
+  t.tm_year = std::stoi(m[1]) - 1900;
+  t.tm_mon = std::stoi(m[2]) - 1;
+  t.tm_mday = std::stoi(m[3]);
+  t.tm_hour = m[4].matched ? std::stoi(m[4]) : 0;
+  t.tm_min = m[5].matched ? std::stoi(m[5]) : 0;
+  t.tm_sec = m[6].matched ? std::stoi(m[6]) : 0;
+  t.tm_isdst = -1;
+  if (t.tm_mon > 11 || t.tm_mday < 1 || t.tm_mday > 31 || t.tm_hour > 23 || t.tm_min > 59 || t.tm_sec > 60)
+    return std::nullopt;
+  const std::tm asked = t;
+  const std::time_t when = m[7].length() ? timegm(&t) : std::mktime(&t);
+  // A day that does not exist (31 April) comes back moved on.
+  if (when == -1 || t.tm_mday != asked.tm_mday || t.tm_mon != asked.tm_mon) return std::nullopt;
+  return audit::UtcTimestamp(std::chrono::system_clock::from_time_t(when));
+}
+
+std::string AuditHelp() {
+  return R"(Usage: pressidor-audit PROJECT COMMAND
+
+The audit trail of a project's panels, PROJECT/Pressidor/audit.db: every login,
+logout, auto-logout and failed login, every setpoint accepted on a panel and
+every bound or access level stored in service mode, with who, where and when.
+
+Commands:
+  list                 every entry, oldest first
+    --since TIME       only entries at or after TIME: 2024-05-01, 2024-05-01T08:30
+                       or 2024-05-01 08:30:05, local time; with a trailing Z, UTC
+    --machine NAME     only entries of the machine with that designation
+    --csv              as CSV with a header line, times in UTC
+  verify               checks that no entry was changed, removed or reordered:
+                       each carries the hash of the one before; names the first
+                       broken entry and exits with 1. Keep the last hash it gives
+                       elsewhere to detect a trail rewritten as a whole.
+
+Times are stored and listed in UTC (ISO 8601 with a trailing Z).
+Exit status: 0 on success, 1 when the trail is broken or cannot be read,
+2 for a wrong command line.
+)";
+}
+
+int RunAuditTool(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+  try {
+    return Run(args, out, err);
+  } catch (const Usage& u) {
+    err << "pressidor-audit: " << u.message << "\nTry 'pressidor-audit --help'.\n";
+    return kExitUsage;
+  } catch (const Failure& f) {
+    err << "pressidor-audit: " << f.description << "\n";
+  } catch (const std::exception& e) {
+    err << "pressidor-audit: " << e.what() << "\n";
+  }
+  return kExitFailed;
+}
+
+}  // namespace pressidor::audit_tool

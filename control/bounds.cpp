@@ -1,3 +1,5 @@
+#include <optional>
+
 #include "control/page_steps.h"
 #include "control/pressidor.h"
 #include "services/names.h"
@@ -9,8 +11,9 @@ void Pressidor::OpenBoundsDialog(Procedure& p, std::int16_t Index) {
   State& st = state_;
   Children& c = children_;
   if (!p.test([&] { return NeitherDialogOpen(c); })) return;
-  // Bounds and access levels are edited in service mode at level 5 only, whatever the tests above gave.
-  if (!MayEditBounds(st)) return;
+  // Bounds and access levels are edited in service mode at level 5 only, and only where the gauge's preset
+  // came whole from the database, whatever the tests above gave.
+  if (!MayEditBounds(st, Index)) return;
   for (int k = 1; k <= kSlots; ++k) p([&] { c.sollwert(k).SetEnabled(false); });
   p([&] { PlaceDialog(p, g(), c.iniEingabe(), Index); });
   p([&] { c.iniEingabe().SetZielfeld(c.sollwert(Index)); });
@@ -36,12 +39,28 @@ void Pressidor::IniEingabe_EingabeFertig() noexcept {
   auto gauge = [&]() -> PresetDef& {
     return st.GaugeDefs.at(static_cast<std::size_t>(st.PageOffset + st.EditSlot - 1));
   };
-  // Only a dialog opened in service mode at level 5 may change bounds and access levels.
-  const bool permitted = MayEditBounds(st);
+  // Only a dialog opened in service mode at level 5 on a loaded gauge may change bounds and access levels.
+  bool permitted = MayEditBounds(st, st.EditSlot);
   if (permitted) {
-    p([&] { gauge().Min = ToDouble(c.iniEingabe().MinWert()); });
-    p([&] { gauge().Max = ToDouble(c.iniEingabe().MaxWert()); });
-    p([&] { gauge().Pass = ToInt16(c.iniEingabe().PassWert()); });
+    std::optional<double> min, max;
+    std::optional<std::int16_t> pass;
+    p([&] { min = ToDouble(c.iniEingabe().MinWert()); });
+    p([&] { max = ToDouble(c.iniEingabe().MaxWert()); });
+    p([&] { pass = ToInt16(c.iniEingabe().PassWert()); });
+    // A level beyond the highest would lock the gauge for everybody, service included.
+    if (pass && (*pass < 0 || *pass > kHighestAccessLevel)) {
+      permitted = false;
+      p([&] {
+        Fail(ErrorNumber::InvalidPropertyValue, std::string(StandardDescription(ErrorNumber::InvalidPropertyValue)) +
+                                                    ": access level " + DecimalText(*pass) + " is outside 0 to " +
+                                                    DecimalText(kHighestAccessLevel) +
+                                                    "; neither the bounds nor the access level are taken");
+      });
+    } else {
+      if (min) p([&] { gauge().Min = *min; });
+      if (max) p([&] { gauge().Max = *max; });
+      if (pass) p([&] { gauge().Pass = *pass; });
+    }
   }
   p([&] { c.iniEingabe().SetAktiv(false); });
   p([&] { c.iniEingabe().SetVisible(false); });

@@ -6,13 +6,26 @@
 
 namespace pressidor {
 
+namespace {
+
+// The record of the gauge shown in slot 1 to 4, nullptr for no such slot.
+const PresetDef* GaugeIn(const State& st, int slot) {
+  if (slot < 1 || slot > kSlots) return nullptr;
+  const std::size_t i = static_cast<std::size_t>(st.PageOffset) + static_cast<std::size_t>(slot) - 1;
+  return i < st.GaugeDefs.size() ? &st.GaugeDefs[i] : nullptr;
+}
+
+}  // namespace
+
+// A gauge whose preset did not come whole from the database has no access level of its own to protect it.
 bool MayEdit(const State& st, int slot) noexcept {
-  try {
-    if (slot < 1 || slot > kSlots) return false;
-    return st.PasswordLevel >= st.GaugeDefs.at(static_cast<std::size_t>(st.PageOffset + slot - 1)).Pass;
-  } catch (...) {
-    return false;
-  }
+  const PresetDef* gauge = GaugeIn(st, slot);
+  return gauge && gauge->Loaded && st.PasswordLevel >= gauge->Pass;
+}
+
+bool MayEditBounds(const State& st, int slot) noexcept {
+  const PresetDef* gauge = GaugeIn(st, slot);
+  return st.ServiceMode && st.PasswordLevel == kHighestAccessLevel && gauge && gauge->Loaded;
 }
 
 // Both flags are read, as the classic And evaluates both sides; a failing read fails the whole test.
@@ -27,8 +40,6 @@ bool MaskClosedAndFieldEnabled(Children& c, std::int16_t index) {
   const bool enabled = c.sollwert(index).Enabled();
   return !mask && enabled;
 }
-
-bool MayEditBounds(const State& st) noexcept { return st.ServiceMode && st.PasswordLevel == 5; }
 
 void PlaceDialog(Procedure& p, const MGlobal& g, Child& dialog, int index) {
   // The dialog opens over the column opposite the clicked slot.
@@ -109,8 +120,8 @@ void Pressidor::EingabeDarstellen(bool MitGruen) noexcept {
   State& st = state_;
   Children& c = children_;
   for (int k = 1; k <= kSlots; ++k) {
-    const int i = st.PageOffset + k - 1;
-    if (p.test([&] { return st.PasswordLevel >= st.GaugeDefs.at(i).Pass; })) {
+    // Whether a field is open to the operator is never decided by a failure: what cannot be told stays grey.
+    if (MayEdit(st, k)) {
       p([&] { c.sollwert(k).SetEnabled(true); });
       p([&] { c.beschriftungGrenzwert(k).SetTextColor(kBlack); });
       p([&] { c.einheit(k).SetTextColor(kBlack); });

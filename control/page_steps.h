@@ -23,10 +23,12 @@ void ArmConfirmKeys(Procedure& p, Children& c, State& st);
 // After a write-back that reached nothing: the edit stays pending. Always false.
 bool KeepPendingEdit(Procedure& p, Children& c, State& st);
 
-// Whether the operator may edit the gauge shown in slot 1 to 4; false when it cannot be told.
+// Whether the operator may edit the gauge shown in slot 1 to 4: its preset was loaded whole and the operator's
+// level reaches its own; false when it cannot be told.
 bool MayEdit(const State& st, int slot) noexcept;
-// Whether bounds and access levels may be edited: service mode at level 5.
-bool MayEditBounds(const State& st) noexcept;
+// Whether the bounds and access level of the gauge shown in slot 1 to 4 may be edited: service mode at level 5,
+// on a gauge whose preset was loaded whole; false when it cannot be told.
+bool MayEditBounds(const State& st, int slot) noexcept;
 // The dialogs' and fields' state tests; each reads every flag it names and fails when one read fails.
 bool NeitherDialogOpen(Children& c);
 bool MaskClosedAndFieldEnabled(Children& c, std::int16_t index);

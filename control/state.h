@@ -13,6 +13,8 @@ namespace pressidor {
 inline constexpr int kGauges = 8;
 inline constexpr int kSlots = 4;
 inline constexpr int kFooterKeys = 11;
+// Access levels run from 0 to this one, which alone may edit bounds and access levels.
+inline constexpr std::int16_t kHighestAccessLevel = 5;
 
 struct FooterKey {
   std::string Picture;  // project picture name shown on the key

@@ -147,7 +147,10 @@ TEST_F(BoundsTest, FinishingStoresTheRecordAndRedrawsTheFields) {
     Value pass;
     std::int16_t stored;
     bool enabled_at_level_5;
-  } rows[] = {{Value::Double(2.5), 2, true}, {Value::Double(3.5), 4, true}, {Value::Integer(7), 7, false}};
+  } rows[] = {{Value::Double(2.5), 2, true},
+              {Value::Double(3.5), 4, true},
+              {Value::Integer(5), 5, true},
+              {Value::Integer(0), 0, true}};
   for (const auto& row : rows) {
     SCOPED_TRACE(row.pass.Debug());
     Pressidor& c = Serviced();
@@ -169,6 +172,38 @@ TEST_F(BoundsTest, FinishingStoresTheRecordAndRedrawsTheFields) {
     EXPECT_EQ(Value::Boolean(true), Prop("Sollwert(1)", "Enabled"));
     EXPECT_EQ(Value::Boolean(true), Key(4, "TasteFreigabe"));
     EXPECT_TRUE(Reports().empty()) << DumpReports();
+    page.reset();
+  }
+}
+
+// A level beyond 5 would lock the gauge for everybody, service included: refused with 380, nothing of the three
+// values taken or stored, and the dialog closes as after any entry.
+TEST_F(BoundsTest, AnAccessLevelOutsideZeroToFiveIsRefused) {
+  for (const Value& pass :
+       {Value::Integer(9), Value::Integer(6), Value::Double(5.5), Value::Integer(-1), Value::Integer(32767)}) {
+    SCOPED_TRACE(pass.Debug());
+    Pressidor& c = Serviced();
+    const std::vector<std::string> stored = DbRows();
+    c.Sollwert_MouseDown(3);
+    auto& dialog = Child("IniEingabe");
+    dialog.SetProperty("MinWert", Value::Double(20.5));
+    dialog.SetProperty("MaxWert", Value::Double(750));
+    dialog.SetProperty("PassWert", pass);
+    c.IniEingabe_EingabeFertig();
+    const PresetDef& d = c.state().GaugeDefs[2];
+    EXPECT_DOUBLE_EQ(12, d.Min);
+    EXPECT_DOUBLE_EQ(902, d.Max);
+    EXPECT_EQ(1, d.Pass);
+    EXPECT_EQ(stored, DbRows());
+    ASSERT_EQ(1u, Reports().size()) << DumpReports();
+    EXPECT_EQ(380, Reports()[0].number);
+    EXPECT_EQ("IniEingabe_EingabeFertig", Reports()[0].procedure);
+    EXPECT_EQ(0u, Reports()[0].description.rfind("Invalid property value", 0)) << Reports()[0].description;
+    EXPECT_EQ(Value::Boolean(false), Prop("IniEingabe", "Aktiv"));
+    EXPECT_EQ(Value::Boolean(false), Prop("IniEingabe", "Visible"));
+    EXPECT_EQ(Value::String(" 12"), Prop("Sollwert(3)", "LowerLimit"));
+    EXPECT_EQ(Value::Boolean(true), Prop("Sollwert(3)", "Enabled"));
+    EXPECT_EQ(Value::Boolean(true), Key(4, "TasteFreigabe"));
     page.reset();
   }
 }

@@ -1,3 +1,5 @@
+#include <sys/stat.h>
+
 #include "tests/control/page_fixture.h"
 
 namespace pressidor {
@@ -112,6 +114,65 @@ TEST_F(EntryTest, FieldsGreyedByAccessLevel) {
   EXPECT_FALSE(MaskOpen());
   c.BeschriftungGrenzwert_MouseDown(1);
   EXPECT_TRUE(MaskOpen());
+}
+
+// A gauge whose preset did not come whole from the database has no access level to protect it: it is greyed
+// and its mask stays closed at every level, the bounds dialog included; the other gauges are not touched.
+TEST_F(EntryTest, AGaugeWithoutAWholePresetIsClosedAtEveryLevel) {
+  struct Case {
+    const char* name;
+    std::function<void(EntryTest&)> arrange;
+    bool all;  // every gauge is affected, else only gauge 1
+  };
+  auto set_gauge_1 = [](const char* sql) { return [sql](EntryTest& t) { testing_support::ExecSql(t.DbPath(), sql); }; };
+  const std::vector<Case> cases = {
+      {"database missing", [](EntryTest& t) { std::filesystem::remove(t.DbPath()); }, true},
+      {"database read-only", [](EntryTest& t) { ::chmod(t.DbPath().c_str(), 0444); }, true},
+      {"database damaged",
+       [](EntryTest& t) { std::ofstream(t.DbPath(), std::ios::binary | std::ios::trunc) << std::string(4096, 'Z'); },
+       true},
+      {"no row for gauge 1", set_gauge_1("DELETE FROM PRESET_DEFS WHERE offset_or_bitno = 0"), false},
+      {"Pass NULL", set_gauge_1("UPDATE PRESET_DEFS SET Pass = NULL WHERE offset_or_bitno = 0"), false},
+      {"Pass a text", set_gauge_1("UPDATE PRESET_DEFS SET Pass = 'x' WHERE offset_or_bitno = 0"), false},
+      {"Pass out of range", set_gauge_1("UPDATE PRESET_DEFS SET Pass = 40000 WHERE offset_or_bitno = 0"), false},
+      {"Min NULL", set_gauge_1("UPDATE PRESET_DEFS SET Min = NULL WHERE offset_or_bitno = 0"), false},
+  };
+  for (const Case& c : cases) {
+    for (std::int16_t level = 0; level <= 5; ++level) {
+      SCOPED_TRACE(std::string(c.name) + " at level " + std::to_string(level));
+      Set(names::kPasswort, Value::Integer(level));
+      std::vector<testing_support::PresetRow> rows;
+      for (int i = 0; i < 8; ++i) rows.push_back(Row("A", i, 10.0 * i, 500 + i, 0));
+      UseProject(rows);
+      c.arrange(*this);
+      Pressidor& page = Create();
+      page.UserControl_Show();
+      for (int k = 1; k <= 4; ++k) {
+        const bool closed = c.all || k == 1;
+        const std::string n = std::to_string(k);
+        EXPECT_EQ(Value::Boolean(!closed), Prop("Sollwert(" + n + ")", "Enabled")) << k;
+        EXPECT_EQ(Value::Long(closed ? kShadeGrey : kBlack), Prop("Einheit(" + n + ")", "TextColor")) << k;
+        EXPECT_EQ(closed, !page.state().GaugeDefs[static_cast<std::size_t>(k - 1)].Loaded) << k;
+      }
+      page.Sollwert_MouseDown(1);
+      page.Einheit_MouseDown(1);
+      page.BeschriftungGrenzwert_MouseDown(1);
+      EXPECT_FALSE(MaskOpen());
+      if (level == 5) {
+        page.Fußzeile_TasteClick(4);
+        ASSERT_TRUE(page.state().ServiceMode);
+        page.Sollwert_MouseDown(1);
+        EXPECT_FALSE(IniOpen());
+        page.Fußzeile_TasteClick(4);
+      }
+      if (!c.all) {
+        page.Sollwert_MouseDown(2);
+        EXPECT_TRUE(MaskOpen());
+      }
+      ::chmod(DbPath().c_str(), 0644);
+      this->page.reset();
+    }
+  }
 }
 
 // Access levels hold on every path, whatever the tests of the dialogs' and fields' states give.

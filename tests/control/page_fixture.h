@@ -45,6 +45,18 @@ inline PresetRow Row(const std::string& machine, int offset, double min, double 
           Value::Integer(static_cast<std::int16_t>(pass))};
 }
 
+// Runs SQL on a database file with a connection of its own; fails the test on an error.
+inline void ExecSql(const std::string& path, const std::string& sql) {
+  sqlite3* db = nullptr;
+  ASSERT_EQ(SQLITE_OK, sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr)) << path;
+  char* error = nullptr;
+  const int rc = sqlite3_exec(db, sql.c_str(), nullptr, nullptr, &error);
+  const std::string message = error ? error : "";
+  sqlite3_free(error);
+  sqlite3_close(db);
+  ASSERT_EQ(SQLITE_OK, rc) << sql << ": " << message;
+}
+
 struct PageFixture : ::testing::Test {
   RecordingPlatform rec;
   Module module{rec.platform()};

@@ -121,19 +121,12 @@ void PosObjekt(MGlobal& g, Child& target, float new_height, float new_left, floa
 PicturePtr HoleBild(MGlobal& g, const std::string& file_name) {
   // Passes every failure over and remembers it for the message; reports nothing.
   PicturePtr result;
-  bool failed = false;
-  try {
-    result = g.platform.pictures.Load(g.platform.project.ProjectFilePath(file_name));
-  } catch (...) {
-    failed = true;
+  if (!Attempt([&] { result = g.platform.pictures.Load(g.platform.project.ProjectFilePath(file_name)); })) {
     result.reset();
-  }
-  if (failed) {
-    try {
+    Attempt([&] {
       const std::string path = g.platform.project.ProjectFilePath(file_name);
       g.platform.messages.Show("Picture '" + path + "' can not be loaded !");
-    } catch (...) {
-    }
+    });
   }
   return result;
 }

@@ -2,10 +2,18 @@
 
 #include <new>
 #include <stdexcept>
+#include <utility>
 
 #include "platform/failure.h"
 
 namespace pressidor {
+
+namespace {
+thread_local ProcedureTrace* g_trace = nullptr;
+}  // namespace
+
+ProcedureTrace* ProcedureTrace::Install(ProcedureTrace* trace) noexcept { return std::exchange(g_trace, trace); }
+ProcedureTrace* ProcedureTrace::Current() noexcept { return g_trace; }
 
 void Procedure::ReportCurrent() noexcept {
   try {

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cstddef>
 #include <memory>
-#include <optional>
 
 #include "platform/failure.h"
 #include "platform/file_system.h"
@@ -55,34 +54,34 @@ bool OpenIni(MService& s, MGlobal& g, const std::string& file_name, bool map_pat
   }
   if (s.IniOpen) return false;
 
+  // A missing file is the expected case; one that is there and cannot be read (a directory, a pipe, a
+  // binary or oversized file, no access) is reported with its reason besides the message.
   std::unique_ptr<TextFile> file;
-  std::optional<Failure> refused;
-  try {
-    file = g.platform.files.OpenText(s.IniFileName);
-  } catch (const Failure& f) {
-    // A missing file is the expected case; one that is there and cannot be read (a directory, a pipe, a
-    // binary or oversized file, no access) is reported with its reason besides the message.
-    if (f.number != static_cast<std::int32_t>(ErrorNumber::FileNotFound)) refused = f;
-  } catch (...) {
-    file.reset();
-  }
+  p([&] {
+    try {
+      file = g.platform.files.OpenText(s.IniFileName);
+    } catch (const Failure& f) {
+      if (f.number != static_cast<std::int32_t>(ErrorNumber::FileNotFound)) throw;
+    }
+  });
   if (!file) {
-    if (refused) p([&] { throw *refused; });
     if (show_message) p([&] { g.platform.messages.Show("File '" + s.IniFileName + "' not found"); });
     s.IniOpen = true;
     return false;
   }
 
   // Failures while reading, the 5001st line among them, go to the caller; the file closes on the way out.
-  int count = 0;
-  std::string line;
-  while (file->ReadLine(line)) {
-    if (count == kMaxIniLines)
-      Fail(ErrorNumber::SubscriptOutOfRange, "The INI file '" + s.IniFileName + "' has more than " +
-                                                 DecimalText(kMaxIniLines) + " lines; none of it is read");
-    s.IniLines.at(static_cast<std::size_t>(++count)) = line;
-  }
-  s.IniLineCount = static_cast<std::int16_t>(count);
+  p.passOn([&] {
+    int count = 0;
+    std::string line;
+    while (file->ReadLine(line)) {
+      if (count == kMaxIniLines)
+        Fail(ErrorNumber::SubscriptOutOfRange, "The INI file '" + s.IniFileName + "' has more than " +
+                                                   DecimalText(kMaxIniLines) + " lines; none of it is read");
+      s.IniLines.at(static_cast<std::size_t>(++count)) = line;
+    }
+    s.IniLineCount = static_cast<std::int16_t>(count);
+  });
   s.IniOpen = true;
   file.reset();
   return true;

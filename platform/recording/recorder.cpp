@@ -127,6 +127,7 @@ std::optional<std::string> Recorder::CheckName(const std::string& what) {
 }
 
 bool Recorder::Matches(const FailureTarget& r, const AccessSite& site) {
+  if (r.any) return true;
   if (r.file) {
     if (site.file.empty()) return false;
     const std::string path = Normalised(site.file);
@@ -159,6 +160,14 @@ bool Recorder::FailAfter(const std::string& what, int n, std::int32_t number) {
   return n >= 0 && Add(what, n, -1, number);
 }
 
+bool Recorder::FailNthAccess(int n, std::int32_t number) {
+  if (n < 1) return false;
+  FailureTarget any;
+  any.any = true;
+  rules_.push_back({"access #" + std::to_string(n), std::move(any), n - 1, 1, number});
+  return true;
+}
+
 void Recorder::Heal(const std::string& what) {
   std::erase_if(rules_, [&](const Rule& r) { return r.what == what; });
 }
@@ -166,6 +175,7 @@ void Recorder::Heal(const std::string& what) {
 void Recorder::HealAll() { rules_.clear(); }
 
 void Recorder::Check(const AccessSite& site, std::int32_t default_number, const Value& value, const Value& argument) {
+  if (observer_) observer_(site);
   const Rule* hit = nullptr;
   for (auto& r : rules_) {
     if (!Matches(r.target, site)) continue;

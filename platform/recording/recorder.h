@@ -4,6 +4,7 @@
 // the component did and can make any single access fail.
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -39,6 +40,7 @@ struct AccessSite {
 
 // What a failure name stands for, once parsed.
 struct FailureTarget {
+  bool any = false;                    // every access (FailNthAccess)
   bool file = false;                   // "file:NAME": file_name matches a path or the end of one
   std::string file_name;               // with "/" for "\\"
   std::string object, member;          // "read:N" and "write:N" give object "HmiVariables" and member N
@@ -74,12 +76,19 @@ class Recorder {
   bool Fail(const std::string& what, std::int32_t number = 0);              // every matching access from now on
   bool FailNth(const std::string& what, int n, std::int32_t number = 0);    // only the n-th matching access
   bool FailAfter(const std::string& what, int n, std::int32_t number = 0);  // the first n pass, all later fail
+  // The n-th access from now on of any object, whatever it is: a sweep fails each access of a run in turn.
+  // Healed as "access #N".
+  bool FailNthAccess(int n, std::int32_t number = 0);
   void Heal(const std::string& what);                                       // removes every rule set under that name
   void HealAll();
   // Whether a failure name parses; the reason when it does not.
   static std::optional<std::string> CheckName(const std::string& what);
   // The parsed name; nullopt, with the reason in why, when it does not parse.
   static std::optional<FailureTarget> ParseName(const std::string& what, std::string* why = nullptr);
+
+  // Sees every access before any rule does, injected or not; for tests that attribute accesses to the code
+  // that made them. An empty function removes it.
+  void SetObserver(std::function<void(const AccessSite&)> observer) { observer_ = std::move(observer); }
 
   // For the recording objects: throws the injected failure for this access, after logging it as failed,
   // when a rule matches. Every matching rule counts the access.
@@ -103,6 +112,7 @@ class Recorder {
   std::vector<CallRecord> calls_;
   bool logging_ = true;
   std::vector<Rule> rules_;
+  std::function<void(const AccessSite&)> observer_;
 };
 
 }  // namespace pressidor

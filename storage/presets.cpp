@@ -41,6 +41,15 @@ bool Ran(Procedure& p, Statement&& statement) {
   return ran;
 }
 
+// Whether the walk goes on. A walk whose end cannot be told stops there, as one that cannot move on does;
+// told then says so.
+bool MoreRows(Procedure& p, Recordset& rs, bool* told = nullptr) {
+  bool at_end = true;
+  const bool ran = Ran(p, [&] { at_end = rs.EOF_(); });
+  if (told) *told = ran;
+  return !at_end;
+}
+
 }  // namespace
 
 std::int16_t INI_Datenbank_Einlesen(MService& s, MGlobal& g, const std::string& database_file,
@@ -57,7 +66,7 @@ std::int16_t INI_Datenbank_Einlesen(MService& s, MGlobal& g, const std::string& 
   if (db) p([&] { rs = db->OpenPresets(machine_type); });
   if (rs) {
     const bool every_var = var_filter == names::kAlle;
-    while (!rs->EOF_()) {
+    while (MoreRows(p, *rs)) {
       if (p.test([&] {
             return TextEquals(rs->Field("machine_type"), machine_type) &&
                    (every_var || TextEquals(rs->Field("var_name"), var_filter));
@@ -114,7 +123,7 @@ void INI_Datenbank_Schreiben(MService& s, MGlobal& g, const std::string& databas
     // The walk reads the whole table first. A row it cannot read means a damaged file or a failing disk,
     // and nothing is written into that.
     bool walked = true;
-    while (walked && !rs->EOF_()) walked = Ran(p, [&] { rs->MoveNext(); });
+    while (walked && MoreRows(p, *rs, &walked)) walked = Ran(p, [&] { rs->MoveNext(); });
     if (!walked) {
       p([&] {
         Fail(ErrorNumber::DeviceIoError,

@@ -18,6 +18,7 @@ void Pressidor::OpenBoundsDialog(Procedure& p, std::int16_t Index) {
   p([&] { PlaceDialog(p, g(), c.iniEingabe(), Index); });
   p([&] { c.iniEingabe().SetZielfeld(c.sollwert(Index)); });
   st.EditSlot = Index;
+  bounds_dialog_open_ = true;
   auto gauge = [&]() -> PresetDef& { return st.GaugeDefs.at(static_cast<std::size_t>(st.PageOffset + Index - 1)); };
   p([&] { c.iniEingabe().SetAbsMinWert(gauge().AbsMin); });
   p([&] { c.iniEingabe().SetAbsMaxWert(gauge().AbsMax); });
@@ -39,8 +40,11 @@ void Pressidor::IniEingabe_EingabeFertig() noexcept {
   auto gauge = [&]() -> PresetDef& {
     return st.GaugeDefs.at(static_cast<std::size_t>(st.PageOffset + st.EditSlot - 1));
   };
-  // Only a dialog opened in service mode at level 5 on a loaded gauge may change bounds and access levels.
-  bool permitted = MayEditBounds(st, st.EditSlot);
+  // Only a dialog opened in service mode at level 5 on a loaded gauge may change bounds and access levels, and
+  // only once: an event without an open dialog (a repeated one, or one before any was opened) would put the
+  // dialog's values into whichever gauge the slot now shows.
+  bool permitted = bounds_dialog_open_ && MayEditBounds(st, st.EditSlot);
+  bounds_dialog_open_ = false;
   if (permitted) {
     std::optional<double> min, max;
     std::optional<std::int16_t> pass;

@@ -74,6 +74,9 @@ class Pressidor {
   Container& container_;
   Children children_;
   State state_;
+  // This page opened the bounds dialog for EditSlot and the dialog has not finished since: only then may its
+  // values be taken.
+  bool bounds_dialog_open_ = false;
 };
 
 }  // namespace pressidor

@@ -79,7 +79,7 @@ class Recorder {
   // The n-th access from now on of any object, whatever it is: a sweep fails each access of a run in turn.
   // Healed as "access #N".
   bool FailNthAccess(int n, std::int32_t number = 0);
-  void Heal(const std::string& what);                                       // removes every rule set under that name
+  void Heal(const std::string& what);  // removes every rule set under that name
   void HealAll();
   // Whether a failure name parses; the reason when it does not.
   static std::optional<std::string> CheckName(const std::string& what);

@@ -208,6 +208,26 @@ TEST_F(BoundsTest, AnAccessLevelOutsideZeroToFiveIsRefused) {
   }
 }
 
+TEST_F(BoundsTest, AFinishWithoutAnOpenDialogTakesAndStoresNothing) {
+  Pressidor& c = Serviced();
+  const std::vector<std::string> before = DbRows();
+  c.IniEingabe_EingabeFertig();  // no dialog was ever opened
+  EXPECT_EQ(before, DbRows());
+  c.Sollwert_MouseDown(1);
+  Child("IniEingabe").SetProperty("MinWert", Value::Double(33));
+  c.IniEingabe_EingabeFertig();
+  const std::vector<std::string> stored = DbRows();
+  EXPECT_EQ("A 0 1000.0 0.0 900.0 33.0 1", stored[0]);
+  // The same finish again after paging would put gauge 1's values into gauge 5.
+  c.Fußzeile_TasteClick(6);
+  const PresetDef gauge5 = c.state().GaugeDefs[4];
+  c.IniEingabe_EingabeFertig();
+  EXPECT_DOUBLE_EQ(gauge5.Min, c.state().GaugeDefs[4].Min);
+  EXPECT_EQ(gauge5.Pass, c.state().GaugeDefs[4].Pass);
+  EXPECT_EQ(stored, DbRows());
+  EXPECT_TRUE(Reports().empty()) << DumpReports();
+}
+
 TEST_F(BoundsTest, AFailedDialogValueLeavesThatFieldAndStoresTheRest) {
   Pressidor& c = Serviced();
   c.Sollwert_MouseDown(1);

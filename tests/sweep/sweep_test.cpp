@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
+#include <ostream>
 #include <set>
 #include <string>
 #include <utility>
@@ -47,6 +48,10 @@ Figures g_figures;
 struct Case {
   std::size_t state, entry;
 };
+
+void PrintTo(const Case& c, std::ostream* os) {
+  *os << PageStates()[c.state].name << " " << EntryPoints()[c.entry].name;
+}
 
 std::vector<Case> Cases() {
   std::vector<Case> cases;

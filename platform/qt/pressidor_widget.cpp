@@ -27,6 +27,7 @@ struct PressidorWidget::State {
   DrawingSurface surface;
 
   QTimer timer;
+  SiteSignals site_signals;
   int depth = 0;  // events being handled; the timer waits while one is
   bool initialized = false;
   QtChildFactory factory;                // makes the children as the component is made
@@ -73,6 +74,7 @@ void PressidorWidget::Retranslate() {
 }
 
 QTimer& PressidorWidget::Timer() { return s_->timer; }
+SiteSignals& PressidorWidget::Signals() { return s_->site_signals; }
 const TwipsScale& PressidorWidget::Scale() const { return s_->scale; }
 
 QImage PressidorWidget::Surface() const { return s_->surface.Image(); }
@@ -85,11 +87,20 @@ void PressidorWidget::Tick() {
     if (auto* t = dynamic_cast<FollowsSiteTick*>(o)) t->SiteTick();
 }
 
+bool PressidorWidget::LeftToHost(int key, bool change_pending) {
+  if (key == 4 || key == 5 || key == 6 || key == 10) return false;
+  return key != 11 || !change_pending;
+}
+
 void PressidorWidget::Deliver(const ChildEvent& e) {
   if (!s_->component) return;
+  // Decided before the page has the press: key 11 discards a pending change, and only without one is it the host's.
+  const bool host_key =
+      e.kind == EventKind::Fußzeile_TasteClick && LeftToHost(e.key, s_->component->state().ConfirmPending);
   ++s_->depth;
   s_->component->Raise(e);
   --s_->depth;
+  if (host_key) emit s_->site_signals.HostKey(e.key);
 }
 
 // --- Container.

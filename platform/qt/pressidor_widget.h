@@ -17,6 +17,7 @@
 #include <string>
 
 #include "control/pressidor.h"
+#include "platform/qt/site_signals.h"
 #include "platform/qt/text_catalogue.h"
 #include "platform/qt/twips.h"
 
@@ -56,6 +57,12 @@ class PressidorWidget : public QWidget, public Container {
   const TwipsScale& Scale() const;
   // The drawing surface as it is painted beneath the children: background, picture, kept drawing.
   QImage Surface() const;
+
+  // Whether the page leaves a press of the key to the host: every key but service mode (4), paging (5, 6) and
+  // accept (10), and discard (11) while no change is pending.
+  static bool LeftToHost(int key, bool change_pending);
+  // Its HostKey signal carries those presses to the host, so that the host never reaches into the children.
+  SiteSignals& Signals();
 
   // Container.
   float Width() override;

@@ -40,5 +40,26 @@ TEST(PageTest, StartsAndShowsTheFirstPageWithoutAFailure) {
   EXPECT_EQ(footer->Key(1).Caption(), "Start");
 }
 
+// The site tells the host of the keys the page leaves to it, after the page had the press; the page's own keys
+// and key 11 with a change pending stay the page's.
+TEST(PageTest, KeysThePageHasNoActionForGoToTheHost) {
+  Page page;
+  std::vector<int> heard;
+  QObject::connect(&page.widget().Signals(), &SiteSignals::HostKey, [&](int key) { heard.push_back(key); });
+  auto* footer = page.widget().Find<QtFußzeile>("Fußzeile");
+  for (int key : {1, 3, 9, 6, 11}) footer->Click(key);
+  EXPECT_EQ(heard, (std::vector<int>{1, 3, 9, 11}));
+  EXPECT_EQ(page.component().state().PageOffset, 4);  // key 6 was the page's
+
+  heard.clear();
+  page.component().Eingabemaske_EingabeAenderung();
+  ASSERT_TRUE(page.component().state().ConfirmPending);
+  footer->Click(11);
+  EXPECT_TRUE(heard.empty());
+  EXPECT_FALSE(page.component().state().ConfirmPending);  // discarded by the page
+  footer->Click(11);
+  EXPECT_EQ(heard, std::vector<int>{11});
+}
+
 }  // namespace
 }  // namespace pressidor::qt

@@ -38,6 +38,9 @@ struct State {
   std::string ComponentName;
   std::array<bool, kGauges> NegativeRange{};
   std::array<std::int16_t, kGauges> SlotLimits{};
+  // What WerteLesen or the last successful WerteSchreiben put into each setpoint field (slots 1 to 4): a field
+  // whose value differs from it was changed on this page.
+  std::array<Value, kSlots> ShownSetpoints{};
 };
 
 }  // namespace pressidor

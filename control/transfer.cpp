@@ -26,7 +26,10 @@ void Pressidor::WerteLesen() noexcept {
   p([&] { limits = hmi().Read(names::LimitArray(st.MachineName)); });
   for (int k = 1; k <= kSlots; ++k) {
     const int i = st.PageOffset + k - 1;
-    p([&] { c.sollwert(k).SetValue(setpoints.At(i)); });
+    p([&] {
+      c.sollwert(k).SetValue(setpoints.At(i));
+      st.ShownSetpoints.at(k - 1) = setpoints.At(i);
+    });
     p([&] { st.SlotLimits.at(k - 1) = ToInt16(limits.At(i)); });
   }
   EingabeDarstellen(false);
@@ -35,24 +38,62 @@ void Pressidor::WerteLesen() noexcept {
 
 void Pressidor::WerteSchreiben() noexcept { WriteValues(); }
 
+namespace {
+
+// Whether the field's value differs from what the page last put there, compared as numbers; a value that does
+// not convert counts as changed.
+bool Changed(const Value& field, const Value& shown) {
+  try {
+    return ToDouble(field) != ToDouble(shown);
+  } catch (...) {
+    return true;
+  }
+}
+
+}  // namespace
+
 bool Pressidor::WriteValues() noexcept {
   Procedure p{"WerteSchreiben", errors()};
   State& st = state_;
   Children& c = children_;
+  const bool pending = st.ValuesChanged;
+  // Nothing reached the HMI: a pending edit stays pending; without one the page is left as usual, not armed
+  // for an edit that does not exist.
+  auto not_written = [&] {
+    if (pending) return KeepPendingEdit(p, c, st);
+    EingabeDarstellen(false);
+    FußzeileFreigabe(true);
+    return false;
+  };
   ResetFooter(p, c, st, g());
   Value setpoints;
   bool have_array = false;
   p([&] {
-    setpoints = hmi().Read(names::SetpointArray(st.MachineName));
-    if (!setpoints.IsArray())
-      Fail(ErrorNumber::TypeMismatch, "The setpoint array " + names::SetpointArray(st.MachineName) + " is no array");
+    const std::string name = names::SetpointArray(st.MachineName);
+    setpoints = hmi().Read(name);
+    if (!setpoints.IsArray()) Fail(ErrorNumber::TypeMismatch, "The setpoint array " + name + " is no array");
+    // The page's four elements or nothing: a shorter array is never written in part.
+    const std::size_t needed = st.PageOffset + static_cast<std::size_t>(kSlots);
+    if (setpoints.Elements().size() < needed)
+      Fail(ErrorNumber::SubscriptOutOfRange,
+           "The setpoint array " + name + " has " +
+               DecimalText(static_cast<std::int64_t>(setpoints.Elements().size())) + " elements, the page needs " +
+               DecimalText(static_cast<std::int64_t>(needed)) + "; nothing is written");
     have_array = true;
   });
-  if (!have_array) return KeepPendingEdit(p, c, st);
+  if (!have_array) return not_written();
+  // Only what was changed here, on a gauge the operator may edit, goes into the array just read: every other
+  // element keeps what the HMI holds now, whoever wrote it since the page was loaded.
+  std::array<bool, kSlots> taken{};
   for (int k = 1; k <= kSlots; ++k) {
     const int i = st.PageOffset + k - 1;
-    p([&] { setpoints.At(i) = c.sollwert(k).Value(); });
-    SetMarker(p, c, st, k, i);
+    if (!MayEdit(st, k)) continue;
+    p([&] {
+      const Value field = c.sollwert(k).Value();
+      if (!Changed(field, st.ShownSetpoints.at(k - 1))) return;
+      setpoints.At(i) = field;
+      taken.at(k - 1) = true;
+    });
   }
   bool written = false;
   p([&] {
@@ -60,7 +101,15 @@ bool Pressidor::WriteValues() noexcept {
     hmi().Write(names::SetpointArray(st.MachineName), setpoints, status);
     written = true;
   });
-  if (!written) return KeepPendingEdit(p, c, st);
+  if (!written) return not_written();
+  for (int k = 1; k <= kSlots; ++k) {
+    const int i = st.PageOffset + k - 1;
+    p([&] {
+      if (!taken.at(k - 1)) c.sollwert(k).SetValue(setpoints.At(i));
+      st.ShownSetpoints.at(k - 1) = setpoints.At(i);
+    });
+    SetMarker(p, c, st, k, i);
+  }
   EingabeDarstellen(false);
   FußzeileFreigabe(true);
   return true;

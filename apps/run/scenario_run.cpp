@@ -195,6 +195,7 @@ ordered_json StateJson(const State& st) {
   s["ComponentName"] = st.ComponentName;
   s["NegativeRange"] = Each(st.NegativeRange, [](bool b) { return ordered_json(b); });
   s["SlotLimits"] = Each(st.SlotLimits, [](std::int16_t l) { return ordered_json(l); });
+  s["ShownSetpoints"] = Each(st.ShownSetpoints, [](const Value& v) { return JsonOf(v); });
   return s;
 }
 

@@ -1,3 +1,6 @@
+#include <array>
+#include <functional>
+
 #include "tests/control/page_fixture.h"
 
 namespace pressidor {
@@ -8,10 +11,13 @@ using testing_support::PageFixture;
 using testing_support::Row;
 
 struct TransferTest : PageFixture {
-  Pressidor& Shown(int level = 2) {
+  // Gauges 1 to 8 need the levels in pass; -1 leaves the gauge without a row.
+  Pressidor& Shown(int level = 2, std::array<int, 8> pass = {}) {
     Set(names::kPasswort, Value::Integer(static_cast<std::int16_t>(level)));
     std::vector<testing_support::PresetRow> rows;
-    for (int i = 0; i < 8; ++i) rows.push_back(Row("A", i, -100, 1000, 0));
+    for (int i = 0; i < 8; ++i)
+      if (pass[static_cast<std::size_t>(i)] >= 0)
+        rows.push_back(Row("A", i, -100, 1000, pass[static_cast<std::size_t>(i)]));
     UseProject(rows, "[Footer]\r\nF3=Standard\\F_login\r\nF10=Standard\\F_Save_1280.gif\r\n[Machine1]\r\nF10=TRUE\r\n");
     Pressidor& c = Create();
     c.UserControl_Show();
@@ -101,6 +107,132 @@ TEST_F(TransferTest, UnreadableSetpointArrayKeepsTheEdit) {
     EXPECT_EQ(Value::Integer(1), Var(names::ChangeSignal("A")));
     Set(names::ChangeSignal("A"), Value::Integer(0));
     Set(names::SetpointArray("A"), before);
+    page.reset();
+  }
+}
+
+// Key 10 takes into the array just read only what was changed on the page, on a gauge the operator may edit;
+// every other element keeps what the HMI holds now, and its field shows that.
+TEST_F(TransferTest, AcceptWritesOnlyWhatWasChangedHere) {
+  struct Case {
+    const char* name;
+    std::function<void(TransferTest&, Pressidor&)> act;  // after the page was shown at level 2
+    std::vector<double> written;
+  };
+  const std::vector<Case> cases = {
+      {"the HMI changed another gauge meanwhile",
+       [](TransferTest& t, Pressidor& c) {
+         t.Edit(c, 2, 666);
+         t.Set(names::SetpointArray("A"), Numbers({10, -20, 35, 40, 50, 60, 70, 80}));
+       },
+       {10, 666, 35, 40, 50, 60, 70, 80}},
+      {"the HMI changed the edited gauge to what the operator typed",
+       [](TransferTest& t, Pressidor& c) {
+         t.Edit(c, 1, 15);
+         t.Set(names::SetpointArray("A"), Numbers({15, -20, 30, 40, 50, 60, 70, 80}));
+       },
+       {15, -20, 30, 40, 50, 60, 70, 80}},
+      {"a value typed back to what was shown is no change",
+       [](TransferTest& t, Pressidor& c) {
+         t.Edit(c, 1, 10);
+         t.Set(names::SetpointArray("A"), Numbers({11, -20, 30, 40, 50, 60, 70, 80}));
+       },
+       {11, -20, 30, 40, 50, 60, 70, 80}},
+      {"a field above the operator's level",
+       [](TransferTest& t, Pressidor& c) {
+         t.Edit(c, 1, 12);
+         t.Child("Sollwert(4)").SetProperty("Value", Value::Double(999));  // gauge 4 needs level 3
+       },
+       {12, -20, 30, 40, 50, 60, 70, 80}},
+      {"a field of a gauge without a preset row",
+       [](TransferTest& t, Pressidor& c) {
+         t.Edit(c, 1, 12);
+         t.Child("Sollwert(3)").SetProperty("Value", Value::Double(999));
+       },
+       {12, -20, 30, 40, 50, 60, 70, 80}},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    Set(names::SetpointArray("A"), Numbers({10, -20, 30, 40, 50, 60, 70, 80}));
+    Set(names::ChangeSignal("A"), Value::Integer(0));
+    Pressidor& c = Shown(2, {0, 0, -1, 3, 0, 0, 0, 0});
+    k.act(*this, c);
+    c.Fußzeile_TasteClick(10);
+    EXPECT_EQ(Numbers(k.written), Var(names::SetpointArray("A")));
+    EXPECT_EQ(Value::Integer(1), Var(names::ChangeSignal("A")));
+    for (int slot = 1; slot <= 4; ++slot) {
+      const Value shown = Var(names::SetpointArray("A")).At(slot - 1);
+      EXPECT_EQ(ToDouble(shown), ToDouble(Prop("Sollwert(" + std::to_string(slot) + ")", "Value"))) << slot;
+      EXPECT_EQ(ToDouble(shown), ToDouble(c.state().ShownSetpoints[static_cast<std::size_t>(slot - 1)])) << slot;
+    }
+    EXPECT_TRUE(Reports().empty()) << DumpReports();
+    page.reset();
+  }
+}
+
+// What a successful accept wrote is what the page shows from then on: a later accept does not take it again
+// over a newer value of the HMI.
+TEST_F(TransferTest, AnAcceptedValueIsNotWrittenAgainByTheNext) {
+  Pressidor& c = Shown();
+  Edit(c, 3, 666);
+  c.Fußzeile_TasteClick(10);
+  Set(names::SetpointArray("A"), Numbers({10, -20, 777, 40, 50, 60, 70, 80}));
+  Edit(c, 1, 11);
+  c.Fußzeile_TasteClick(10);
+  EXPECT_EQ(Numbers({11, -20, 777, 40, 50, 60, 70, 80}), Var(names::SetpointArray("A")));
+  EXPECT_EQ(Value::Double(777), Prop("Sollwert(3)", "Value"));
+  EXPECT_EQ(Value::Integer(10777), Prop("Tacho(3)", "SollMarke"));
+}
+
+// An array shorter than the page needs is not written in part: nothing goes out and the edit stays pending.
+TEST_F(TransferTest, AShortSetpointArrayIsNotWrittenAndTheEditStaysPending) {
+  const struct {
+    int page;
+    std::vector<double> stored;
+  } rows[] = {{1, {10, -20, 30}}, {2, {10, -20, 30, 40, 50, 60, 70}}};
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.stored.size());
+    Pressidor& c = Shown();
+    if (row.page == 2) c.Fußzeile_TasteClick(6);
+    Edit(c, 1, 555);
+    Set(names::SetpointArray("A"), Numbers(row.stored));
+    rec.recorder().ClearCalls();
+    c.Fußzeile_TasteClick(10);
+    EXPECT_EQ(Numbers(row.stored), Var(names::SetpointArray("A")));
+    for (const auto& call : rec.recorder().CallsOf("HmiVariables")) EXPECT_NE(Direction::Put, call.direction);
+    EXPECT_EQ(Value::Double(555), Prop("Sollwert(1)", "Value"));
+    EXPECT_TRUE(c.state().ValuesChanged);
+    EXPECT_TRUE(c.state().ConfirmPending);
+    EXPECT_EQ(Value::String("Standard\\OK.wmf"), Key(10, "TasteBild"));
+    EXPECT_EQ(Value::Boolean(true), Key(11, "TasteFreigabe"));
+    ASSERT_EQ(1u, ReportsOf("WerteSchreiben").size()) << DumpReports();
+    EXPECT_EQ(9, ReportsOf("WerteSchreiben")[0].number);
+    EXPECT_NE(
+        ReportsOf("WerteSchreiben")[0].description.find("has " + std::to_string(row.stored.size()) +
+                                                        " elements, the page needs " + std::to_string(4 * row.page)),
+        std::string::npos)
+        << DumpReports();
+    page.reset();
+  }
+}
+
+// A host's WerteSchreiben with no edit pending that reaches nothing leaves the page as usual: keys 10 and 11
+// are not armed for an edit that does not exist.
+TEST_F(TransferTest, AFailedWriteWithNothingPendingLeavesThePageAsUsual) {
+  for (const char* fail : {"read:", "write:"}) {
+    SCOPED_TRACE(fail);
+    Pressidor& c = Shown();
+    rec.recorder().Fail(fail + names::SetpointArray("A"));
+    c.WerteSchreiben();
+    EXPECT_FALSE(c.state().ValuesChanged);
+    EXPECT_FALSE(c.state().ConfirmPending);
+    EXPECT_EQ(Value::String("Standard\\F_Save_1280.gif"), Key(10, "TasteBild"));
+    EXPECT_EQ(Value::String("Standard\\F_Exit_1280.gif"), Key(11, "TasteBild"));
+    EXPECT_EQ(Value::Integer(1110), Key(10, "TasteTextNr"));
+    EXPECT_EQ(Value::Boolean(true), Key(6, "TasteFreigabe"));  // the footer is unlocked
+    EXPECT_EQ(Value::Boolean(true), Prop("Sollwert(1)", "Enabled"));
+    EXPECT_FALSE(ReportsOf("WerteSchreiben").empty());
+    rec.recorder().HealAll();
     page.reset();
   }
 }

@@ -9,8 +9,8 @@ namespace {
 
 // The absolute range is the gauge's range type, never what the database holds.
 void SetRangeDefaults(PresetDef& def, bool negative_range) {
-  def.AbsMin = negative_range ? -100.0 : 0.0;
-  def.AbsMax = negative_range ? 0.0 : 1000.0;
+  def.AbsMin = negative_range ? kNegativeScaleMin : kPositiveScaleMin;
+  def.AbsMax = negative_range ? kNegativeScaleMax : kPositiveScaleMax;
 }
 
 }  // namespace

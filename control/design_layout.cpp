@@ -73,11 +73,11 @@ constexpr const char* kFieldVariables[4] = {"Ch-1.intern_v<.i1_01>", "Ch-1.inter
 
 std::vector<ChildDesign> Build() {
   std::vector<ChildDesign> rows;
-  rows.push_back(Row(ChildKind::Header, "Header", 0, "Header", 0, 0, 19200, 1560, 4));
+  rows.push_back(Row(ChildKind::Header, "Header", 0, "Header", 0, 0, kDesignWidthTwips, 1560, 4));
   rows.push_back(Label(ChildKind::Überschrift, "Überschrift", 0, 0, 1560, 19200, 680, "Überschrift", 26.25, kWhite));
   rows.push_back(Row(ChildKind::Fußzeile, "Fußzeile", 0, "Fußzeile", 0, 13740, 19200, 1620, 5));
-  rows.push_back(Row(ChildKind::Eingabemaske, "Eingabemaske", 0, "Eingabemaske", 0, 2235, 4200, 9315, 7));
-  ChildDesign ini = Row(ChildKind::IniEingabe, "IniEingabe", 0, "IniEingabe", 0, 2235, 7530, 4920, 6);
+  rows.push_back(Row(ChildKind::Eingabemaske, "Eingabemaske", 0, "Eingabemaske", 0, kWorkAreaTopTwips, 4200, 9315, 7));
+  ChildDesign ini = Row(ChildKind::IniEingabe, "IniEingabe", 0, "IniEingabe", 0, kWorkAreaTopTwips, 7530, 4920, 6);
   ini.passwort = true;
   ini.grenzen = true;
   rows.push_back(ini);

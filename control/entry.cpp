@@ -44,9 +44,9 @@ bool MaskClosedAndFieldEnabled(Children& c, std::int16_t index) {
 void PlaceDialog(Procedure& p, const MGlobal& g, Child& dialog, int index) {
   // The dialog opens over the column opposite the clicked slot.
   if (index == 2 || index == 4) {
-    p([&] { dialog.SetLeft(9615 * g.FactorX - dialog.Width()); });
+    p([&] { dialog.SetLeft(kLeftColumnDialogRightTwips * g.FactorX - dialog.Width()); });
   } else {
-    p([&] { dialog.SetLeft(9600 * g.FactorX); });
+    p([&] { dialog.SetLeft(kRightColumnDialogLeftTwips * g.FactorX); });
   }
 }
 
@@ -91,8 +91,8 @@ void ArmConfirmKeys(Procedure& p, Children& c, State& st) {
   st.ValuesChanged = true;
   p([&] { c.fußzeile().SetTasteBild(10, names::kOkPicture); });
   p([&] { c.fußzeile().SetTasteBild(11, names::kEscPicture); });
-  p([&] { c.fußzeile().SetTasteTextNr(10, 10000); });
-  p([&] { c.fußzeile().SetTasteTextNr(11, 10000); });
+  p([&] { c.fußzeile().SetTasteTextNr(10, names::kConfirmKeyTextNumber); });
+  p([&] { c.fußzeile().SetTasteTextNr(11, names::kConfirmKeyTextNumber); });
   st.ConfirmPending = true;
   p([&] { c.fußzeile().SetTasteFreigabe(10, true); });
   p([&] { c.fußzeile().SetTasteFreigabe(11, true); });

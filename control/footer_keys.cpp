@@ -16,10 +16,10 @@ void Pressidor::Fußzeile_TasteClick(std::int16_t Taste) noexcept {
             const bool mask = c.eingabemaske().Aktiv();
             return !ini && !mask && !st.ConfirmPending;
           })) {
-        if (st.PasswordLevel == 5 && !st.ServiceMode) {
+        if (st.PasswordLevel == kHighestAccessLevel && !st.ServiceMode) {
           st.ServiceMode = true;
           p([&] { c.fußzeile().SetTasteFarbe(4, kServiceGreen); });
-        } else if (st.PasswordLevel == 5 && st.ServiceMode) {
+        } else if (st.PasswordLevel == kHighestAccessLevel && st.ServiceMode) {
           st.ServiceMode = false;
           p([&] { c.fußzeile().SetTasteFarbe(4, kPageGrey); });
         }

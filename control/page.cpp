@@ -31,20 +31,21 @@ void Pressidor::UserControl_Show() noexcept {
   for (int i = 1; i <= 10; ++i) {
     FooterKey& key = st.FooterKeys.at(i - 1);
     p([&] {
-      key.InUse = InputIniBoolean(ini, g(), "Machine" + DecimalText(st.CurrentMachine), "F" + DecimalText(i), false);
+      key.InUse = InputIniBoolean(ini, g(), names::MachineSection(st.CurrentMachine), names::KeyEntry(i), false);
     });
     if (key.InUse) {
-      p([&] { key.Picture = InputIniString(ini, g(), "Footer", "F" + DecimalText(i), true); });
+      p([&] { key.Picture = InputIniString(ini, g(), names::kFooterSection, names::KeyEntry(i), true); });
     } else {
       p([&] { key.Picture = names::EmptyKeyPicture(res); });
     }
     p([&] {
-      c.fußzeile().SetTasteTextNr(static_cast<std::int16_t>(i), RoundToInt16(st.CurrentMachine * 100.0 + 1000 + i));
+      c.fußzeile().SetTasteTextNr(static_cast<std::int16_t>(i),
+                                  RoundToInt16(names::KeyTextNumber(st.CurrentMachine, i)));
     });
   }
   p([&] {
-    st.FooterKeys.at(2).Picture =
-        InputIniString(ini, g(), "Footer", "F3", true) + DecimalText(st.PasswordLevel) + "_" + res + ".gif";
+    st.FooterKeys.at(2).Picture = names::LevelPicture(
+        InputIniString(ini, g(), names::kFooterSection, names::KeyEntry(3), true), st.PasswordLevel, res);
   });
   p([&] { CloseIni(ini, g()); });
 
@@ -53,16 +54,16 @@ void Pressidor::UserControl_Show() noexcept {
     p([&] { container_.SetPicture(HoleBild(g(), names::ServiceBackground(res))); });
   } else {
     p([&] {
-      Rahmen(Value::Integer(2), Value::Single(2235 * g().FactorY), Value::Single(kDesignWidthTwips * g().FactorX),
-             RoundToInt16(13695 * g().FactorY));
+      Rahmen(Value::Integer(2), Value::Single(kWorkAreaTopTwips * g().FactorY),
+             Value::Single(kDesignWidthTwips * g().FactorX), RoundToInt16(kReliefBottomTwips * g().FactorY));
     });
   }
 
   for (int k = 1; k <= kSlots; ++k) {
     p([&] { c.tacho(k).SetAktiv(true); });
-    p([&] { c.tacho(k).SetEinheitText(c.vwLanguage().TextByKey(names::TextKey(st.ComponentName, "1"))); });
-    p([&] { c.einheit(k).SetTextKey(names::TextKey(st.ComponentName, "1")); });
-    p([&] { c.beschriftungGrenzwert(k).SetTextKey(names::TextKey(st.ComponentName, "0")); });
+    p([&] { c.tacho(k).SetEinheitText(c.vwLanguage().TextByKey(names::UnitTextKey(st.ComponentName))); });
+    p([&] { c.einheit(k).SetTextKey(names::UnitTextKey(st.ComponentName)); });
+    p([&] { c.beschriftungGrenzwert(k).SetTextKey(names::LimitCaptionTextKey(st.ComponentName)); });
   }
 
   p([&] { SeiteWechseln(); });
@@ -71,7 +72,7 @@ void Pressidor::UserControl_Show() noexcept {
 
   if (p.test([&] { return IsGreater(hmi().Read(names::kMaschinenanzahl), 1); }))
     p([&] { c.fußzeile().SetTasteBild(9, names::MachineSymbol(st.MachineName, res)); });
-  if (st.PasswordLevel == 5) p([&] { c.fußzeile().SetTasteBild(4, names::EnginePicture(res)); });
+  if (st.PasswordLevel == kHighestAccessLevel) p([&] { c.fußzeile().SetTasteBild(4, names::EnginePicture(res)); });
 
   for (int i = 1; i <= 10; ++i) {
     if (p.test([&] { return st.FooterKeys.at(i - 1).InUse || i == 4; })) {
@@ -79,7 +80,8 @@ void Pressidor::UserControl_Show() noexcept {
       p([&] { s = Trimmed(st.FooterKeys.at(i - 1).Picture); });
       if (!s.empty()) {
         if (i == 4) {
-          if (st.PasswordLevel == 5) p([&] { c.fußzeile().SetTasteBild(4, names::EnginePicture(res)); });
+          if (st.PasswordLevel == kHighestAccessLevel)
+            p([&] { c.fußzeile().SetTasteBild(4, names::EnginePicture(res)); });
         } else if (i != 5 && i != 6 && i != 9) {
           p([&] { c.fußzeile().SetTasteBild(static_cast<std::int16_t>(i), s); });
           p([&] { c.fußzeile().SetTasteFreigabe(static_cast<std::int16_t>(i), true); });
@@ -119,7 +121,7 @@ void Pressidor::FußzeileFreigabe(bool Freigabe) noexcept {
           if (st.FooterKeys.at(i - 1).InUse) p([&] { c.fußzeile().SetTasteFreigabe(key, true); });
           break;
         case 4:
-          if (st.PasswordLevel == 5) p([&] { c.fußzeile().SetTasteFreigabe(4, true); });
+          if (st.PasswordLevel == kHighestAccessLevel) p([&] { c.fußzeile().SetTasteFreigabe(4, true); });
           break;
         case 5:
           if (st.PageOffset > 1) p([&] { c.fußzeile().SetTasteFreigabe(5, true); });

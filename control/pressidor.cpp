@@ -18,9 +18,6 @@ void Create(std::unique_ptr<T>& slot, Make&& make) {
   }
 }
 
-constexpr std::int16_t kBaseWidth = 1280;
-constexpr std::int16_t kDesignTwips = 15;
-
 }  // namespace
 
 Pressidor::Pressidor(Module& module, Container& container, ChildFactory& factory)
@@ -94,13 +91,13 @@ void Pressidor::UserControl_Initialize() noexcept {
   p([&] { st.EntryPermitted = g().platform.project.QueryEntryPermitted() != 0; });
   p([&] { st.PasswordLevel = ToInt16(hmi().Read(names::kPasswort)); });
 
-  p([&] { HoleAufloesung(g(), container_, kBaseWidth); });
+  p([&] { HoleAufloesung(g(), container_, kDesignWidthPixels); });
   p([&] { container_.SetHeight(kDesignHeightTwips * g().FactorY); });
   p([&] { container_.SetWidth(kDesignWidthTwips * g().FactorX); });
 
   auto place = [&](Child& target, bool scale_font, std::int16_t min_font_size, bool keep_alignment) {
-    PosObjekt(g(), target, 0, 0, 0, 0, scale_font, min_font_size, kBaseWidth, kDesignTwips, kDesignTwips,
-              keep_alignment);
+    PosObjekt(g(), target, 0, 0, 0, 0, scale_font, min_font_size, kDesignWidthPixels, kDesignTwipsPerPixel,
+              kDesignTwipsPerPixel, keep_alignment);
   };
   p([&] { place(c.header(), false, 8, false); });
   p([&] { place(c.fußzeile(), false, 8, false); });

@@ -8,11 +8,11 @@ namespace pressidor {
 void SetMarker(Procedure& p, Children& c, const State& st, int k, int gauge) {
   // The field's value is read afresh for every test, as the dial may have been edited in between.
   if (p.test([&] { return ToDouble(c.sollwert(k).Value()) >= 0 && st.NegativeRange.at(gauge); })) {
-    p([&] { c.tacho(k).SetSollMarke(-100); });
+    p([&] { c.tacho(k).SetSollMarke(kNoMarker); });
   } else if (p.test([&] { return ToDouble(c.sollwert(k).Value()) < 0 || st.NegativeRange.at(gauge); })) {
     p([&] { c.tacho(k).SetSollMarke(ToInt16(c.sollwert(k).Value())); });
   } else {
-    p([&] { c.tacho(k).SetSollMarke(RoundToInt16(ToDouble(c.sollwert(k).Value()) + 10000)); });
+    p([&] { c.tacho(k).SetSollMarke(RoundToInt16(ToDouble(c.sollwert(k).Value()) + kPositiveMarkerOffset)); });
   }
 }
 
@@ -38,11 +38,11 @@ void Pressidor::SeiteWechseln() noexcept {
 
   IniLesen();
   WerteLesen();
-  p([&] { c.überschrift().SetTextKey(names::MachineTextKey(st.ComponentName, st.MachineName, 0)); });
+  p([&] { c.überschrift().SetTextKey(names::HeadingTextKey(st.ComponentName, st.MachineName)); });
   for (int k = 1; k <= kSlots; ++k) {
     const int i = st.PageOffset + k - 1;
     p([&] {
-      c.beschriftung(k).SetTextKey(names::MachineTextKey(st.ComponentName, st.MachineName, k + 10 + st.PageOffset));
+      c.beschriftung(k).SetTextKey(names::GaugeCaptionTextKey(st.ComponentName, st.MachineName, st.PageOffset + k));
     });
     // The pair is set twice so that a new lower bound above the old upper one is not refused by the field.
     p([&] { c.sollwert(k).SetLowerLimit(NumberText(st.GaugeDefs.at(i).Min)); });

@@ -12,8 +12,8 @@ void ResetFooter(Procedure& p, Children& c, State& st, const MGlobal& g) {
   st.KeyColours.at(9) = kPageGrey;
   p([&] { c.fußzeile().SetTasteBild(10, st.FooterKeys.at(9).Picture); });
   p([&] { c.fußzeile().SetTasteBild(11, names::ExitPicture(g.ResolutionText)); });
-  p([&] { c.fußzeile().SetTasteTextNr(10, RoundToInt16(st.CurrentMachine * 100.0 + 1010)); });
-  p([&] { c.fußzeile().SetTasteTextNr(11, RoundToInt16(st.CurrentMachine * 100.0 + 1011)); });
+  p([&] { c.fußzeile().SetTasteTextNr(10, RoundToInt16(names::KeyTextNumber(st.CurrentMachine, 10))); });
+  p([&] { c.fußzeile().SetTasteTextNr(11, RoundToInt16(names::KeyTextNumber(st.CurrentMachine, 11))); });
 }
 
 void Pressidor::WerteLesen() noexcept {

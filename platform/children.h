@@ -57,13 +57,20 @@ class Child {
   virtual void SetAlignment(std::int16_t) { NotSupported(Name(), "Alignment"); }
 };
 
+// A gauge's range is one of two scales; the marker code tells the dial which one and where the marker stands.
+inline constexpr double kPositiveScaleMin = 0, kPositiveScaleMax = 1000;
+inline constexpr double kNegativeScaleMin = -100, kNegativeScaleMax = 0;
+inline constexpr std::int16_t kNoMarker = -100;               // the negative scale, no marker
+inline constexpr std::int16_t kPositiveMarkerOffset = 10000;  // the positive scale, marker at code - offset
+
 // Dial (KelvoTacho.Tacho).
 class Tacho : public virtual Child {
  public:
   virtual void SetAktiv(bool aktiv) = 0;
   virtual void SetEinheitText(const std::string& text) = 0;
   virtual void SetIstwert(std::int16_t value) = 0;
-  // Marker code: value + 10000 on the 0 to 1000 scale, a negative value on the -100 to 0 scale, -100 for none.
+  // Marker code: value + kPositiveMarkerOffset on the positive scale, a negative value on the negative scale,
+  // kNoMarker for none.
   virtual void SetSollMarke(std::int16_t code) = 0;
   virtual void SetGrenzwert(std::int16_t limit) = 0;
 };

@@ -125,7 +125,7 @@ PicturePtr HoleBild(MGlobal& g, const std::string& file_name) {
     result.reset();
     Attempt([&] {
       const std::string path = g.platform.project.ProjectFilePath(file_name);
-      g.platform.messages.Show("Picture '" + path + "' can not be loaded !");
+      g.platform.messages.Show(names::PictureNotLoadedMessage(path));
     });
   }
   return result;
@@ -153,7 +153,7 @@ std::string HoleDateiNamen(MGlobal& g, const std::string& file_name) {
   if (p.test([&] { return g.platform.files.IsOrdinaryFile(path); })) {
     result = path;
   } else {
-    p([&] { g.platform.messages.Show("File '" + path + "' can not be loaded !"); });
+    p([&] { g.platform.messages.Show(names::FileNotLoadedMessage(path)); });
   }
   return result;
 }

@@ -1,6 +1,8 @@
 #pragma once
-// Every name the component builds for HMI variables, files, pictures and text keys, spelled in one place.
+// Every name and text the component builds, spelled in one place: HMI variables, INI sections and entries,
+// files, pictures, text keys and text numbers, and the texts of its message boxes.
 
+#include <cstdint>
 #include <string>
 
 #include "platform/value.h"
@@ -34,6 +36,15 @@ inline std::string SetpointArray(const std::string& m) { return MachineVariable(
 inline std::string ChangeSignal(const std::string& m) { return MachineVariable(m, "_druk_aender>"); }
 
 inline std::string IniFile(const std::string& component) { return component + "\\" + component + ".ini"; }
+
+// The INI file: [Machine<n>] F<k>=flag says whether key k has a function on machine n; [Footer] F<k>= names its
+// picture. Key 3's entry is a stem that the access level and resolution complete.
+inline const std::string kFooterSection = "Footer";
+inline std::string MachineSection(int machine) { return "Machine" + DecimalText(machine); }
+inline std::string KeyEntry(int key) { return "F" + DecimalText(key); }
+inline std::string LevelPicture(const std::string& stem, int level, const std::string& res) {
+  return stem + DecimalText(level) + "_" + res + ".gif";
+}
 inline std::string DatabaseFile(const std::string& component) { return component + "\\" + component + ".mdb"; }
 
 // Text keys "@" + component + "." + n and "@" + component + "." + machine + "." + n.
@@ -41,6 +52,20 @@ inline std::string TextKey(const std::string& component, const std::string& n) {
 inline std::string MachineTextKey(const std::string& component, const std::string& machine, int n) {
   return "@" + component + "." + machine + "." + DecimalText(n);
 }
+inline std::string UnitTextKey(const std::string& component) { return TextKey(component, "1"); }
+inline std::string LimitCaptionTextKey(const std::string& component) { return TextKey(component, "0"); }
+inline std::string HeadingTextKey(const std::string& component, const std::string& machine) {
+  return MachineTextKey(component, machine, 0);
+}
+// The caption of gauge 1 to 8.
+inline std::string GaugeCaptionTextKey(const std::string& component, const std::string& machine, int gauge) {
+  return MachineTextKey(component, machine, 10 + gauge);
+}
+
+// Footer key texts by number: machine m's key k shows text m * 100 + 1000 + k; keys 10 and 11 armed for a
+// pending change show 10000.
+inline int KeyTextNumber(int machine, int key) { return machine * 100 + 1000 + key; }
+inline constexpr std::int16_t kConfirmKeyTextNumber = 10000;
 
 inline std::string EmptyKeyPicture(const std::string& res) { return "Standard\\empty_" + res + ".gif"; }
 inline std::string EnginePicture(const std::string& res) { return "Standard\\F_engine_" + res + ".gif"; }
@@ -55,5 +80,15 @@ inline std::string PageDownPicture(const std::string& res) { return "standard\\F
 inline std::string PagingEmptyPicture(const std::string& res) { return "standard\\empty_" + res + ".gif"; }
 inline const std::string kOkPicture = "Standard\\OK.wmf";
 inline const std::string kEscPicture = "Standard\\ESC.wmf";
+
+// The texts of the message boxes.
+inline std::string FileNotFoundMessage(const std::string& file) { return "File '" + file + "' not found"; }
+inline std::string EntryNotFoundMessage(const std::string& section, const std::string& entry, const std::string& file) {
+  return "Section [" + section + "] or Entry '" + entry + "' in file '" + file + "' not found";
+}
+inline std::string FileNotLoadedMessage(const std::string& path) { return "File '" + path + "' can not be loaded !"; }
+inline std::string PictureNotLoadedMessage(const std::string& path) {
+  return "Picture '" + path + "' can not be loaded !";
+}
 
 }  // namespace pressidor::names

@@ -7,6 +7,7 @@
 #include "platform/failure.h"
 #include "platform/file_system.h"
 #include "platform/value.h"
+#include "services/names.h"
 
 namespace pressidor {
 
@@ -65,7 +66,7 @@ bool OpenIni(MService& s, MGlobal& g, const std::string& file_name, bool map_pat
     }
   });
   if (!file) {
-    if (show_message) p([&] { g.platform.messages.Show("File '" + s.IniFileName + "' not found"); });
+    if (show_message) p([&] { g.platform.messages.Show(names::FileNotFoundMessage(s.IniFileName)); });
     s.IniOpen = true;
     return false;
   }
@@ -128,10 +129,7 @@ std::string FindeIniEintrag(MService& s, MGlobal& g, const std::string& section,
   }
 
   if (!found && show_message) {
-    p([&] {
-      g.platform.messages.Show("Section [" + section + "] or Entry '" + entry + "' in file '" + s.IniFileName +
-                               "' not found");
-    });
+    p([&] { g.platform.messages.Show(names::EntryNotFoundMessage(section, entry, s.IniFileName)); });
   }
   return result;
 }

@@ -207,7 +207,7 @@ class IniCheck {
   }
 
   void Footer() {
-    const int header = HeaderLine("Footer");
+    const int header = HeaderLine(names::kFooterSection);
     if (header == 0) {
       findings_.Error(file_, 0, "[Footer]",
                       "no section [Footer]; the page shows \"Section [Footer] or Entry 'F3' ... not found\" at every "
@@ -215,7 +215,7 @@ class IniCheck {
                       "add [Footer] with the picture of each key, F1=... to F10=...");
       return;
     }
-    KeyEntries("Footer", header, [&](int n, const std::string& value, int line) {
+    KeyEntries(names::kFooterSection, header, [&](int n, const std::string& value, int line) {
       project_.footer.pictures[n] = value;
       project_.footer.picture_lines[n] = line;
     });
@@ -226,7 +226,7 @@ class IniCheck {
   }
 
   void MachineSection(const Machine& m) {
-    const std::string section = "Machine" + DecimalText(m.number);
+    const std::string section = names::MachineSection(m.number);
     auto& in_use = project_.footer.in_use[m.number];
     in_use.fill(false);
     const int header = HeaderLine(section);

@@ -22,14 +22,14 @@ struct Key {
 std::vector<Key> KeysOf(const Project& project) {
   std::vector<Key> keys;
   const std::string c = kComponentName;
-  keys.push_back({names::TextKey(c, "0"), "caption of the limit labels"});
-  keys.push_back({names::TextKey(c, "1"), "unit of the dials"});
+  keys.push_back({names::LimitCaptionTextKey(c), "caption of the limit labels"});
+  keys.push_back({names::UnitTextKey(c), "unit of the dials"});
   keys.push_back({names::kEntryRefusedTextKey, "message when setpoint entry is not permitted"});
   for (const Machine& m : project.machines) {
-    keys.push_back({names::MachineTextKey(c, m.name, 0), "heading of " + m.Label()});
+    keys.push_back({names::HeadingTextKey(c, m.name), "heading of " + m.Label()});
     for (int g = 1; g <= kGauges; ++g)
       keys.push_back(
-          {names::MachineTextKey(c, m.name, 10 + g), "caption of gauge " + DecimalText(g) + " of " + m.Label()});
+          {names::GaugeCaptionTextKey(c, m.name, g), "caption of gauge " + DecimalText(g) + " of " + m.Label()});
     // The caption of each key that shows: those in use, service, paging and, with several machines, the
     // machine key.
     const auto in_use =
@@ -38,8 +38,8 @@ std::vector<Key> KeysOf(const Project& project) {
       const bool shown =
           in_use[static_cast<std::size_t>(k - 1)] || k == 4 || k == 5 || k == 6 || (k == 9 && project.several_machines);
       if (shown)
-        keys.push_back(
-            {DecimalText(m.number * 100 + 1000 + k), "caption of footer key F" + DecimalText(k) + " of " + m.Label()});
+        keys.push_back({DecimalText(names::KeyTextNumber(m.number, k)),
+                        "caption of footer key F" + DecimalText(k) + " of " + m.Label()});
     }
   }
   return keys;

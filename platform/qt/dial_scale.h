@@ -4,14 +4,16 @@
 
 #include <vector>
 
+#include "platform/children.h"
+
 namespace pressidor::qt {
 
 struct DialScale {
-  double min = 0, max = 1000;
+  double min = kPositiveScaleMin, max = kPositiveScaleMax;
   double major_step = 100, minor_step = 20;
 
-  static DialScale Positive() { return {0, 1000, 100, 20}; }  // 0 to 1000
-  static DialScale Negative() { return {-100, 0, 10, 2}; }    // -100 to 0
+  static DialScale Positive() { return {kPositiveScaleMin, kPositiveScaleMax, 100, 20}; }
+  static DialScale Negative() { return {kNegativeScaleMin, kNegativeScaleMax, 10, 2}; }
 
   // The arc runs clockwise from lower left (210 degrees) to lower right (-30 degrees).
   static constexpr double kStartDegrees = 210;

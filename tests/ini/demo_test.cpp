@@ -36,8 +36,8 @@ class DemoTest : public ::testing::Test {
 TEST_F(DemoTest, MachinesHaveTheirOwnKeys) {
   std::string one, two;
   for (int key = 1; key <= 10; ++key) {
-    one += InputIniBoolean(s, g, "Machine1", "F" + DecimalText(key), false) ? '1' : '0';
-    two += InputIniBoolean(s, g, "Machine2", "F" + DecimalText(key), false) ? '1' : '0';
+    one += InputIniBoolean(s, g, names::MachineSection(1), names::KeyEntry(key), false) ? '1' : '0';
+    two += InputIniBoolean(s, g, names::MachineSection(2), names::KeyEntry(key), false) ? '1' : '0';
   }
   EXPECT_EQ(one, "1110001001");  // keys 1, 2, 3, 7 and 10
   EXPECT_NE(two, one);
@@ -47,11 +47,11 @@ TEST_F(DemoTest, MachinesHaveTheirOwnKeys) {
 TEST_F(DemoTest, EveryFooterPictureExists) {
   for (int key = 1; key <= 10; ++key) {
     if (key == 3) continue;
-    ExpectPicture(InputIniString(s, g, "Footer", "F" + DecimalText(key), true));
+    ExpectPicture(InputIniString(s, g, names::kFooterSection, names::KeyEntry(key), true));
   }
-  const std::string login = InputIniString(s, g, "Footer", "F3", true);
+  const std::string login = InputIniString(s, g, names::kFooterSection, names::KeyEntry(3), true);
   EXPECT_EQ(login, "Standard\\F_login");
-  for (int level = 0; level <= 5; ++level) ExpectPicture(login + DecimalText(level) + "_1280.gif");
+  for (int level = 0; level <= 5; ++level) ExpectPicture(names::LevelPicture(login, level, "1280"));
   EXPECT_TRUE(messages.empty());
   EXPECT_TRUE(reports.empty());
 }

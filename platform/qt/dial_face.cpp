@@ -11,6 +11,21 @@ namespace pressidor::qt {
 
 namespace {
 
+// The dial's colours, RGB as Qt takes them (the page's own colours are BGR values in platform/children.h).
+// An inactive dial is grey throughout; a stale value greys the digits and the needle.
+const QColor kFaceTop(252, 252, 250), kFaceBottom(226, 228, 230);  // the face's gradient, top to bottom
+const QColor kInactiveFaceTop(214, 214, 214), kInactiveFaceBottom(196, 196, 196);
+const QColor kFaceEdge(96, 96, 96);
+const QColor kInk(30, 30, 30), kInactiveInk(140, 140, 140);  // scale, ticks, labels and unit
+const QColor kLimitZone(220, 40, 30, 200), kLimitMark(200, 0, 0);
+const QColor kMarkerEdge(0, 60, 0), kMarkerFill(0, 170, 60);  // the setpoint marker
+const QColor kReadoutEdge(60, 60, 60);
+const QColor kReadout(20, 30, 20), kReadoutDigits(90, 255, 120);
+const QColor kAlarmReadout(200, 0, 0), kAlarmReadoutDigits(255, 255, 255);  // the actual value above the limit
+const QColor kInactiveReadout(180, 180, 180), kInactiveReadoutDigits(120, 120, 120);
+const QColor kStale(150, 150, 150);
+const QColor kNeedle(20, 20, 20), kAlarmNeedle(210, 0, 0), kHub(70, 70, 70);
+
 constexpr double kBand = 0.10;   // width of the zone band, share of the scale's radius
 constexpr double kScale = 0.86;  // the scale's radius, share of the arc's; the marker stands outside it
 
@@ -61,13 +76,13 @@ QPixmap PaintDialFace(QSize size, qreal dpr, const DialScale& s, const QString& 
   // Panel with a raised edge; grey when inactive.
   const double corner = g.radius * 0.08;
   QLinearGradient face(g.panel.topLeft(), g.panel.bottomLeft());
-  face.setColorAt(0, aktiv ? QColor(252, 252, 250) : QColor(214, 214, 214));
-  face.setColorAt(1, aktiv ? QColor(226, 228, 230) : QColor(196, 196, 196));
-  p.setPen(QPen(QColor(96, 96, 96), std::max(1.0, g.radius * 0.015)));
+  face.setColorAt(0, aktiv ? kFaceTop : kInactiveFaceTop);
+  face.setColorAt(1, aktiv ? kFaceBottom : kInactiveFaceBottom);
+  p.setPen(QPen(kFaceEdge, std::max(1.0, g.radius * 0.015)));
   p.setBrush(face);
   p.drawRoundedRect(g.panel, corner, corner);
 
-  const QColor ink = aktiv ? QColor(30, 30, 30) : QColor(140, 140, 140);
+  const QColor ink = aktiv ? kInk : kInactiveInk;
   const double r = g.radius * kScale;
 
   // The scale's baseline.
@@ -117,11 +132,11 @@ QPixmap PaintDialLimit(const QPixmap& face, const DialGeometry& g, const DialSna
   const double from = std::clamp(*s.limit, sc.min, sc.max);
   if (from < sc.max) {
     p.setPen(Qt::NoPen);
-    p.setBrush(QColor(220, 40, 30, 200));
+    p.setBrush(kLimitZone);
     p.drawPath(Band(g, sc, from, sc.max, r * 0.99, r * (1 - kBand)));
   }
   const double a = sc.AngleOf(from);
-  p.setPen(QPen(QColor(200, 0, 0), std::max(2.0, g.radius * 0.03), Qt::SolidLine, Qt::FlatCap));
+  p.setPen(QPen(kLimitMark, std::max(2.0, g.radius * 0.03), Qt::SolidLine, Qt::FlatCap));
   p.drawLine(OnArc(g, a, r * 1.0), OnArc(g, a, r * 0.80));
   return layer;
 }
@@ -149,18 +164,18 @@ void PaintDialMovingParts(QPainter& p, const DialGeometry& g, const DialSnapshot
     const double half = g.radius * 0.055;
     const QPointF side(half * std::sin(rad), half * std::cos(rad));
     QPolygonF tri{tip, base + side, base - side};
-    p.setPen(QPen(QColor(0, 60, 0), 1));
-    p.setBrush(QColor(0, 170, 60));
+    p.setPen(QPen(kMarkerEdge, 1));
+    p.setBrush(kMarkerFill);
     p.drawPolygon(tri);
   }
 
   // Read-out.
-  const QColor box = !s.aktiv ? QColor(180, 180, 180) : s.alarm ? QColor(200, 0, 0) : QColor(20, 30, 20);
-  const QColor digits = !s.aktiv  ? QColor(120, 120, 120)
-                        : s.alarm ? QColor(255, 255, 255)
-                        : s.stale ? QColor(150, 150, 150)
-                                  : QColor(90, 255, 120);
-  p.setPen(QPen(QColor(60, 60, 60), 1));
+  const QColor box = !s.aktiv ? kInactiveReadout : s.alarm ? kAlarmReadout : kReadout;
+  const QColor digits = !s.aktiv  ? kInactiveReadoutDigits
+                        : s.alarm ? kAlarmReadoutDigits
+                        : s.stale ? kStale
+                                  : kReadoutDigits;
+  p.setPen(QPen(kReadoutEdge, 1));
   p.setBrush(box);
   p.drawRoundedRect(g.readout, 3, 3);
   p.setFont(readout_font);
@@ -181,9 +196,9 @@ void PaintDialMovingParts(QPainter& p, const DialGeometry& g, const DialSnapshot
   QPolygonF needle{g.centre + dir * len, g.centre + normal * half - dir * tail * 0.2, g.centre - dir * tail,
                    g.centre - normal * half - dir * tail * 0.2};
   p.setPen(Qt::NoPen);
-  p.setBrush(s.stale ? QColor(150, 150, 150) : s.alarm ? QColor(210, 0, 0) : QColor(20, 20, 20));
+  p.setBrush(s.stale ? kStale : s.alarm ? kAlarmNeedle : kNeedle);
   p.drawPolygon(needle);
-  p.setBrush(QColor(70, 70, 70));
+  p.setBrush(kHub);
   p.drawEllipse(g.centre, g.radius * 0.06, g.radius * 0.06);
 }
 

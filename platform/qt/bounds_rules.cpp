@@ -1,7 +1,10 @@
 #include "platform/qt/bounds_rules.h"
 
+#include <algorithm>
 #include <cmath>
 #include <initializer_list>
+
+#include "platform/qt/keypad_buffer.h"
 
 namespace pressidor::qt {
 
@@ -12,8 +15,14 @@ BoundsProblem CheckBounds(double min, double max, double pass, double abs_min, d
   if (max > abs_max) return BoundsProblem::MaxAboveAbsolute;
   if (min > max) return BoundsProblem::MinAboveMax;
   if (pass != std::floor(pass)) return BoundsProblem::PassNotWhole;
-  if (pass < 0 || pass > 32767) return BoundsProblem::PassOutOfRange;
+  if (pass < kLowestPass || pass > kHighestPass) return BoundsProblem::PassOutOfRange;
   return BoundsProblem::None;
+}
+
+std::optional<double> ParseTypedNumber(const std::string& text) {
+  std::string t = text;
+  std::replace(t.begin(), t.end(), ',', '.');
+  return ParseNumberText(t);
 }
 
 }  // namespace pressidor::qt

@@ -57,7 +57,14 @@ std::unique_ptr<pressidor::Eingabemaske> QtChildFactory::CreateEingabemaske(cons
 }
 
 std::unique_ptr<pressidor::IniEingabe> QtChildFactory::CreateIniEingabe(const ChildDesign& d) {
-  return Own<pressidor::IniEingabe>(new QtIniEingabe(d, s_->scale, s_->sink, s_->texts, &s_->site));
+  auto* dialog = new QtIniEingabe(d, s_->scale, s_->sink, s_->texts, &s_->site);
+  // The dialog names the gauge as the page's caption above the slot does.
+  dialog->SetCaptionSource([site = &s_->site](int slot) {
+    for (auto* label : site->findChildren<QtLanguageLabel*>(Qt::FindDirectChildrenOnly))
+      if (label->Design().kind == ChildKind::Beschriftung && label->Design().index == slot) return label->ShownText();
+    return QString();
+  });
+  return Own<pressidor::IniEingabe>(dialog);
 }
 
 std::unique_ptr<pressidor::Feld> QtChildFactory::CreateFeld(const ChildDesign& d) {

@@ -1,34 +1,26 @@
 #include "platform/qt/qt_ini_eingabe.h"
 
 #include <QApplication>
-#include <QDoubleSpinBox>
 #include <QGridLayout>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPainter>
 #include <QPushButton>
-#include <QSpinBox>
 
 #include "platform/qt/bounds_rules.h"
 #include "platform/qt/keypad_buffer.h"
+#include "platform/qt/qt_sollwert.h"
 #include "platform/qt/raised_panel.h"
 
 namespace pressidor::qt {
 
 namespace {
 
-// Shows numbers as the page does ("250", "2.5"), not with a fixed count of decimals.
-class NumberSpinBox : public QDoubleSpinBox {
- public:
-  explicit NumberSpinBox(QWidget* parent) : QDoubleSpinBox(parent) {
-    setLocale(QLocale::c());
-    setDecimals(3);
-    setSingleStep(1);
-    setAlignment(Qt::AlignRight | Qt::AlignAbsolute);
-    setAccelerated(true);
-  }
-  QString textFromValue(double value) const override { return QString::fromStdString(FormatNumber(value)); }
-};
+const QColor kRefusedRed(200, 0, 0);
+const QColor kWarningAmber(150, 80, 0);
+
+QString Number(double d) { return QString::fromStdString(FormatNumber(d)); }
 
 bool Within(const QWidget* w, const QWidget* root) {
   for (; w; w = w->parentWidget())
@@ -36,29 +28,60 @@ bool Within(const QWidget* w, const QWidget* root) {
   return false;
 }
 
+// One value of the dialog: its caption, the typed text, and the keys that step it within its range.
+struct ValueRow {
+  QLabel* caption = nullptr;
+  QLineEdit* edit = nullptr;
+  QPushButton *down = nullptr, *up = nullptr;
+  double low = 0, high = 0, step = 1;
+
+  std::optional<double> Typed() const { return ParseTypedNumber(edit->text().toStdString()); }
+  void Show(double value) { edit->setText(Number(value)); }
+  void Step(int steps) {
+    // A text that is no number steps from the nearer end of the range.
+    const double from = Typed().value_or(steps > 0 ? low - step : high + step);
+    Show(std::clamp(from + steps * step, low, high));
+  }
+  void Mark(bool refused) {
+    QPalette pal = edit->palette();
+    pal.setColor(QPalette::Text, refused ? kRefusedRed : QColor(Qt::black));
+    edit->setPalette(pal);
+  }
+  void SetVisible(bool visible) {
+    for (QWidget* w : {static_cast<QWidget*>(caption), static_cast<QWidget*>(edit), static_cast<QWidget*>(down),
+                       static_cast<QWidget*>(up)})
+      w->setVisible(visible);
+  }
+};
+
 }  // namespace
 
 struct QtIniEingabe::State {
   explicit State(const TextCatalogue& t) : texts(t) {}
   const TextCatalogue& texts;
   bool aktiv = false;
+  bool confirmed = false;
   double abs_min = 0, abs_max = 0, min = 0, max = 0;
   std::int16_t pass = 0;
   std::string variable1, variable2;
   Sollwert* target = nullptr;
+  CaptionOfSlot caption_of;
   bool loading = false;
+  bool refusing = false;
 
-  QLabel *range_caption = nullptr, *range = nullptr, *min_caption = nullptr, *max_caption = nullptr,
-         *pass_caption = nullptr, *hint = nullptr;
-  NumberSpinBox *min_box = nullptr, *max_box = nullptr;
-  QSpinBox* pass_box = nullptr;
+  QLabel *title = nullptr, *range_caption = nullptr, *range = nullptr, *hint = nullptr;
+  ValueRow min_row, max_row, pass_row;
   QPushButton *ok = nullptr, *cancel = nullptr;
-  std::vector<QPushButton*> steppers;
   QMetaObject::Connection focus_watch;
 
-  QString Text(const char* key, const char* fallback) const {
-    const auto t = texts.Find(std::string("IniEingabe.") + key);
-    return t ? QString::fromStdString(*t) : QString::fromUtf8(fallback);
+  QString Text(const DialogText& t) const { return QString::fromStdString(texts.Text(t)); }
+  QtSollwert* Field() const { return dynamic_cast<QtSollwert*>(target); }
+  void SetHint(const QString& text, bool refusal) {
+    refusing = refusal && !text.isEmpty();
+    hint->setText(text);
+    QPalette pal = hint->palette();
+    pal.setColor(QPalette::WindowText, refusal ? kRefusedRed : kWarningAmber);
+    hint->setPalette(pal);
   }
 };
 
@@ -67,76 +90,71 @@ QtIniEingabe::QtIniEingabe(const ChildDesign& d, TwipsScale scale, EventSink sin
     : QWidget(parent), ChildCore(*this, d, scale, std::move(sink)), s_(new State(texts)) {
   setFocusPolicy(Qt::StrongFocus);
   auto* grid = new QGridLayout(this);
+  s_->title = new QLabel(this);
+  s_->title->setAlignment(Qt::AlignCenter);
   s_->range_caption = new QLabel(this);
   s_->range = new QLabel(this);
-  s_->min_caption = new QLabel(this);
-  s_->max_caption = new QLabel(this);
-  s_->pass_caption = new QLabel(this);
   s_->hint = new QLabel(this);
-  s_->hint->setStyleSheet("color: #c80000; font-weight: bold;");
   s_->hint->setWordWrap(true);
-  s_->min_box = new NumberSpinBox(this);
-  s_->max_box = new NumberSpinBox(this);
-  s_->pass_box = new QSpinBox(this);
-  s_->pass_box->setRange(0, 32767);
-  s_->pass_box->setAlignment(Qt::AlignRight | Qt::AlignAbsolute);
   s_->ok = new QPushButton(this);
   s_->cancel = new QPushButton(this);
   s_->ok->setFocusPolicy(Qt::NoFocus);
   s_->cancel->setFocusPolicy(Qt::NoFocus);
   connect(s_->ok, &QPushButton::clicked, this, [this] { PressOk(); });
   connect(s_->cancel, &QPushButton::clicked, this, [this] { PressCancel(); });
-  auto clear_hint = [this] {
-    if (!s_->loading) s_->hint->clear();
-  };
-  connect(s_->min_box, &QDoubleSpinBox::valueChanged, this, clear_hint);
-  connect(s_->max_box, &QDoubleSpinBox::valueChanged, this, clear_hint);
 
-  // Each value between a minus and a plus key, large enough for a finger.
-  auto stepper = [this](QAbstractSpinBox* box, const char* text, int step_sign) {
-    auto* b = new QPushButton(QString::fromUtf8(text), this);
-    b->setFocusPolicy(Qt::NoFocus);
-    b->setAutoRepeat(true);
-    b->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Expanding);
-    connect(b, &QPushButton::clicked, box, [box, step_sign] { box->stepBy(step_sign); });
-    s_->steppers.push_back(b);
-    return b;
-  };
-  grid->addWidget(s_->range_caption, 0, 0);
-  grid->addWidget(s_->range, 0, 1, 1, 3);
-  int row = 1;
-  for (auto [caption, box] : {std::pair<QLabel*, QAbstractSpinBox*>{s_->min_caption, s_->min_box},
-                              {s_->max_caption, s_->max_box},
-                              {s_->pass_caption, s_->pass_box}}) {
-    box->setButtonSymbols(QAbstractSpinBox::NoButtons);
-    box->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
-    grid->addWidget(caption, row, 0);
-    grid->addWidget(stepper(box, "\u2212", -1), row, 1);
-    grid->addWidget(box, row, 2);
-    grid->addWidget(stepper(box, "+", 1), row, 3);
+  grid->addWidget(s_->title, 0, 0, 1, 4);
+  grid->addWidget(s_->range_caption, 1, 0);
+  grid->addWidget(s_->range, 1, 1, 1, 3);
+  int row = 2;
+  for (ValueRow* v : {&s_->min_row, &s_->max_row, &s_->pass_row}) {
+    v->caption = new QLabel(this);
+    v->edit = new QLineEdit(this);
+    v->edit->setAlignment(Qt::AlignRight | Qt::AlignAbsolute | Qt::AlignVCenter);
+    v->edit->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+    // Each value between a minus and a plus key, large enough for a finger.
+    v->down = new QPushButton(QString::fromUtf8("\u2212"), this);
+    v->up = new QPushButton("+", this);
+    for (QPushButton* b : {v->down, v->up}) {
+      b->setFocusPolicy(Qt::NoFocus);
+      b->setAutoRepeat(true);
+      b->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Expanding);
+    }
+    connect(v->down, &QPushButton::clicked, this, [v] { v->Step(-1); });
+    connect(v->up, &QPushButton::clicked, this, [v] { v->Step(1); });
+    connect(v->edit, &QLineEdit::textChanged, this, [this, v] {
+      if (s_->loading) return;
+      v->Mark(false);
+      ShowSetpointWarning();
+    });
+    grid->addWidget(v->caption, row, 0);
+    grid->addWidget(v->down, row, 1);
+    grid->addWidget(v->edit, row, 2);
+    grid->addWidget(v->up, row, 3);
     grid->setRowStretch(row, 2);
     ++row;
   }
-  grid->addWidget(s_->hint, 4, 0, 1, 4);
+  grid->addWidget(s_->hint, 5, 0, 1, 4);
   auto* buttons = new QHBoxLayout;
   buttons->addWidget(s_->cancel);
   buttons->addWidget(s_->ok);
   s_->ok->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
   s_->cancel->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
-  grid->addLayout(buttons, 5, 0, 1, 4);
+  grid->addLayout(buttons, 6, 0, 1, 4);
   grid->setRowStretch(0, 1);
-  grid->setRowStretch(4, 1);
-  grid->setRowStretch(5, 2);
+  grid->setRowStretch(1, 1);
+  grid->setRowStretch(5, 1);
+  grid->setRowStretch(6, 2);
   grid->setColumnStretch(2, 1);
+  s_->pass_row.low = kLowestPass;
+  s_->pass_row.high = kHighestPass;
 
   // The design's switches: "grenzen" shows the bounds, "passwort" the access level.
-  for (QWidget* w : {static_cast<QWidget*>(s_->range_caption), static_cast<QWidget*>(s_->range),
-                     static_cast<QWidget*>(s_->min_caption), static_cast<QWidget*>(s_->min_box),
-                     static_cast<QWidget*>(s_->max_caption), static_cast<QWidget*>(s_->max_box)})
-    w->setVisible(d.grenzen);
-  s_->pass_caption->setVisible(d.passwort);
-  s_->pass_box->setVisible(d.passwort);
-  for (std::size_t i = 0; i < s_->steppers.size(); ++i) s_->steppers[i]->setVisible(i < 4 ? d.grenzen : d.passwort);
+  s_->range_caption->setVisible(d.grenzen);
+  s_->range->setVisible(d.grenzen);
+  s_->min_row.SetVisible(d.grenzen);
+  s_->max_row.SetVisible(d.grenzen);
+  s_->pass_row.SetVisible(d.passwort);
 
   if (auto* app = qobject_cast<QApplication*>(QCoreApplication::instance())) {
     s_->focus_watch = connect(app, &QApplication::focusChanged, this, [this](QWidget* old, QWidget* now) {
@@ -152,32 +170,52 @@ QtIniEingabe::QtIniEingabe(const ChildDesign& d, TwipsScale scale, EventSink sin
 QtIniEingabe::~QtIniEingabe() {
   // Deleting the focused field moves the focus; by then there is nobody left to tell.
   disconnect(s_->focus_watch);
+  if (s_->aktiv && s_->Field()) s_->Field()->SetEditing(false);
 }
 
+void QtIniEingabe::SetCaptionSource(CaptionOfSlot caption) { s_->caption_of = std::move(caption); }
+
 void QtIniEingabe::Retranslate() {
-  s_->range_caption->setText(s_->Text("Range", "Range"));
-  s_->min_caption->setText(s_->Text("Min", "Min"));
-  s_->max_caption->setText(s_->Text("Max", "Max"));
-  s_->pass_caption->setText(s_->Text("Pass", "Access level"));
-  s_->ok->setText(s_->Text("OK", "OK"));
-  s_->cancel->setText(s_->Text("Cancel", "Cancel"));
+  s_->range_caption->setText(s_->Text(texts::kBoundsRange));
+  s_->min_row.caption->setText(s_->Text(texts::kBoundsMin));
+  s_->max_row.caption->setText(s_->Text(texts::kBoundsMax));
+  s_->pass_row.caption->setText(s_->Text(texts::kBoundsPass));
+  s_->ok->setText(s_->Text(texts::kBoundsOk));
+  s_->cancel->setText(s_->Text(texts::kBoundsCancel));
+  ApplySizes(height());
 }
 
 void QtIniEingabe::ShowValues() {
   s_->loading = true;
   const double lo = std::min(s_->abs_min, s_->abs_max), hi = std::max(s_->abs_min, s_->abs_max);
-  for (NumberSpinBox* box : {s_->min_box, s_->max_box}) {
-    box->setRange(lo, hi);
+  for (ValueRow* v : {&s_->min_row, &s_->max_row}) {
+    v->low = lo;
+    v->high = hi;
     // A hundredth of the range per key: 10 on 0 to 1000, 1 on -100 to 0.
-    box->setSingleStep(hi > lo ? std::max(1.0, (hi - lo) / 100) : 1);
+    v->step = hi > lo ? std::max(1.0, (hi - lo) / 100) : 1;
   }
-  s_->min_box->setValue(s_->min);
-  s_->max_box->setValue(s_->max);
-  s_->pass_box->setValue(s_->pass);
-  s_->range->setText(QString::fromStdString(FormatNumber(s_->abs_min)) + QString::fromUtf8(" \u2026 ") +
-                     QString::fromStdString(FormatNumber(s_->abs_max)));
-  s_->hint->clear();
+  s_->min_row.Show(s_->min);
+  s_->max_row.Show(s_->max);
+  s_->pass_row.Show(s_->pass);
+  for (ValueRow* v : {&s_->min_row, &s_->max_row, &s_->pass_row}) v->Mark(false);
+  s_->range->setText(Number(s_->abs_min) + QString::fromUtf8(" \u2026 ") + Number(s_->abs_max));
+  QString title;
+  if (auto* core = dynamic_cast<ChildCore*>(s_->target); core && s_->caption_of)
+    title = s_->caption_of(core->Design().index);
+  s_->title->setText(title);
+  s_->title->setVisible(!title.isEmpty());
   s_->loading = false;
+  ShowSetpointWarning();
+}
+
+void QtIniEingabe::ShowSetpointWarning() {
+  s_->SetHint({}, false);
+  if (!s_->target) return;
+  const pressidor::Value setpoint = s_->target->Value();
+  const auto min = s_->min_row.Typed(), max = s_->max_row.Typed();
+  if (!setpoint.IsNumeric() || !min || !max) return;
+  const double v = setpoint.RawNumber();
+  if (v < *min || v > *max) s_->SetHint(s_->Text(texts::kBoundsSetpointOutside).arg(Number(v)), false);
 }
 
 void QtIniEingabe::SetVariable1(const std::string& name) { s_->variable1 = name; }
@@ -212,10 +250,20 @@ bool QtIniEingabe::Aktiv() { return s_->aktiv; }
 void QtIniEingabe::SetAktiv(bool aktiv) {
   if (aktiv == s_->aktiv) return;
   s_->aktiv = aktiv;
-  if (aktiv) ShowValues();
+  if (auto* field = s_->Field()) field->SetEditing(aktiv);
+  if (aktiv) {
+    s_->confirmed = false;
+    ShowValues();
+  }
 }
 
-void QtIniEingabe::SetZielfeld(Sollwert& field) { s_->target = &field; }
+void QtIniEingabe::SetZielfeld(Sollwert& field) {
+  if (&field == s_->target) return;
+  if (s_->aktiv && s_->Field()) s_->Field()->SetEditing(false);
+  s_->target = &field;
+  if (s_->aktiv && s_->Field()) s_->Field()->SetEditing(true);
+  ShowValues();
+}
 
 void QtIniEingabe::SetVisible(bool visible) {
   ChildCore::SetVisible(visible);
@@ -223,45 +271,69 @@ void QtIniEingabe::SetVisible(bool visible) {
 }
 
 void QtIniEingabe::SetFocus() {
-  QWidget* first =
-      s_->min_box->isVisibleTo(this) ? static_cast<QWidget*>(s_->min_box) : static_cast<QWidget*>(s_->pass_box);
+  QLineEdit* first = s_->min_row.edit->isVisibleTo(this) ? s_->min_row.edit : s_->pass_row.edit;
   first->setFocus(Qt::OtherFocusReason);
+  first->selectAll();
 }
 
-void QtIniEingabe::EnterMin(double value) { s_->min_box->setValue(value); }
-void QtIniEingabe::EnterMax(double value) { s_->max_box->setValue(value); }
-void QtIniEingabe::EnterPass(int level) { s_->pass_box->setValue(level); }
+void QtIniEingabe::EnterMin(const QString& text) { s_->min_row.edit->setText(text); }
+void QtIniEingabe::EnterMax(const QString& text) { s_->max_row.edit->setText(text); }
+void QtIniEingabe::EnterPass(const QString& text) { s_->pass_row.edit->setText(text); }
+void QtIniEingabe::StepPass(int steps) { s_->pass_row.Step(steps); }
 
 void QtIniEingabe::PressOk() {
   if (!s_->aktiv) return;
-  // Typed text that was not yet taken counts, as a spin box takes it on leaving.
-  s_->min_box->interpretText();
-  s_->max_box->interpretText();
-  s_->pass_box->interpretText();
-  const double min = s_->min_box->value(), max = s_->max_box->value();
-  const int pass = s_->pass_box->value();
-  switch (CheckBounds(min, max, pass, s_->abs_min, s_->abs_max)) {
-    case BoundsProblem::None: break;
-    case BoundsProblem::MinAboveMax: s_->hint->setText(s_->Text("MinAboveMax", "Min must not exceed Max")); return;
-    default: s_->hint->setText(s_->Text("OutOfRange", "Outside the range")); return;
+  const auto min = s_->min_row.Typed(), max = s_->max_row.Typed(), pass = s_->pass_row.Typed();
+  auto refuse = [&](ValueRow* row, const QString& why) {
+    if (row) {
+      row->Mark(true);
+      row->edit->setFocus(Qt::OtherFocusReason);
+    }
+    s_->SetHint(why, true);
+  };
+  auto allowed = [&](ValueRow& row) {
+    return row.caption->text() + ": " + s_->Text(texts::kBoundsOutOfRange).arg(Number(row.low), Number(row.high));
+  };
+  // Hidden rows keep the values the dialog was given.
+  const bool bounds = s_->min_row.edit->isVisibleTo(this), level = s_->pass_row.edit->isVisibleTo(this);
+  for (auto [row, typed] : {std::pair{&s_->min_row, min}, {&s_->max_row, max}, {&s_->pass_row, pass}}) {
+    if ((row == &s_->pass_row ? level : bounds) && !typed)
+      return refuse(row, row->caption->text() + ": " + s_->Text(texts::kBoundsNotANumber));
   }
-  s_->min = min;
-  s_->max = max;
-  s_->pass = static_cast<std::int16_t>(pass);
+  const double new_min = bounds ? *min : s_->min, new_max = bounds ? *max : s_->max;
+  const double new_pass = level ? *pass : s_->pass;
+  switch (
+      CheckBounds(new_min, new_max, new_pass, std::min(s_->abs_min, s_->abs_max), std::max(s_->abs_min, s_->abs_max))) {
+    case BoundsProblem::None: break;
+    case BoundsProblem::MinBelowAbsolute: return refuse(&s_->min_row, allowed(s_->min_row));
+    case BoundsProblem::MaxAboveAbsolute: return refuse(&s_->max_row, allowed(s_->max_row));
+    case BoundsProblem::MinAboveMax: return refuse(&s_->min_row, s_->Text(texts::kBoundsMinAboveMax));
+    case BoundsProblem::PassNotWhole:
+    case BoundsProblem::PassOutOfRange: return refuse(&s_->pass_row, allowed(s_->pass_row));
+    case BoundsProblem::NotANumber: return refuse(nullptr, s_->Text(texts::kBoundsNotANumber));
+  }
+  s_->min = new_min;
+  s_->max = new_max;
+  s_->pass = static_cast<std::int16_t>(new_pass);
+  s_->confirmed = true;
   Raise(EventKind::IniEingabe_EingabeFertig);
 }
 
 void QtIniEingabe::PressCancel() {
   if (!s_->aktiv) return;
   ShowValues();
+  s_->confirmed = false;
   Raise(EventKind::IniEingabe_EingabeFertig);
 }
 
+bool QtIniEingabe::Confirmed() const { return s_->confirmed; }
+QString QtIniEingabe::Title() const { return s_->title->text(); }
 QString QtIniEingabe::RangeText() const { return s_->range->text(); }
 QString QtIniEingabe::HintText() const { return s_->hint->text(); }
-double QtIniEingabe::ShownMin() const { return s_->min_box->value(); }
-double QtIniEingabe::ShownMax() const { return s_->max_box->value(); }
-int QtIniEingabe::ShownPass() const { return s_->pass_box->value(); }
+bool QtIniEingabe::HintRefuses() const { return s_->refusing; }
+QString QtIniEingabe::ShownMin() const { return s_->min_row.edit->text(); }
+QString QtIniEingabe::ShownMax() const { return s_->max_row.edit->text(); }
+QString QtIniEingabe::ShownPass() const { return s_->pass_row.edit->text(); }
 std::string QtIniEingabe::Variable1() const { return s_->variable1; }
 std::string QtIniEingabe::Variable2() const { return s_->variable2; }
 
@@ -287,24 +359,27 @@ void QtIniEingabe::resizeEvent(QResizeEvent*) { ApplySizes(height()); }
 void QtIniEingabe::ApplySizes(int height) {
   QFont f = font();
   f.setBold(true);
-  f.setPixelSize(std::max(9, height / 14));
+  f.setPixelSize(std::max(11, height / 16));
   for (QWidget* w : findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) w->setFont(f);
+  QFont small = f;
+  small.setPixelSize(std::max(11, height / 20));
+  s_->hint->setFont(small);
   const int m = std::max(4, height / 30);
   layout()->setContentsMargins(m, m, m, m);
   layout()->setSpacing(std::max(3, height / 60));
   // The captions keep their whole width; the keys are square, the fields take the rest.
   const QFontMetrics fm(f);
   int caption = 0;
-  for (QLabel* l : {s_->range_caption, s_->min_caption, s_->max_caption, s_->pass_caption})
+  for (QLabel* l : {s_->range_caption, s_->min_row.caption, s_->max_row.caption, s_->pass_row.caption})
     caption = std::max(caption, fm.horizontalAdvance(l->text()));
   auto* grid = static_cast<QGridLayout*>(layout());
   grid->setColumnMinimumWidth(0, caption + 4);
-  const int key = std::max(16, height / 7);
-  for (QPushButton* b : s_->steppers) b->setFixedWidth(key);
-  for (QAbstractSpinBox* box :
-       {static_cast<QAbstractSpinBox*>(s_->min_box), static_cast<QAbstractSpinBox*>(s_->max_box),
-        static_cast<QAbstractSpinBox*>(s_->pass_box)})
-    box->setMinimumWidth(key);
+  const int key = std::max(16, height / 8);
+  for (ValueRow* v : {&s_->min_row, &s_->max_row, &s_->pass_row}) {
+    v->down->setFixedWidth(key);
+    v->up->setFixedWidth(key);
+    v->edit->setMinimumWidth(key);
+  }
   layout()->invalidate();
 }
 

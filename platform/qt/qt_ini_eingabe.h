@@ -1,16 +1,17 @@
 #pragma once
 // INI input dialog (KelvoIniEingabe.IniEingabe): a gauge's setpoint bounds and access level.
 //
-// The fields hold MinWert and MaxWert within AbsMinWert..AbsMaxWert and PassWert a whole number from 0 to
-// 32767. OK raises EingabeFertig only when MinWert <= MaxWert as well; otherwise the dialog names the rule
-// and stays open. Cancel puts back the values the dialog was given and raises EingabeFertig, so the
-// component stores them unchanged. The getters give the values of the last OK or setter. Leaving the
-// dialog for another widget of the page raises LostFocus.
-//
-// Its own texts come from the catalogue under "IniEingabe.Range", ".Min", ".Max", ".Pass", ".OK",
-// ".Cancel", ".MinAboveMax", ".OutOfRange", with English words when the catalogue has none.
+// It names the gauge (its caption) and marks the edited field as the keypad does. Each value is typed into
+// a field that keeps exactly what was typed, or stepped with the keys beside it within its range. OK raises
+// EingabeFertig only when MinWert and MaxWert are numbers within AbsMinWert..AbsMaxWert, MinWert <= MaxWert,
+// and PassWert is a whole number from 0 to 5; otherwise the dialog says which value breaks which rule, marks
+// that field and stays open. Bounds that leave out the gauge's present setpoint are only warned of. Cancel
+// puts back the values the dialog was given and raises EingabeFertig, so the component stores them
+// unchanged. The getters give the values of the last OK or setter. Leaving the dialog for another widget of
+// the page raises LostFocus. Its words come from the catalogue (texts::kBounds...).
 
 #include <QWidget>
+#include <functional>
 #include <memory>
 
 #include "platform/qt/child_core.h"
@@ -20,9 +21,14 @@ namespace pressidor::qt {
 
 class QtIniEingabe : public QWidget, public IniEingabe, public ChildCore, public ShowsTexts {
  public:
+  // The caption of the gauge shown in a slot 1 to 4, as the page shows it.
+  using CaptionOfSlot = std::function<QString(int slot)>;
+
   QtIniEingabe(const ChildDesign& design, TwipsScale scale, EventSink sink, const TextCatalogue& texts,
                QWidget* parent);
   ~QtIniEingabe() override;
+
+  void SetCaptionSource(CaptionOfSlot caption);
 
   void SetVariable1(const std::string& name) override;
   void SetVariable2(const std::string& name) override;
@@ -41,19 +47,25 @@ class QtIniEingabe : public QWidget, public IniEingabe, public ChildCore, public
   void SetFocus() override;
   void Retranslate() override;
 
-  // The dialog's controls, as the operator uses them.
-  void EnterMin(double value);
-  void EnterMax(double value);
-  void EnterPass(int level);
+  // The dialog's controls, as the operator uses them: a value typed over the field's text, a stepper key.
+  void EnterMin(const QString& text);
+  void EnterMax(const QString& text);
+  void EnterPass(const QString& text);
+  void StepPass(int steps);
   void PressOk();
   void PressCancel();
+  // Whether the last EingabeFertig came from OK (true) or Cancel.
+  bool Confirmed() const;
 
   // For tests: what the dialog shows.
+  QString Title() const;
   QString RangeText() const;
   QString HintText() const;
-  double ShownMin() const;
-  double ShownMax() const;
-  int ShownPass() const;
+  // The hint is a refusal (OK did nothing), not a warning.
+  bool HintRefuses() const;
+  QString ShownMin() const;
+  QString ShownMax() const;
+  QString ShownPass() const;
   std::string Variable1() const;
   std::string Variable2() const;
 
@@ -64,6 +76,8 @@ class QtIniEingabe : public QWidget, public IniEingabe, public ChildCore, public
 
  private:
   void ShowValues();
+  // The warning line for typed bounds that leave out the present setpoint; empty when they do not.
+  void ShowSetpointWarning();
   // Fonts, margins and key sizes for a dialog of that height in pixels.
   void ApplySizes(int height);
   struct State;

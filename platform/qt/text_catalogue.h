@@ -76,7 +76,7 @@ inline constexpr DialogText kBoundsPass{"IniEingabe.Pass", "Access level"};
 inline constexpr DialogText kBoundsOk{"IniEingabe.OK", "OK"};
 inline constexpr DialogText kBoundsCancel{"IniEingabe.Cancel", "Cancel"};
 inline constexpr DialogText kBoundsMinAboveMax{"IniEingabe.MinAboveMax", "Min must not exceed Max"};
-inline constexpr DialogText kBoundsOutOfRange{"IniEingabe.OutOfRange", "Allowed: %1 \u2026 %2"};
+inline constexpr DialogText kBoundsOutOfRange{"IniEingabe.OutOfRange", "allowed %1 \u2026 %2"};
 inline constexpr DialogText kBoundsNotANumber{"IniEingabe.NotANumber", "Enter a number"};
 inline constexpr DialogText kBoundsSetpointOutside{"IniEingabe.SetpointOutside",
                                                    "The setpoint %1 lies outside these bounds"};

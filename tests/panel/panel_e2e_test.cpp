@@ -179,12 +179,12 @@ TEST_F(PanelEndToEnd, ServiceModeAtLevel5StoresAGaugesBoundsAndPass) {
   auto& dialog = Child<QtIniEingabe>("IniEingabe");
   ASSERT_TRUE(dialog.isVisible());
   EXPECT_FALSE(Keypad().isVisible());
-  EXPECT_EQ(dialog.ShownMin(), 100);
-  EXPECT_EQ(dialog.ShownMax(), 900);
-  EXPECT_EQ(dialog.ShownPass(), 0);
-  dialog.EnterMin(150);
-  dialog.EnterMax(850);
-  dialog.EnterPass(3);
+  EXPECT_EQ(dialog.ShownMin(), "100");
+  EXPECT_EQ(dialog.ShownMax(), "900");
+  EXPECT_EQ(dialog.ShownPass(), "0");
+  dialog.EnterMin("150");
+  dialog.EnterMax("850");
+  dialog.EnterPass("3");
   dialog.PressOk();
   EXPECT_FALSE(dialog.isVisible());
 

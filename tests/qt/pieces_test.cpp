@@ -185,10 +185,21 @@ TEST(BoundsRulesTest, FirstBrokenRule) {
       {"min above max", 600, 500, 2, 0, 1000, BoundsProblem::MinAboveMax},
       {"pass with a fraction", 100, 900, 2.5, 0, 1000, BoundsProblem::PassNotWhole},
       {"pass below 0", 100, 900, -1, 0, 1000, BoundsProblem::PassOutOfRange},
+      {"pass 5, the highest level", 100, 900, 5, 0, 1000, BoundsProblem::None},
+      {"pass above 5", 100, 900, 6, 0, 1000, BoundsProblem::PassOutOfRange},
       {"pass beyond 16 bits", 100, 900, 40000, 0, 1000, BoundsProblem::PassOutOfRange},
       {"not a number", nan, 900, 2, 0, 1000, BoundsProblem::NotANumber},
   };
   for (const auto& c : cases) EXPECT_EQ(CheckBounds(c.min, c.max, c.pass, c.abs_min, c.abs_max), c.problem) << c.name;
+}
+
+TEST(BoundsRulesTest, TypedNumbers) {
+  struct Case {
+    const char* text;
+    std::optional<double> number;
+  } cases[] = {{"2000", 2000},     {"-50", -50},        {" 12.5 ", 12.5},        {"12,5", 12.5},
+               {"", std::nullopt}, {"-", std::nullopt}, {"1.2.3", std::nullopt}, {"zehn", std::nullopt}};
+  for (const auto& c : cases) EXPECT_EQ(ParseTypedNumber(c.text), c.number) << '"' << c.text << '"';
 }
 
 }  // namespace

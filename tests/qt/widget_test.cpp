@@ -230,9 +230,9 @@ TEST(PressidorWidgetTest, BoundsDialogInServiceModeWritesTheDatabase) {
   ASSERT_TRUE(dialog->isVisible());
   EXPECT_EQ(dialog->geometry().left(), 640);  // over the right column, from 9600 twips
   EXPECT_TRUE(dialog->isAncestorOf(page.widget().focusWidget()));
-  dialog->EnterMin(120);
-  dialog->EnterMax(880);
-  dialog->EnterPass(4);
+  dialog->EnterMin("120");
+  dialog->EnterMax("880");
+  dialog->EnterPass("4");
   if (const char* out = std::getenv("PRESSIDOR_QT_SNAPSHOT_DIALOG")) page.widget().grab().save(out);
   dialog->PressOk();
   EXPECT_FALSE(dialog->isVisible());

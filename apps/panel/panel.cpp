@@ -8,6 +8,7 @@
 
 #include "apps/simulator/machine_simulator.h"
 #include "control/module.h"
+#include "platform/audit/preset_writes.h"
 #include "platform/files/disk_file_system.h"
 #include "platform/files/log_reporter.h"
 #include "platform/files/project_directory.h"
@@ -67,7 +68,7 @@ struct Panel::State {
                  messages,
                  files,
                  pictures,
-                 database},
+                 preset_writes},
         module(platform) {}
 
   fs::path log;
@@ -79,6 +80,7 @@ struct Panel::State {
   files::DiskFileSystem files;
   qt::QtPictureLoader pictures;
   sqlite::SqliteEngine database;
+  audit::PresetWrites preset_writes{database};  // tells the technician whether the bounds were saved
   qt::TextCatalogue texts;
   Platform platform;
   Module module;
@@ -109,6 +111,8 @@ Panel::Panel(const StartUp& start, PanelSettings settings) : s_(std::make_unique
     QObject::connect(&s_->page->Timer(), &QTimer::timeout, &s_->screen, [this] { s_->simulator->Step(); });
   }
   s_->page->SetMachineDesignation(QString::fromStdString(Designation(start.variables)));
+  s_->page->SetPresetWrites(&s_->preset_writes);
+  s_->messages.ShowOver(s_->page.get(), &s_->texts);
   s_->page->Initialize();
   s_->screen.show();
 }

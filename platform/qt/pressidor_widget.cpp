@@ -4,10 +4,16 @@
 #include <QResizeEvent>
 #include <optional>
 
+#include "platform/audit/preset_writes.h"
 #include "platform/qt/drawing_surface.h"
+#include "platform/qt/lock_reason.h"
+#include "platform/qt/page_note.h"
+#include "platform/qt/panel_message_box.h"
 #include "platform/qt/qt_child_factory.h"
 #include "platform/qt/qt_header.h"
+#include "platform/qt/qt_ini_eingabe.h"
 #include "platform/qt/qt_picture.h"
+#include "platform/qt/qt_sollwert.h"
 #include "platform/qt/site_tick.h"
 #include "services/component_path.h"
 
@@ -18,13 +24,18 @@ namespace pressidor::qt {
 // time); then the members below, last to first; then QWidget with whatever Qt children remain.
 struct PressidorWidget::State {
   State(PressidorWidget& w, Module& m, const TextCatalogue& t, TwipsScale s)
-      : scale(s),
+      : texts(t),
+        scale(s),
         surface(w, s),
+        note(&w),
         factory(w, s, t, m.global.platform.project, [&w](const ChildEvent& e) { w.Deliver(e); }) {}
+  const TextCatalogue& texts;
   TwipsScale scale;
   float width_twips = 0, height_twips = 0;
   std::optional<std::string> component_path;
   DrawingSurface surface;
+  PageNote note;
+  const audit::PresetWrites* preset_writes = nullptr;
 
   QTimer timer;
   SiteSignals site_signals;
@@ -39,6 +50,7 @@ PressidorWidget::PressidorWidget(Module& module, const TextCatalogue& texts, QWi
   setAttribute(Qt::WA_OpaquePaintEvent);
   s_->width_twips = s_->scale.ToTwipsX(width());
   s_->height_twips = s_->scale.ToTwipsY(height());
+  s_->factory.SetLockedFieldClick([this](int slot) { ExplainLock(slot); });
   s_->component = std::make_unique<Pressidor>(module, *this, s_->factory);
   s_->timer.setInterval(1000);
   connect(&s_->timer, &QTimer::timeout, this, [this] { Tick(); });
@@ -87,6 +99,9 @@ void PressidorWidget::Tick() {
     if (auto* t = dynamic_cast<FollowsSiteTick*>(o)) t->SiteTick();
 }
 
+void PressidorWidget::SetPresetWrites(const audit::PresetWrites* writes) { s_->preset_writes = writes; }
+const PageNote& PressidorWidget::Note() const { return s_->note; }
+
 bool PressidorWidget::LeftToHost(int key, bool change_pending) {
   if (key == 4 || key == 5 || key == 6 || key == 10) return false;
   return key != 11 || !change_pending;
@@ -94,6 +109,7 @@ bool PressidorWidget::LeftToHost(int key, bool change_pending) {
 
 void PressidorWidget::Deliver(const ChildEvent& e) {
   if (!s_->component) return;
+  if (e.kind == EventKind::IniEingabe_EingabeFertig) return DeliverBounds(e);
   // Decided before the page has the press: key 11 discards a pending change, and only without one is it the host's.
   const bool host_key =
       e.kind == EventKind::Fußzeile_TasteClick && LeftToHost(e.key, s_->component->state().ConfirmPending);
@@ -101,6 +117,31 @@ void PressidorWidget::Deliver(const ChildEvent& e) {
   s_->component->Raise(e);
   --s_->depth;
   if (host_key) emit s_->site_signals.HostKey(e.key);
+}
+
+void PressidorWidget::DeliverBounds(const ChildEvent& e) {
+  auto* dialog = Find<QtIniEingabe>("IniEingabe");
+  const bool confirmed = dialog && dialog->Confirmed();
+  // The slot is read before the event: the page may move on while it handles it.
+  const int slot = s_->component->state().EditSlot;
+  const auto before = s_->preset_writes ? s_->preset_writes->Counts() : audit::PresetWrites::Tally{};
+  ++s_->depth;
+  s_->component->Raise(e);
+  --s_->depth;
+  if (!confirmed || !s_->preset_writes) return;
+  const bool saved = audit::PresetWrites::Saved(before, s_->preset_writes->Counts());
+  auto* field = Find<QtSollwert>("Sollwert(" + std::to_string(slot) + ")");
+  const QRect near = field ? field->geometry() : QRect(rect().center(), QSize(1, 1));
+  s_->note.Show(QString::fromStdString(s_->texts.Text(saved ? texts::kBoundsSaved : texts::kBoundsNotSaved)), near,
+                saved ? PageNote::Tone::Success : PageNote::Tone::Failure, PageTextFont(this));
+}
+
+void PressidorWidget::ExplainLock(int slot) {
+  if (!s_->component) return;
+  const auto reason = LockReason(s_->component->state(), slot, s_->texts);
+  auto* field = Find<QtSollwert>("Sollwert(" + std::to_string(slot) + ")");
+  if (!reason || !field) return;
+  s_->note.Show(QString::fromStdString(*reason), field->geometry(), PageNote::Tone::Refusal, PageTextFont(this));
 }
 
 // --- Container.

@@ -21,7 +21,13 @@
 #include "platform/qt/text_catalogue.h"
 #include "platform/qt/twips.h"
 
+namespace pressidor::audit {
+class PresetWrites;
+}
+
 namespace pressidor::qt {
+
+class PageNote;
 
 class PressidorWidget : public QWidget, public Container {
  public:
@@ -48,6 +54,12 @@ class PressidorWidget : public QWidget, public Container {
   void SetMachineDesignation(const QString& text);
   // Looks every label and key text up again (after the texts changed).
   void Retranslate();
+
+  // The engine wrapper the host built the platform's database on; with it, OK in the bounds dialog is
+  // answered by a note that the bounds were saved or not. Must outlive the widget.
+  void SetPresetWrites(const audit::PresetWrites* writes);
+  // The note the page shows for a moment: why a field is locked, whether the bounds were saved.
+  const PageNote& Note() const;
 
   // The one-second timer; each of its ticks runs Tick().
   QTimer& Timer();
@@ -85,6 +97,10 @@ class PressidorWidget : public QWidget, public Container {
 
  private:
   void Deliver(const ChildEvent& e);
+  // The note for a click on the locked field of a slot.
+  void ExplainLock(int slot);
+  // The bounds dialog's OK handed on, and the note on what became of it.
+  void DeliverBounds(const ChildEvent& e);
   struct State;  // its members and their destruction order: pressidor_widget.cpp
   std::unique_ptr<State> s_;
 };

@@ -28,6 +28,7 @@ struct QtChildFactory::State {
   ProjectService& project;
   EventSink sink;
   QString designation;
+  std::function<void(int)> locked_click;
 };
 
 QtChildFactory::QtChildFactory(QWidget& site, TwipsScale scale, const TextCatalogue& texts, ProjectService& project,
@@ -37,6 +38,7 @@ QtChildFactory::QtChildFactory(QWidget& site, TwipsScale scale, const TextCatalo
 QtChildFactory::~QtChildFactory() = default;
 
 void QtChildFactory::SetDesignation(const QString& text) { s_->designation = text; }
+void QtChildFactory::SetLockedFieldClick(std::function<void(int)> hook) { s_->locked_click = std::move(hook); }
 
 std::unique_ptr<pressidor::Header> QtChildFactory::CreateHeader(const ChildDesign& d) {
   auto* h = new QtHeader(d, s_->scale, &s_->site);
@@ -60,8 +62,11 @@ std::unique_ptr<pressidor::IniEingabe> QtChildFactory::CreateIniEingabe(const Ch
   auto* dialog = new QtIniEingabe(d, s_->scale, s_->sink, s_->texts, &s_->site);
   // The dialog names the gauge as the page's caption above the slot does.
   dialog->SetCaptionSource([site = &s_->site](int slot) {
-    for (auto* label : site->findChildren<QtLanguageLabel*>(Qt::FindDirectChildrenOnly))
-      if (label->Design().kind == ChildKind::Beschriftung && label->Design().index == slot) return label->ShownText();
+    for (QWidget* w : site->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+      auto* label = dynamic_cast<QtLanguageLabel*>(w);
+      if (label && label->Design().kind == ChildKind::Beschriftung && label->Design().index == slot)
+        return label->ShownText();
+    }
     return QString();
   });
   return Own<pressidor::IniEingabe>(dialog);
@@ -76,7 +81,9 @@ std::unique_ptr<pressidor::Tacho> QtChildFactory::CreateTacho(const ChildDesign&
 }
 
 std::unique_ptr<pressidor::Sollwert> QtChildFactory::CreateSollwert(const ChildDesign& d) {
-  return Own<pressidor::Sollwert>(new QtSollwert(d, s_->scale, s_->sink, &s_->site));
+  auto* field = new QtSollwert(d, s_->scale, s_->sink, &s_->site);
+  field->SetLockedClick(s_->locked_click);
+  return Own<pressidor::Sollwert>(field);
 }
 
 std::unique_ptr<LanguageSelector> QtChildFactory::CreateLanguageSelector(const ChildDesign& d) {

@@ -4,6 +4,7 @@
 
 #include <QString>
 #include <QWidget>
+#include <functional>
 #include <memory>
 
 #include "platform/child_factory.h"
@@ -23,6 +24,8 @@ class QtChildFactory : public ChildFactory {
 
   // What a header made from now on shows as the machine's designation.
   void SetDesignation(const QString& text);
+  // Where a click on a locked setpoint field made from now on goes (with its slot 1 to 4).
+  void SetLockedFieldClick(std::function<void(int slot)> hook);
 
   std::unique_ptr<pressidor::Header> CreateHeader(const ChildDesign& d) override;
   std::unique_ptr<LanguageLabel> CreateLabel(const ChildDesign& d) override;

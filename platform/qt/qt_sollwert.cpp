@@ -25,6 +25,7 @@ struct QtSollwert::State {
   Colour fore_colour;
   bool editing = false;
   std::string variable;
+  std::function<void(int)> locked_click;
 };
 
 QtSollwert::QtSollwert(const ChildDesign& d, TwipsScale scale, EventSink sink, QWidget* parent)
@@ -78,7 +79,7 @@ void QtSollwert::SetLowerLimit(const std::string& text) {
 Colour QtSollwert::ForeColor() { return s_->fore_colour; }
 
 void QtSollwert::SetForeColor(Colour colour) {
-  if (colour == s_->fore_colour) return;
+  if (colour == s_->fore_colour) return;  // also redraws the lock, which goes with the grey
   s_->fore_colour = colour;
   update();
 }
@@ -104,6 +105,23 @@ void QtSollwert::SetEditing(bool editing) {
 bool QtSollwert::Editing() const { return s_->editing; }
 QString QtSollwert::ShownText() const { return s_->shown; }
 std::string QtSollwert::Variable() const { return s_->variable; }
+bool QtSollwert::Locked() const { return !isEnabled() && s_->fore_colour == kShadeGrey; }
+void QtSollwert::SetLockedClick(std::function<void(int)> hook) { s_->locked_click = std::move(hook); }
+
+bool QtSollwert::event(QEvent* event) {
+  // A disabled widget drops its clicks before mousePressEvent; a locked field still answers them.
+  if (event->type() == QEvent::MouseButtonPress && Locked() && s_->locked_click) {
+    s_->locked_click(Design().index);
+    event->accept();
+    return true;
+  }
+  return QWidget::event(event);
+}
+
+void QtSollwert::changeEvent(QEvent* event) {
+  if (event->type() == QEvent::EnabledChange) update();  // the lock comes and goes with it
+  QWidget::changeEvent(event);
+}
 
 void QtSollwert::paintEvent(QPaintEvent*) {
   QPainter p(this);
@@ -123,6 +141,18 @@ void QtSollwert::paintEvent(QPaintEvent*) {
   p.setPen(ToQColor(s_->fore_colour));
   p.setFont(font());
   p.drawText(r.adjusted(3, 0, -4, 0), Qt::AlignRight | Qt::AlignAbsolute | Qt::AlignVCenter, s_->shown);
+  if (Locked()) {
+    // A padlock at the left, half the field high: a shackle over a body.
+    const int h = std::max(8, r.height() / 2), w = h * 3 / 4;
+    const QRect body(r.left() + 4, r.center().y() - h / 2 + h * 2 / 5, w, h * 3 / 5);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(QPen(ToQColor(kShadeGrey), std::max(1.5, h / 8.0)));
+    p.setBrush(Qt::NoBrush);
+    p.drawRoundedRect(QRectF(body.left() + w * 0.2, r.center().y() - h / 2.0, w * 0.6, h * 0.7), w * 0.3, w * 0.3);
+    p.setPen(Qt::NoPen);
+    p.setBrush(ToQColor(kShadeGrey));
+    p.drawRoundedRect(body, 1.5, 1.5);
+  }
 }
 
 void QtSollwert::mousePressEvent(QMouseEvent* event) { RaiseMouseDown(*event); }

@@ -1,7 +1,11 @@
 #pragma once
 // Setpoint field (VWSVarIn): shows its value; the input mask edits it.
+//
+// A field that is disabled and greyed (&H808080), as the page draws a gauge the operator may not edit, shows
+// a small lock; a click on it goes to the locked-click hook, not to the page, so that the site can say why.
 
 #include <QWidget>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -34,8 +38,14 @@ class QtSollwert : public QWidget, public Sollwert, public ChildCore {
   QString ShownText() const;
   // The HMI variable of the design binding.
   std::string Variable() const;
+  // Disabled and greyed: the lock shows.
+  bool Locked() const;
+  // Called with the field's element on a click while it is locked.
+  void SetLockedClick(std::function<void(int index)> hook);
 
  protected:
+  bool event(QEvent* event) override;
+  void changeEvent(QEvent* event) override;
   void paintEvent(QPaintEvent* event) override;
   void mousePressEvent(QMouseEvent* event) override;
 

@@ -13,6 +13,7 @@
 #include <string>
 
 #include "control/module.h"
+#include "platform/audit/preset_writes.h"
 #include "platform/files/disk_file_system.h"
 #include "platform/files/project_directory.h"
 #include "platform/memory/memory_variables.h"
@@ -66,8 +67,10 @@ class Page {
   void Build() {
     widget_.reset();
     module_ =
-        std::make_unique<Module>(Platform{variables_, project_, reporters_, messages_, files_, pictures_, database_});
+        std::make_unique<Module>(Platform{variables_, project_, reporters_, messages_, files_, pictures_, writes_});
     widget_ = std::make_unique<PressidorWidget>(*module_, texts_);
+    widget_->SetPresetWrites(&writes_);
+    messages_.ShowOver(widget_.get(), &texts_);
     timer_ran_from_creation_ = widget_->Timer().isActive();
     widget_->Timer().stop();  // ticks come when a test asks for them
     widget_->SetComponentFilePath("/usr/lib/pressidor/Pressidor.so");
@@ -171,6 +174,7 @@ class Page {
   QtMessageBox messages_;
   QtPictureLoader pictures_;
   sqlite::SqliteEngine database_;
+  audit::PresetWrites writes_{database_};
   TextCatalogue texts_;
   std::unique_ptr<Module> module_;
   std::unique_ptr<PressidorWidget> widget_;

@@ -8,6 +8,7 @@
 #include "platform/qt/colour.h"
 #include "platform/qt/dial_scale.h"
 #include "platform/qt/keypad_buffer.h"
+#include "platform/qt/lock_reason.h"
 #include "platform/qt/marker_code.h"
 #include "platform/qt/twips.h"
 
@@ -200,6 +201,45 @@ TEST(BoundsRulesTest, TypedNumbers) {
   } cases[] = {{"2000", 2000},     {"-50", -50},        {" 12.5 ", 12.5},        {"12,5", 12.5},
                {"", std::nullopt}, {"-", std::nullopt}, {"1.2.3", std::nullopt}, {"zehn", std::nullopt}};
   for (const auto& c : cases) EXPECT_EQ(ParseTypedNumber(c.text), c.number) << '"' << c.text << '"';
+}
+
+}  // namespace
+}  // namespace pressidor::qt
+
+namespace pressidor::qt {
+namespace {
+
+TEST(LockReasonTest, NamesWhatTheHeldStateSays) {
+  struct Case {
+    const char* name;
+    bool loaded;
+    std::int16_t pass, level;
+    std::uint8_t page_offset;
+    int slot;
+    std::optional<std::string> reason;
+  } cases[] = {
+      {"level too low", true, 4, 2, 0, 1, "Access level 4 required"},
+      {"level enough", true, 2, 2, 0, 1, std::nullopt},
+      {"not loaded, whatever the level", false, 0, 5, 0, 1, "No preset for this gauge"},
+      {"on page 2 the slot shows gauge 5", true, 3, 1, 4, 1, "Access level 3 required"},
+      {"no such slot", true, 4, 0, 0, 5, std::nullopt},
+  };
+  TextCatalogue texts;
+  for (const auto& c : cases) {
+    State st;
+    for (auto& d : st.GaugeDefs) d.Loaded = true;
+    PresetDef& d = st.GaugeDefs.at(static_cast<std::size_t>(c.page_offset + std::min(c.slot, 4) - 1));
+    d.Loaded = c.loaded;
+    d.Pass = c.pass;
+    st.PasswordLevel = c.level;
+    st.PageOffset = c.page_offset;
+    EXPECT_EQ(LockReason(st, c.slot, texts), c.reason) << c.name;
+  }
+  texts.Set("Sollwert.LevelRequired", "Zugriffsstufe %1 erforderlich");
+  State st;
+  st.GaugeDefs[0].Pass = 4;
+  st.GaugeDefs[0].Loaded = true;
+  EXPECT_EQ(LockReason(st, 1, texts), "Zugriffsstufe 4 erforderlich");
 }
 
 }  // namespace

@@ -4,9 +4,13 @@
 #include <QLabel>
 #include <QPaintEvent>
 #include <QScreen>
+#include <QPushButton>
 #include <QTest>
+#include <QTimer>
 
 #include "platform/qt/footer_key.h"
+#include "platform/qt/page_note.h"
+#include "platform/qt/panel_message_box.h"
 #include "platform/qt/qt_eingabemaske.h"
 #include "platform/qt/qt_fusszeile.h"
 #include "platform/qt/qt_header.h"
@@ -240,7 +244,99 @@ TEST(PressidorWidgetTest, BoundsDialogInServiceModeWritesTheDatabase) {
   EXPECT_EQ(row.min, 120);
   EXPECT_EQ(row.max, 880);
   EXPECT_EQ(row.pass, 4);
+  EXPECT_EQ(page.widget().Note().Text(), "Saved");
+  EXPECT_EQ(page.widget().Note().CurrentTone(), PageNote::Tone::Success);
   EXPECT_EQ(testing::ReportLines(page.reports()), "");
+}
+
+TEST(PressidorWidgetTest, BoundsThatCouldNotBeWrittenAreSaidToBeLost) {
+  Page page(PageOptions{.level = 5});
+  page.widget().Find<QtFußzeile>("Fußzeile")->Click(4);
+  QTest::mouseClick(page.widget().Find<QtSollwert>("Sollwert(2)"), Qt::LeftButton);
+  auto* dialog = page.widget().Find<QtIniEingabe>("IniEingabe");
+  ASSERT_TRUE(dialog->isVisible());
+  std::filesystem::remove(page.database());  // gone while the dialog was open
+  dialog->EnterMin("150");
+  dialog->PressOk();
+  EXPECT_EQ(page.widget().Note().Text(), "Not saved: the preset database could not be written");
+  EXPECT_EQ(page.widget().Note().CurrentTone(), PageNote::Tone::Failure);
+}
+
+TEST(PressidorWidgetTest, CancelInTheBoundsDialogSaysNothing) {
+  Page page(PageOptions{.level = 5});
+  page.widget().Find<QtFußzeile>("Fußzeile")->Click(4);
+  QTest::mouseClick(page.widget().Find<QtSollwert>("Sollwert(1)"), Qt::LeftButton);
+  page.widget().Find<QtIniEingabe>("IniEingabe")->PressCancel();
+  EXPECT_EQ(page.widget().Note().Text(), "");
+}
+
+TEST(PressidorWidgetTest, ALockedFieldShowsItsLockAndSaysWhyOnAClick) {
+  Page page(PageOptions{.level = 0});  // every gauge of page 1 needs level 1
+  auto* field = page.widget().Find<QtSollwert>("Sollwert(3)");
+  EXPECT_TRUE(field->Locked());
+  // The lock is drawn in the field's left part, in the grey of a locked field.
+  const QImage shown = field->grab().toImage();
+  int grey = 0;
+  for (int y = 0; y < shown.height(); ++y)
+    for (int x = 0; x < shown.width() / 3; ++x) grey += shown.pixelColor(x, y) == QColor(128, 128, 128);
+  EXPECT_GT(grey, 20);
+  QTest::mouseClick(field, Qt::LeftButton);
+  EXPECT_FALSE(page.widget().Find<QtEingabemaske>("Eingabemaske")->isVisible());
+  EXPECT_EQ(page.widget().Note().Text(), "Access level 1 required");
+  EXPECT_EQ(QApplication::activeModalWidget(), nullptr);  // a note in the page, nothing to confirm
+  EXPECT_TRUE(page.messages().Shown().empty());
+  // The note stands near the field, within the page.
+  EXPECT_TRUE(page.widget().rect().contains(page.widget().Note().geometry()));
+  EXPECT_LT(std::abs(page.widget().Note().geometry().center().x() - field->geometry().center().x()), 200);
+}
+
+TEST(PressidorWidgetTest, AFreeFieldHasNoLockAndAClickSaysNothing) {
+  Page page(PageOptions{.level = 2});
+  auto* field = page.widget().Find<QtSollwert>("Sollwert(1)");
+  EXPECT_FALSE(field->Locked());
+  QTest::mouseClick(field, Qt::LeftButton);
+  EXPECT_TRUE(page.widget().Find<QtEingabemaske>("Eingabemaske")->isVisible());
+  // With the keypad open every field is disabled, but none is locked: no lock, no note.
+  auto* other = page.widget().Find<QtSollwert>("Sollwert(2)");
+  EXPECT_FALSE(other->isEnabled());
+  EXPECT_FALSE(other->Locked());
+  QTest::mouseClick(other, Qt::LeftButton);
+  EXPECT_EQ(page.widget().Note().Text(), "");
+}
+
+TEST(PressidorWidgetTest, MessageBoxIsCentredWithFingerSizedButtons) {
+  for (int resolution : {800, 1280}) {
+    Page page(PageOptions{.resolution = resolution, .entry_permitted = false});
+    page.messages().SetAutoConfirm(false);
+    page.widget().activateWindow();
+    struct Seen {
+      bool shown = false;
+      int button_height = 0;
+      QPoint centre;
+      int text_pixels = 0;
+      QString text, button;
+    } seen;
+    QTimer::singleShot(0, [&] {
+      auto* box = dynamic_cast<PanelMessageBox*>(QApplication::activeModalWidget());
+      if (!box) return;
+      seen.shown = true;
+      seen.button_height = box->Buttons().at(0)->height();
+      seen.button = box->Buttons().at(0)->text();
+      seen.centre = box->geometry().center();
+      seen.text = box->Text();
+      seen.text_pixels = QFontInfo(box->findChild<QLabel*>()->font()).pixelSize();
+      box->Buttons().at(0)->click();
+    });
+    QTest::mouseClick(page.widget().Find<QtSollwert>("Sollwert(1)"), Qt::LeftButton);
+    ASSERT_TRUE(seen.shown) << resolution;
+    EXPECT_EQ(seen.text, "Eingabe gesperrt") << resolution;
+    EXPECT_EQ(seen.button, "OK") << resolution;
+    EXPECT_GE(seen.button_height, 48) << resolution;
+    const QPoint page_centre = page.widget().mapToGlobal(page.widget().rect().center());
+    EXPECT_LE((seen.centre - page_centre).manhattanLength(), 4) << resolution;
+    const QFont label = page.widget().Find<QtLanguageLabel>("Beschriftung(1)")->font();
+    EXPECT_EQ(seen.text_pixels, QFontInfo(label).pixelSize()) << resolution;
+  }
 }
 
 TEST(PressidorWidgetTest, PageGoesWhileTheBoundsDialogHoldsTheFocus) {

@@ -3,8 +3,8 @@
 
 #include <QLabel>
 #include <QPaintEvent>
-#include <QScreen>
 #include <QPushButton>
+#include <QScreen>
 #include <QTest>
 #include <QTimer>
 

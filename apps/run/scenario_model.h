@@ -50,6 +50,7 @@ struct Scenario {
   std::optional<bool> entry_permitted;
   std::vector<std::pair<std::string, std::string>> files;  // project name, bytes
   std::optional<std::vector<PresetRow>> presets;
+  std::vector<std::string> read_only;  // project-relative paths with "/", made read-only once written
   std::map<std::string, Value> variables;
   std::map<std::string, std::string> texts;
   std::vector<std::string> fail;

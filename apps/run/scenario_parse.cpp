@@ -355,9 +355,9 @@ std::string ProjectRelativePath(const std::string& name, const std::string& wher
 
 Scenario ParseScenario(const json& j) {
   if (!j.is_object()) Refuse("scenario", "expected a JSON object");
-  CheckKeys(
-      j, "scenario",
-      {"component", "twips_per_pixel", "entry_permitted", "files", "presets", "variables", "texts", "fail", "steps"});
+  CheckKeys(j, "scenario",
+            {"component", "twips_per_pixel", "entry_permitted", "files", "presets", "read_only", "variables", "texts",
+             "fail", "steps"});
   Scenario s;
   if (j.contains("component")) s.component = String(j.at("component"), "component");
   CheckComponent(s.component, "component");
@@ -388,6 +388,18 @@ Scenario ParseScenario(const json& j) {
     s.presets = std::move(rows);
     const std::string db = s.component + "/" + s.component + ".mdb";
     if (paths.count(db)) Refuse("presets", "the database file is also given under files");
+  }
+  if (j.contains("read_only")) {
+    const json& read_only = j.at("read_only");
+    if (!read_only.is_array()) Refuse("read_only", "expected an array of project names");
+    const std::string db = s.component + "/" + s.component + ".mdb";
+    for (std::size_t i = 0; i < read_only.size(); ++i) {
+      const std::string where = "read_only[" + std::to_string(i) + "]";
+      const std::string path = ProjectRelativePath(String(read_only[i], where), where);
+      if (!paths.count(path) && !(s.presets && path == db))
+        Refuse(where, Quoted(read_only[i].get<std::string>()) + " is neither under files nor the preset database");
+      s.read_only.push_back(path);
+    }
   }
   if (paths.count("project.json") && s.entry_permitted)
     Refuse("entry_permitted", "the project's project.json is given under files; set entry_permitted there");

@@ -5,6 +5,8 @@
 #include <sqlite3.h>
 #include <stdlib.h>
 
+#include <QCryptographicHash>
+#include <QFile>
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
@@ -148,6 +150,15 @@ ordered_json PresetRows(const fs::path& path) {
 }
 
 // A value in the result document; a float prints with the digits a single-precision value has.
+// The SHA-256 of the file's bytes in hex, to tell whether a run changed them; null without the file.
+ordered_json FileSha256(const fs::path& path) {
+  QFile file(QString::fromStdString(path.string()));
+  if (!file.open(QIODevice::ReadOnly)) return nullptr;
+  QCryptographicHash hash(QCryptographicHash::Sha256);
+  if (!hash.addData(&file)) return nullptr;
+  return hash.result().toHex().toStdString();
+}
+
 ordered_json JsonOf(const Value& v) { return ordered_json(ValueToJson(v)); }
 ordered_json JsonOf(float f) { return JsonOf(Value::Single(f)); }
 
@@ -230,6 +241,9 @@ class Run {
                 nlohmann::json{{"entry_permitted", s.entry_permitted.value_or(true)}}.dump() + "\n");
     database_path_ = dir_.path() / s.component / (s.component + ".mdb");
     if (s.presets) CreatePresetDatabase(database_path_, *s.presets);
+    for (const std::string& path : s.read_only)
+      fs::permissions(dir_.path() / path, fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
+                      fs::perm_options::remove);
 
     variables_.DefineAll(s.variables);
     rec_.variables().SetBackend(&variables_);
@@ -353,6 +367,7 @@ class Run {
     for (const auto& [name, value] : variables_.Snapshot()) variables[name] = JsonOf(value);
     s["variables"] = std::move(variables);
     s["presets_db"] = PresetRows(database_path_);
+    s["presets_db_sha256"] = FileSha256(database_path_);
     s["messages"] = rec_.messages().Texts();
     ordered_json reports = ordered_json::array();
     for (const ReportRecord& r : rec_.reporters().Reports())

@@ -67,6 +67,9 @@ INSTANTIATE_TEST_SUITE_P(
                     "presets[0]: unknown column 'machine'"},
         RefusalCase{"DatabaseTwice", R"({"presets": [], "files": {"Pressidor\\Pressidor.mdb": "x"}})",
                     "presets: the database file is also given under files"},
+        RefusalCase{"ReadOnlyFileNotWritten", R"({"files": {"a.ini": "x"}, "read_only": ["b.ini"]})",
+                    "read_only[0]: 'b.ini' is neither under files nor the preset database"},
+        RefusalCase{"ReadOnlyDatabaseWithoutPresets", R"({"read_only": ["Pressidor\\Pressidor.mdb"]})", "read_only[0]"},
         RefusalCase{"ObjectAsVariable", R"({"variables": {"x": {"a": 1}}})", "variables.x"}),
     [](const auto& info) { return std::string(info.param.name); });
 

@@ -3,7 +3,7 @@
 set -euo pipefail
 packages=(
   cmake ninja-build g++ pkg-config
-  qt6-base-dev qt6-base-dev-tools libgl-dev
+  qt6-base-dev qt6-base-dev-tools qt6-tools-dev libgl-dev
   libsqlite3-dev sqlite3
   mdbtools mdbtools-dev python3
   libspdlog-dev nlohmann-json3-dev
@@ -12,6 +12,7 @@ packages=(
   libsodium-dev
   fonts-dejavu-core fonts-noto-core
   clang-format
+  help2man dpkg-dev
 )
 missing=()
 for p in "${packages[@]}"; do

@@ -136,7 +136,16 @@ std::string CheckMachine(const std::map<std::string, Value>& v) {
 
 }  // namespace
 
-fs::path DefaultProjectDir() { return fs::path(PRESSIDOR_SOURCE_DEMO_DIR); }
+fs::path DefaultProjectDir() {
+  // An installed panel (bin/pressidor-panel) has the demo in share/pressidor/demo beside its bin folder.
+  std::error_code ec;
+  const fs::path program = fs::read_symlink("/proc/self/exe", ec);
+  if (!ec) {
+    const fs::path installed = program.parent_path().parent_path() / "share" / "pressidor" / "demo";
+    if (fs::is_directory(installed, ec)) return installed;
+  }
+  return fs::path(PRESSIDOR_SOURCE_DEMO_DIR);
+}
 
 std::string LanguageFor(const PanelOptions& options, const std::map<std::string, Value>& project_variables) {
   if (options.language) return *options.language;

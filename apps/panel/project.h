@@ -26,7 +26,8 @@ struct StartUp {
   int width_class = 1280;                  // the screen is width_class x its height
 };
 
-// The demo project that comes with the panel: the source tree's demo/.
+// The demo project that comes with the panel: share/pressidor/demo of an installed panel, else the source
+// tree's demo/.
 std::filesystem::path DefaultProjectDir();
 
 // Checks that the project (options.project, else default_project) can be shown and readies it; the preset

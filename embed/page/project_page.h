@@ -1,0 +1,89 @@
+#pragma once
+// The gauge page on a project directory, ready to place on a host application's own Qt screen. It holds
+// everything the page needs beside it: the project's files and preset database, its texts, the HMI
+// variables (in an in-process store filled from the project's variables.json, or on a broker), an error log
+// and message boxes.
+//
+//   auto* page = new pressidor::embed::ProjectPage(window);
+//   page->setProjectDirectory("/usr/share/pressidor/demo");
+//   page->setMachine(2);                  // 0 (the default): the machine variables.json names
+//   layout->addWidget(page);              // the page starts when first shown, or on start()
+//   page->Variables().Update(name, ...);  // the host feeds the in-process store
+//
+// Changing a property while the page stands builds it anew, since the page reads the machine once at
+// start-up.
+
+#include <QString>
+#include <QWidget>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace pressidor {
+class MemoryVariables;
+namespace qt {
+class PressidorWidget;
+}
+}  // namespace pressidor
+
+namespace pressidor::embed {
+
+class ProjectPage : public QWidget {
+  Q_OBJECT
+  Q_PROPERTY(QString projectDirectory READ projectDirectory WRITE setProjectDirectory)
+  Q_PROPERTY(int machine READ machine WRITE setMachine)
+  Q_PROPERTY(QString variableSource READ variableSource WRITE setVariableSource)
+  Q_PROPERTY(QString language READ language WRITE setLanguage)
+  Q_PROPERTY(bool confirmMessages READ confirmMessages WRITE setConfirmMessages)
+
+ public:
+  explicit ProjectPage(QWidget* parent = nullptr);
+  ~ProjectPage() override;
+
+  // The project directory: variables.json, texts/, Standard/, Pressidor/Pressidor.ini and .mdb.
+  QString projectDirectory() const;
+  void setProjectDirectory(const QString& dir);
+  // The machine to show, 1 and up; 0 leaves "Ch-1.intern<.aktuelle_maschine>" as the project has it.
+  int machine() const;
+  void setMachine(int machine);
+  // Where the page's variables live: "" or "memory" for the in-process store, "mqtt://HOST[:PORT][/PREFIX]"
+  // for a broker (the panel's own variables then stay in the store).
+  QString variableSource() const;
+  void setVariableSource(const QString& source);
+  // "de", "en" or "ar"; "" takes Arabic when the project asks for its layout, else German.
+  QString language() const;
+  void setLanguage(const QString& language);
+  // Message boxes confirm themselves instead of waiting for OK (unattended screens, Designer, tests).
+  bool confirmMessages() const;
+  void setConfirmMessages(bool on);
+
+  // Builds the page now if it does not stand yet; "" when it stands, else why it cannot (also error()).
+  QString start();
+  // Why the page could not be built; "" while it stands or before the first try.
+  QString error() const;
+
+  // The in-process store the page reads and writes (with a broker, the panel's own variables). Valid while
+  // the page stands; the host may change values from any thread.
+  MemoryVariables& Variables();
+  // The page itself, nullptr while it does not stand.
+  qt::PressidorWidget* Page();
+  // The messages shown since the page was built.
+  std::vector<std::string> Messages() const;
+
+  QSize sizeHint() const override;
+
+ signals:
+  // The page was built (again) and stands.
+  void started();
+
+ protected:
+  void showEvent(QShowEvent* event) override;
+  void paintEvent(QPaintEvent* event) override;
+
+ private:
+  void Rebuild();
+  struct State;
+  std::unique_ptr<State> s_;
+};
+
+}  // namespace pressidor::embed

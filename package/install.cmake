@@ -1,0 +1,163 @@
+# Installation and the Debian package: the programs with their man pages, the component, the demo project,
+# the systemd unit example, and the CMake package with which a host places the page on its own Qt screens.
+#
+#   cmake --install build --prefix DIR          everything beneath DIR
+#   cpack --config build/CPackConfig.cmake      pressidor_VERSION_ARCH.deb and pressidor-dev_VERSION_ARCH.deb
+#
+# Every executable named pressidor-* anywhere in the build is a program of the package; its man page is made
+# from its --help. Set the target property PRESSIDOR_SUMMARY to give it a one-line summary of its own.
+
+include(CMakePackageConfigHelpers)
+
+# The component and the libraries beside it stay in a folder of their own: Pressidor.so is no system library.
+set(PRESSIDOR_LIBDIR lib/pressidor)
+set(PRESSIDOR_INCLUDEDIR ${CMAKE_INSTALL_INCLUDEDIR}/pressidor)
+set(PRESSIDOR_CMAKEDIR lib/cmake/Pressidor)
+set(PRESSIDOR_DEMODIR ${CMAKE_INSTALL_DATADIR}/pressidor/demo)
+set(PRESSIDOR_DOCDIR ${CMAKE_INSTALL_DATADIR}/doc/pressidor)
+set(PRESSIDOR_DESIGNERDIR ${QT6_INSTALL_PLUGINS}/designer)
+
+# Relative run paths, so that an installed tree works wherever it was put.
+file(RELATIVE_PATH bin_to_lib /root/${CMAKE_INSTALL_BINDIR} /root/${PRESSIDOR_LIBDIR})
+file(RELATIVE_PATH designer_to_lib /root/${PRESSIDOR_DESIGNERDIR} /root/${PRESSIDOR_LIBDIR})
+
+set(pressidor_summaries
+  "pressidor-panel=one screen of the operator panel with the Pressidor gauge page on it"
+  "pressidor-presets=create, fill, export and migrate Pressidor preset databases"
+  "pressidor-check=check a Pressidor project before it reaches a panel"
+  "pressidor-run=drive a Pressidor page headless through a scenario"
+  "pressidor-mqtt=publish a Pressidor project's variables on an MQTT broker and simulate its machines")
+
+function(pressidor_programs dir out)
+  get_property(targets DIRECTORY ${dir} PROPERTY BUILDSYSTEM_TARGETS)
+  set(found "")
+  foreach(t ${targets})
+    get_target_property(type ${t} TYPE)
+    if(type STREQUAL "EXECUTABLE" AND t MATCHES "^pressidor-")
+      list(APPEND found ${t})
+    endif()
+  endforeach()
+  get_property(subdirs DIRECTORY ${dir} PROPERTY SUBDIRECTORIES)
+  foreach(sub ${subdirs})
+    pressidor_programs(${sub} more)
+    list(APPEND found ${more})
+  endforeach()
+  set(${out} ${found} PARENT_SCOPE)
+endfunction()
+
+pressidor_programs(${CMAKE_SOURCE_DIR} programs)
+find_program(HELP2MAN help2man)
+if(NOT HELP2MAN)
+  message(WARNING "help2man not found: the programs get no man pages (Debian: help2man)")
+endif()
+set(man_pages "")
+foreach(program ${programs})
+  set_target_properties(${program} PROPERTIES INSTALL_RPATH "$ORIGIN/${bin_to_lib}")
+  install(TARGETS ${program} RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT runtime)
+  if(HELP2MAN)
+    get_target_property(summary ${program} PRESSIDOR_SUMMARY)
+    if(NOT summary)
+      set(summary "a program of Pressidor, the gauge page of an operator panel")
+      foreach(entry ${pressidor_summaries})
+        if(entry MATCHES "^${program}=(.*)$")
+          set(summary "${CMAKE_MATCH_1}")
+        endif()
+      endforeach()
+    endif()
+    set(page ${CMAKE_BINARY_DIR}/man/${program}.1.gz)
+    add_custom_command(
+      OUTPUT ${page}
+      COMMAND ${CMAKE_COMMAND} -DHELP2MAN=${HELP2MAN} -DPROGRAM=$<TARGET_FILE:${program}> -DNAME=${program}
+              "-DSUMMARY=${summary}" -DVERSION=${PROJECT_VERSION} -DOUTPUT=${page}
+              -P ${CMAKE_SOURCE_DIR}/package/man_page.cmake
+      DEPENDS ${program} ${CMAKE_SOURCE_DIR}/package/man_page.cmake
+      COMMENT "Man page of ${program}"
+      VERBATIM)
+    list(APPEND man_pages ${page})
+  endif()
+endforeach()
+if(man_pages)
+  add_custom_target(pressidor_man_pages ALL DEPENDS ${man_pages})
+  install(FILES ${man_pages} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1 COMPONENT runtime)
+endif()
+
+# The demo project with the preset database the build made from its CSV.
+install(DIRECTORY demo/ DESTINATION ${PRESSIDOR_DEMODIR} COMPONENT runtime PATTERN tools EXCLUDE)
+install(FILES README.md DESTINATION ${PRESSIDOR_DOCDIR} COMPONENT runtime)
+# The systemd unit example and whatever else deploy/ holds for panel PCs.
+if(EXISTS ${CMAKE_SOURCE_DIR}/deploy)
+  install(DIRECTORY deploy/ DESTINATION ${PRESSIDOR_DOCDIR}/examples/deploy COMPONENT runtime)
+endif()
+
+# The CMake package: the component, the Qt site and the ready page, with every library of ours they link.
+function(pressidor_linked out)
+  set(todo ${ARGN})
+  set(found "")
+  while(todo)
+    list(POP_FRONT todo t)
+    if(t IN_LIST found)
+      continue()
+    endif()
+    list(APPEND found ${t})
+    foreach(property LINK_LIBRARIES INTERFACE_LINK_LIBRARIES)
+      get_target_property(libs ${t} ${property})
+      foreach(lib ${libs})
+        string(REGEX REPLACE "^\\$<LINK_ONLY:(.*)>$" "\\1" lib "${lib}")
+        if(TARGET ${lib})
+          get_target_property(imported ${lib} IMPORTED)
+          if(NOT imported)
+            list(APPEND todo ${lib})
+          endif()
+        endif()
+      endforeach()
+    endforeach()
+  endwhile()
+  set(${out} ${found} PARENT_SCOPE)
+endfunction()
+
+set(have_all TRUE)
+foreach(root Pressidor pressidor_qt pressidor_project_page)
+  if(NOT TARGET ${root})
+    set(have_all FALSE)
+  endif()
+endforeach()
+if(have_all)
+  pressidor_linked(export_targets Pressidor pressidor_qt pressidor_project_page)
+  # Pressidor::Page is the component; the others are named after their folder: Pressidor::Qt, ::Memory, ...
+  foreach(target ${export_targets})
+    if(target STREQUAL "Pressidor")
+      set(name Page)
+    else()
+      string(REGEX REPLACE "^pressidor_" "" stem ${target})
+      string(REPLACE "_" ";" words ${stem})
+      set(name "")
+      foreach(word ${words})
+        string(SUBSTRING ${word} 0 1 first)
+        string(SUBSTRING ${word} 1 -1 rest)
+        string(TOUPPER ${first} first)
+        string(APPEND name ${first}${rest})
+      endforeach()
+    endif()
+    set_target_properties(${target} PROPERTIES EXPORT_NAME ${name})
+  endforeach()
+  install(TARGETS ${export_targets} EXPORT PressidorTargets
+          LIBRARY DESTINATION ${PRESSIDOR_LIBDIR} COMPONENT runtime
+          ARCHIVE DESTINATION ${PRESSIDOR_LIBDIR} COMPONENT development)
+  install(DIRECTORY control services storage platform DESTINATION ${PRESSIDOR_INCLUDEDIR} COMPONENT development
+          FILES_MATCHING PATTERN "*.h" PATTERN recording EXCLUDE)
+  install(DIRECTORY embed/page DESTINATION ${PRESSIDOR_INCLUDEDIR}/embed COMPONENT development
+          FILES_MATCHING PATTERN "*.h")
+  install(EXPORT PressidorTargets NAMESPACE Pressidor:: DESTINATION ${PRESSIDOR_CMAKEDIR} COMPONENT development)
+  configure_package_config_file(package/PressidorConfig.cmake.in ${CMAKE_BINARY_DIR}/PressidorConfig.cmake
+                                INSTALL_DESTINATION ${PRESSIDOR_CMAKEDIR})
+  write_basic_package_version_file(${CMAKE_BINARY_DIR}/PressidorConfigVersion.cmake COMPATIBILITY SameMajorVersion)
+  install(FILES ${CMAKE_BINARY_DIR}/PressidorConfig.cmake ${CMAKE_BINARY_DIR}/PressidorConfigVersion.cmake
+          DESTINATION ${PRESSIDOR_CMAKEDIR} COMPONENT development)
+  install(DIRECTORY examples/host/ DESTINATION ${PRESSIDOR_DOCDIR}/examples/host COMPONENT development)
+endif()
+if(TARGET pressidor_designer)
+  set_target_properties(pressidor_designer PROPERTIES INSTALL_RPATH "$ORIGIN/${designer_to_lib}")
+  install(TARGETS pressidor_designer LIBRARY DESTINATION ${PRESSIDOR_DESIGNERDIR} COMPONENT development)
+endif()
+
+include(package/debian.cmake)

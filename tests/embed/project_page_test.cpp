@@ -1,0 +1,150 @@
+// The page as a host places it on its own screen, and as Designer loads it through its plugin: real widgets
+// on the offscreen platform, on a copy of the demo project.
+
+#include "embed/page/project_page.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QPluginLoader>
+#include <QSignalSpy>
+#include <QtUiPlugin/QDesignerCustomWidgetInterface>
+
+#include "apps/presets/preset_tool.h"
+#include "platform/memory/memory_variables.h"
+#include "platform/qt/pressidor_widget.h"
+#include "platform/qt/qt_header.h"
+#include "platform/qt/qt_tacho.h"
+#include "tests/panel/demo_copy.h"
+
+namespace pressidor::embed {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string Read(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  std::ostringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+class ProjectPageTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    CreatePresetDatabase((demo_ / "Pressidor/Pressidor.mdb").string(), Read(demo_ / "Pressidor/presets.csv"));
+  }
+  QString Dir() const { return QString::fromStdString(demo_.Root().string()); }
+
+  // Runs the event loop until the page's next refresh tick has been handled.
+  static void NextTick(qt::PressidorWidget& page) {
+    QSignalSpy tick(&page.Timer(), &QTimer::timeout);
+    ASSERT_TRUE(tick.wait(3000));
+    QApplication::processEvents();
+  }
+
+  panel::DemoCopy demo_;
+};
+
+TEST_F(ProjectPageTest, StandsBesideTheHostsWidgetsAndShowsTheStoresValues) {
+  QWidget window;
+  auto* page = new ProjectPage(&window);
+  page->setConfirmMessages(true);
+  page->setProjectDirectory(Dir());
+  QSignalSpy started(page, &ProjectPage::started);
+  window.show();
+  ASSERT_EQ(started.count(), 1) << page->error().toStdString();
+  ASSERT_NE(page->Page(), nullptr);
+  EXPECT_EQ(page->sizeHint(), QSize(1280, 1024));
+
+  // The host writes an actual pressure into the store; the next tick shows it.
+  const std::string actual = "Ch1.A_T_pressidor<.mA_druk_ist>";
+  ASSERT_TRUE(page->Variables().Update(actual, [](Value& v) { v.At(0) = Value::Integer(777); }));
+  NextTick(*page->Page());
+  EXPECT_EQ(page->Page()->Find<qt::QtTacho>("Tacho(1)")->Snapshot().istwert, 777.0);
+  EXPECT_EQ(page->Page()->Find<qt::QtHeader>("Header")->Designation(), "A");
+  EXPECT_TRUE(page->Messages().empty());
+}
+
+TEST_F(ProjectPageTest, APropertyChangeBuildsThePageAnew) {
+  ProjectPage page;
+  page.setConfirmMessages(true);
+  page.setProjectDirectory(Dir());
+  ASSERT_EQ(page.start(), "");
+  page.setMachine(2);
+  ASSERT_NE(page.Page(), nullptr) << page.error().toStdString();
+  EXPECT_EQ(page.Page()->Find<qt::QtHeader>("Header")->Designation(), "B");
+  page.setLanguage("en");
+  EXPECT_EQ(page.Page()->Find<qt::QtHeader>("Header")->Designation(), "B");
+}
+
+TEST_F(ProjectPageTest, SaysWhyItCannotStand) {
+  struct Case {
+    const char* name;
+    std::function<void(ProjectPage&, const panel::DemoCopy&)> set;
+    const char* error;
+  };
+  const std::vector<Case> cases = {
+      {"no directory", [](ProjectPage&, const panel::DemoCopy&) {}, "no project directory"},
+      {"missing directory",
+       [](ProjectPage& p, const panel::DemoCopy& d) {
+         p.setProjectDirectory(QString::fromStdString((d / "x").string()));
+       },
+       "does not exist"},
+      {"no texts for the language",
+       [](ProjectPage& p, const panel::DemoCopy& d) {
+         p.setLanguage("fr");
+         p.setProjectDirectory(QString::fromStdString(d.Root().string()));
+       },
+       "texts for 'fr'"},
+      {"broken variables",
+       [](ProjectPage& p, const panel::DemoCopy& d) {
+         d.Write("variables.json", "[");
+         p.setProjectDirectory(QString::fromStdString(d.Root().string()));
+       },
+       "variables.json cannot be used"},
+  };
+  // In this order: the last case breaks the project for good.
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ProjectPage page;
+    c.set(page, demo_);
+    EXPECT_NE(page.start().toStdString().find(c.error), std::string::npos) << page.error().toStdString();
+    EXPECT_EQ(page.Page(), nullptr);
+    EXPECT_THROW(page.Variables(), Failure);
+  }
+}
+
+TEST_F(ProjectPageTest, DesignerLoadsThePluginAndItCreatesThePage) {
+  QPluginLoader loader(PRESSIDOR_DESIGNER_PLUGIN);
+  ASSERT_TRUE(loader.load()) << loader.errorString().toStdString();
+  auto* plugin = qobject_cast<QDesignerCustomWidgetInterface*>(loader.instance());
+  ASSERT_NE(plugin, nullptr);
+  EXPECT_EQ(plugin->name(), "pressidor::embed::ProjectPage");
+  EXPECT_EQ(plugin->includeFile(), "embed/page/project_page.h");
+  for (const char* property : {"projectDirectory", "machine", "variableSource"})
+    EXPECT_TRUE(plugin->domXml().contains(property)) << property;
+
+  // The plugin holds its own copy of the class, so the widget is reached through its properties alone.
+  std::unique_ptr<QWidget> widget(plugin->createWidget(nullptr));
+  ASSERT_NE(widget, nullptr);
+  EXPECT_STREQ(widget->metaObject()->className(), "pressidor::embed::ProjectPage");
+  EXPECT_TRUE(widget->property("confirmMessages").toBool());
+  EXPECT_TRUE(widget->setProperty("projectDirectory", Dir()));
+  EXPECT_TRUE(widget->setProperty("machine", 2));
+  EXPECT_TRUE(widget->setProperty("variableSource", "memory"));
+  widget->show();
+  EXPECT_EQ(widget->property("machine").toInt(), 2);
+  EXPECT_EQ(widget->sizeHint(), QSize(1280, 1024));
+  EXPECT_NE(widget->findChild<QWidget*>(), nullptr);
+}
+
+}  // namespace
+}  // namespace pressidor::embed
+
+int main(int argc, char** argv) {
+  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  QApplication app(argc, argv);
+  ::testing::InitGoogleTest(&argc, argv);
+  return RUN_ALL_TESTS();
+}

@@ -1,0 +1,181 @@
+// The installed tree and the Debian packages, as an integrator meets them: `cmake --install` into a fresh
+// prefix, the example host built against the package there, the installed panel on the installed demo, and
+// what the two .deb files hold.
+
+#include <gtest/gtest.h>
+
+#include <QColor>
+#include <QImage>
+#include <array>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <sstream>
+#include <string>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+fs::path TempDir(const std::string& name) {
+  std::random_device random;
+  const fs::path p = fs::temp_directory_path() / ("pressidor-" + name + "-" + std::to_string(random()));
+  fs::create_directories(p);
+  return p;
+}
+
+std::string Quote(const fs::path& p) { return "'" + p.string() + "'"; }
+
+// Runs the command with its output in *out; gives its exit status.
+int Shell(const std::string& command, std::string* out = nullptr) {
+  std::string text;
+  FILE* pipe = ::popen((command + " 2>&1").c_str(), "r");
+  if (!pipe) return -1;
+  std::array<char, 4096> buffer{};
+  while (std::fgets(buffer.data(), buffer.size(), pipe)) text += buffer.data();
+  const int status = ::pclose(pipe);
+  if (out) *out = text;
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// The share of pixels of the page's grey in the image's left part, where the page stands.
+double PageGreyShare(const QImage& image, int width) {
+  int grey = 0, all = 0;
+  for (int y = 0; y < image.height(); y += 4)
+    for (int x = 0; x < std::min(width, image.width()); x += 4, ++all)
+      grey += image.pixelColor(x, y) == QColor(0xC0, 0xC0, 0xC0);
+  return all ? static_cast<double>(grey) / all : 0;
+}
+
+class InstalledTreeTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    root_ = new fs::path(TempDir("install"));
+    std::string out;
+    install_status_ = Shell(
+        std::string(PRESSIDOR_CMAKE) + " --install " + Quote(PRESSIDOR_BUILD_DIR) + " --prefix " + Quote(Prefix()),
+        &out);
+    install_output_ = new std::string(out);
+  }
+  static void TearDownTestSuite() {
+    std::error_code ec;
+    fs::remove_all(*root_, ec);
+    delete root_;
+    delete install_output_;
+  }
+  void SetUp() override { ASSERT_EQ(install_status_, 0) << *install_output_; }
+
+  static fs::path Prefix() { return *root_ / "prefix"; }
+  static fs::path Demo() { return Prefix() / "share/pressidor/demo"; }
+
+  static fs::path* root_;
+  static int install_status_;
+  static std::string* install_output_;
+};
+fs::path* InstalledTreeTest::root_ = nullptr;
+int InstalledTreeTest::install_status_ = -1;
+std::string* InstalledTreeTest::install_output_ = nullptr;
+
+TEST_F(InstalledTreeTest, TheHostExampleBuildsAgainstThePackageAndShowsThePage) {
+  const fs::path build = *root_ / "host";
+  std::string out;
+  const std::string launcher = PRESSIDOR_CXX_LAUNCHER;
+  ASSERT_EQ(Shell(std::string(PRESSIDOR_CMAKE) + " -S " + Quote(Prefix() / "share/doc/pressidor/examples/host") +
+                      " -B " + Quote(build) + " -G Ninja -DCMAKE_PREFIX_PATH=" + Quote(Prefix()) +
+                      " -DCMAKE_CXX_COMPILER=" + Quote(PRESSIDOR_CXX) +
+                      (launcher.empty() ? "" : " -DCMAKE_CXX_COMPILER_LAUNCHER=" + launcher),
+                  &out),
+            0)
+      << out;
+  ASSERT_EQ(Shell(std::string(PRESSIDOR_CMAKE) + " --build " + Quote(build), &out), 0) << out;
+
+  const fs::path shot = *root_ / "host.png";
+  ASSERT_EQ(Shell("QT_QPA_PLATFORM=offscreen " + Quote(build / "pressidor-host-example") + " " + Quote(Demo()) +
+                      " --screenshot " + Quote(shot),
+                  &out),
+            0)
+      << out;
+  const QImage image(QString::fromStdString(shot.string()));
+  ASSERT_FALSE(image.isNull());
+  // The page at its full 1280 x 1024 beside the host's own widgets.
+  EXPECT_GT(image.width(), 1280);
+  EXPECT_GE(image.height(), 1024);
+  EXPECT_GT(PageGreyShare(image, 1280), 0.2);
+}
+
+TEST_F(InstalledTreeTest, TheInstalledPanelRunsOnTheInstalledDemo) {
+  for (const bool named : {true, false}) {
+    SCOPED_TRACE(named ? "--project named" : "the default project");
+    const fs::path shot = *root_ / (named ? "named.png" : "default.png");
+    std::string out;
+    ASSERT_EQ(Shell("env -u DISPLAY -u WAYLAND_DISPLAY XDG_STATE_HOME=" + Quote(*root_ / "state") + " " +
+                        Quote(Prefix() / "bin/pressidor-panel") + (named ? " --project " + Quote(Demo()) : "") +
+                        " --screenshot " + Quote(shot),
+                    &out),
+              0)
+        << out;
+    EXPECT_EQ(out.find("message:"), std::string::npos) << out;
+    const QImage image(QString::fromStdString(shot.string()));
+    EXPECT_EQ(image.size(), QSize(1280, 1024));
+    EXPECT_GT(PageGreyShare(image, 1280), 0.2);
+  }
+}
+
+TEST_F(InstalledTreeTest, EveryProgramHasItsManPage) {
+  int programs = 0;
+  for (const auto& entry : fs::directory_iterator(Prefix() / "bin")) {
+    const std::string name = entry.path().filename().string();
+    if (name.rfind("pressidor-", 0) != 0) continue;
+    ++programs;
+    const fs::path page = Prefix() / "share/man/man1" / (name + ".1.gz");
+    EXPECT_TRUE(fs::is_regular_file(page)) << page;
+    std::string out;
+    EXPECT_EQ(Shell("zcat " + Quote(page), &out), 0);
+    EXPECT_NE(out.find(".SH NAME"), std::string::npos) << name;
+  }
+  EXPECT_GE(programs, 5);
+}
+
+TEST(DebianPackageTest, HoldsWhatAPanelPcAndAHostBuildNeed) {
+  const fs::path out_dir = TempDir("cpack");
+  std::string out;
+  ASSERT_EQ(Shell(std::string(PRESSIDOR_CPACK) + " --config " +
+                      Quote(fs::path(PRESSIDOR_BUILD_DIR) / "CPackConfig.cmake") + " -B " + Quote(out_dir),
+                  &out),
+            0)
+      << out;
+  fs::path runtime, development;
+  for (const auto& entry : fs::directory_iterator(out_dir)) {
+    const std::string name = entry.path().filename().string();
+    if (name.rfind("pressidor_", 0) == 0 && entry.path().extension() == ".deb") runtime = entry.path();
+    if (name.rfind("pressidor-dev_", 0) == 0 && entry.path().extension() == ".deb") development = entry.path();
+  }
+  ASSERT_FALSE(runtime.empty()) << out;
+  ASSERT_FALSE(development.empty()) << out;
+
+  std::string files, depends;
+  ASSERT_EQ(Shell("dpkg-deb -c " + Quote(runtime), &files), 0);
+  for (const char* path :
+       {"./usr/bin/pressidor-panel", "./usr/bin/pressidor-check", "./usr/bin/pressidor-presets",
+        "./usr/lib/pressidor/Pressidor.so", "./usr/share/pressidor/demo/variables.json",
+        "./usr/share/pressidor/demo/Pressidor/Pressidor.mdb", "./usr/share/pressidor/demo/Standard/F_Exit_1280.gif",
+        "./usr/share/man/man1/pressidor-panel.1.gz", "./usr/share/doc/pressidor/README.md"})
+    EXPECT_NE(files.find(std::string(path) + "\n"), std::string::npos) << path;
+  ASSERT_EQ(Shell("dpkg-deb -f " + Quote(runtime) + " Depends", &depends), 0);
+  for (const char* package : {"libqt6widgets6", "libsqlite3-0", "libmdb3", "fonts-dejavu-core"})
+    EXPECT_NE(depends.find(package), std::string::npos) << depends;
+
+  ASSERT_EQ(Shell("dpkg-deb -c " + Quote(development), &files), 0);
+  for (const char* path :
+       {"./usr/lib/cmake/Pressidor/PressidorConfig.cmake", "./usr/include/pressidor/control/pressidor.h",
+        "./usr/include/pressidor/embed/page/project_page.h", "./usr/lib/pressidor/libpressidor_qt.a",
+        "./usr/lib/x86_64-linux-gnu/qt6/plugins/designer/libpressidor_designer.so",
+        "./usr/share/doc/pressidor/examples/host/main.cpp"})
+    EXPECT_NE(files.find(std::string(path) + "\n"), std::string::npos) << path;
+  std::error_code ec;
+  fs::remove_all(out_dir, ec);
+}
+
+}  // namespace

@@ -129,6 +129,8 @@ void ApplySettingsFile(MqttSettings& s, const std::string& path) {
       s.keep_alive = std::chrono::seconds(number_in(5, 65535));
     else if (key == "write_timeout_ms")
       s.write_timeout = std::chrono::milliseconds(number_in(10, 60000));
+    else if (key == "subscribe_timeout_ms")
+      s.subscribe_timeout = std::chrono::milliseconds(number_in(10, 60000));
     else if (key == "connect_timeout_ms")
       s.connect_timeout = std::chrono::milliseconds(number_in(100, 600000));
     else if (key == "reconnect_min_ms")

@@ -17,10 +17,11 @@ struct MqttSettings {
   bool tls = false;
   std::string ca_file;  // with tls: the CA certificates that sign the broker's; empty: the system's
   std::chrono::seconds keep_alive{10};
-  std::chrono::milliseconds write_timeout{2000};    // wait for the broker's acknowledgement of a write
-  std::chrono::milliseconds connect_timeout{5000};  // one attempt, from the socket to the first values
-  std::chrono::milliseconds reconnect_min{250};     // back-off after a lost connection, doubling ...
-  std::chrono::milliseconds reconnect_max{10000};   // ... up to this
+  std::chrono::milliseconds write_timeout{2000};      // wait for the broker's acknowledgement of a write
+  std::chrono::milliseconds subscribe_timeout{1000};  // a first read waits this long for its retained value
+  std::chrono::milliseconds connect_timeout{5000};    // one attempt, from the socket to the first values
+  std::chrono::milliseconds reconnect_min{250};       // back-off after a lost connection, doubling ...
+  std::chrono::milliseconds reconnect_max{10000};     // ... up to this
 };
 
 // Takes host, port and prefix from "mqtt://HOST[:PORT][/PREFIX]" or "mqtts://..." (TLS, port 8883 unless given);
@@ -30,9 +31,9 @@ void ApplyUrl(MqttSettings& settings, const std::string& url);
 bool IsMqttUrl(const std::string& url);
 
 // Reads "key = value" lines ('#' or ';' start a comment, a "[mqtt]" section header is allowed): client_id, user,
-// password, ca_file, tls (true/false), keep_alive (seconds), write_timeout_ms, connect_timeout_ms,
-// reconnect_min_ms, reconnect_max_ms. Fails 53 when the file cannot be read and 5 for an unknown key or a bad
-// value, naming the line but never its value.
+// password, ca_file, tls (true/false), keep_alive (seconds), write_timeout_ms, subscribe_timeout_ms,
+// connect_timeout_ms, reconnect_min_ms, reconnect_max_ms. Fails 53 when the file cannot be read and 5 for an unknown
+// key or a bad value, naming the line but never its value.
 void ApplySettingsFile(MqttSettings& settings, const std::string& path);
 
 // PRESSIDOR_MQTT_USER, PRESSIDOR_MQTT_PASSWORD, PRESSIDOR_MQTT_CA_FILE and PRESSIDOR_MQTT_CLIENT_ID override

@@ -2,13 +2,15 @@
 // The HMI variables on an MQTT broker, shared by several panels and a gateway to the machines.
 //
 // Each variable is a retained topic (topic_names.h) carrying {"v": value, "ts": ms} (payload.h). The service
-// keeps the last value of every variable it has heard; reads answer from there. Writes go out retained at
-// QoS 1 and return once the broker has acknowledged them. The network runs on a thread of the service's own;
-// Read and Write are for one thread, the user-interface thread, and only guard the kept values against it.
+// subscribes to a variable on its first read and keeps its value from then on (kept_values.h); it never
+// subscribes to the whole prefix, so its cost follows the variables read, not the plant. Writes go out
+// retained at QoS 1 and return once the broker has acknowledged them (write_acks.h). The network runs on a
+// thread of the service's own; Read and Write are for one thread, the user-interface thread.
 
 #include <chrono>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/hmi_variables.h"
 #include "platform/mqtt/mqtt_settings.h"
@@ -25,23 +27,32 @@ class MqttVariables : public HmiVariables {
   MqttVariables(const MqttVariables&) = delete;
   MqttVariables& operator=(const MqttVariables&) = delete;
 
-  // The kept value; fails 3146 "not connected" while the connection is down or not yet filled with the
-  // retained values, 3146 "not available" for a name never heard of (or deleted on the broker), 13 when the
-  // last message of the variable could not be read.
+  // The kept value. The first read of a name subscribes to it and waits up to the subscribe timeout for the
+  // broker's answer. Fails 3146 "not connected" at once while the connection is down; 3146 "not available"
+  // when the broker holds no value for it (or deleted it) or did not answer in time; 70 when the broker
+  // refuses the subscription (access control); 13 when its last message could not be read.
   Value Read(const std::string& name) override;
   // Publishes retained at QoS 1 and waits for the acknowledgement, then keeps the value. Fails 3146 at once while
-  // not connected (nothing is queued), 3146 when no acknowledgement comes within the write timeout (the
-  // connection is then renewed, so that the message cannot go out later), 70 when the broker refuses it (access
-  // control), 13 or 6 for a value JSON cannot carry.
+  // not connected (nothing is queued); 3146 when no acknowledgement comes within the write timeout or the
+  // connection ends first (the connection is then renewed; the message may still have reached the broker,
+  // and TakeNotices tells when it shows that it did); 70 when the broker refuses it (access control); 13 or
+  // 6 for a value JSON cannot carry.
   void Write(const std::string& name, const Value& value, std::int16_t& status) override;
 
-  // Waits until connected and filled with the retained values; false when the time ran out first.
+  // Waits until connected, with the variables read so far subscribed again; false when the time ran out first.
   bool WaitUntilReady(std::chrono::milliseconds timeout);
   bool IsReady() const;
   // How many times a connection was accepted by the broker so far.
   int Connections() const;
+  // How many variables are subscribed (or to be, on the next connection).
+  std::size_t Subscriptions() const;
+  // Writes that were reported as failed and have since been seen to reach the broker, one sentence each,
+  // since the last call; for a host to report. Each is also in the service's log.
+  std::vector<std::string> TakeNotices();
   const std::string& ClientId() const;
   const std::string& StatusTopic() const;
+  // The broker as a URL, without credentials: "mqtt://HOST:PORT".
+  const std::string& Broker() const;
 
  private:
   struct Impl;

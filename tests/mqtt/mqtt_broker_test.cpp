@@ -12,6 +12,7 @@
 #include "platform/mqtt/payload.h"
 #include "platform/mqtt/topic_names.h"
 #include "services/names.h"
+#include "tests/mqtt/plant_publisher.h"
 #include "tests/mqtt/test_broker.h"
 
 namespace pressidor::mqtt {
@@ -283,6 +284,111 @@ TEST_F(MqttBrokerTest, WrongCredentialsAreRefusedAndNeverLogged) {
   EXPECT_FALSE(Contains(log.str(), "hunter2")) << log.str();
   EXPECT_FALSE(Contains(log.str(), "right-one")) << log.str();
   EXPECT_FALSE(Contains(log.str(), "operator7")) << log.str();
+}
+
+TEST_F(MqttBrokerTest, OnlyTheVariablesReadAreSubscribedAndTheSameOnesAgainOnEveryConnection) {
+  ASSERT_TRUE(PublishRetained(broker_, VariableTopic("pressidor", kActuals), R"({"v":[1,2,3,4,5,6,7,8]})"));
+  ASSERT_TRUE(PublishRetained(broker_, VariableTopic("pressidor", kSetpoints), R"({"v":[8,7,6,5,4,3,2,1]})"));
+  auto s = Settings();
+  s.client_id = "panel-1";
+  auto v = Connect(s);
+  EXPECT_EQ(v->Read(kActuals), Ints({1, 2, 3, 4, 5, 6, 7, 8}));
+  EXPECT_EQ(FailureOf([&] { v->Read("parameter<.nirgends>"); }).number, static_cast<int>(ErrorNumber::NotAvailable));
+  EXPECT_EQ(v->Read(kActuals), Ints({1, 2, 3, 4, 5, 6, 7, 8}));  // subscribed once
+  const std::vector<std::string> once{"pressidor/sync/panel-1", VariableTopic("pressidor", kActuals),
+                                      "pressidor/var/parameter<.nirgends>"};
+  EXPECT_EQ(broker_.Subscriptions("panel-1"), once);
+  EXPECT_EQ(v->Subscriptions(), 2u);
+
+  broker_.Stop();
+  ASSERT_TRUE(Eventually([&] { return !v->IsReady(); }, 5s));
+  ASSERT_TRUE(broker_.Start());
+  ASSERT_TRUE(v->WaitUntilReady(10s));
+  // The new connection asks for the same variables before anything reads them again.
+  std::vector<std::string> twice = once;
+  twice.insert(twice.end(), once.begin(), once.end());
+  EXPECT_EQ(broker_.Subscriptions("panel-1"), twice);
+}
+
+TEST_F(MqttBrokerTest, AFreshServiceOnAPlantOfTwoThousandMachinesIsReadyAndReadsItsMachine) {
+  // 24,000 retained values, far more than the broker queues for one client by default (1,000).
+  ASSERT_TRUE(testing::PublishPlant(broker_.Port(), 1, 2000));
+  auto v = Connect();
+  const std::string m = testing::PlantDesignation(1234);
+  EXPECT_EQ(TryRead(*v, names::Maschinenbez(1234)), Value::String(m));
+  EXPECT_EQ(TryRead(*v, names::NegativeRangeFlag(1234, 8)), Value::Boolean(false));
+  EXPECT_EQ(TryRead(*v, names::ActualArray(m)), Ints({100, 101, 102, 103, 104, 105, 106, 107}));
+  EXPECT_EQ(TryRead(*v, names::LimitArray(m)), Ints({900, 901, 902, 903, 904, 905, 906, 907}));
+  EXPECT_EQ(TryRead(*v, names::SetpointArray(m)), Ints({500, 501, 502, 503, 504, 505, 506, 507}));
+  const Failure none = FailureOf([&] { v->Read(names::ChangeSignal(m)); });
+  EXPECT_EQ(none.number, static_cast<int>(ErrorNumber::NotAvailable));
+  EXPECT_TRUE(Contains(none.description, "HMI variable '" + names::ChangeSignal(m) + "' not available"))
+      << none.description;
+  EXPECT_EQ(v->Subscriptions(), 6u);
+}
+
+TEST_F(MqttBrokerTest, ARefusedSubscriptionFailsItsReadsWithTheReason) {
+  if (access(testing::kDynamicSecurity, R_OK) != 0) GTEST_SKIP() << "no " << testing::kDynamicSecurity;
+  // Anonymous clients may write every variable but subscribe only to the actual values and their own topics.
+  broker_.SetDynamicSecurity(R"({
+    "defaultACLAccess": {"publishClientSend": true, "publishClientReceive": true, "subscribe": false,
+                         "unsubscribe": true},
+    "clients": [],
+    "groups": [{"groupname": "anonymous", "roles": [{"rolename": "panel"}]}],
+    "roles": [{"rolename": "panel", "acls": [
+      {"acltype": "subscribeLiteral", "topic": ")" +
+                             VariableTopic("pressidor", kActuals) + R"(", "allow": true},
+      {"acltype": "subscribePattern", "topic": "pressidor/sync/#", "allow": true}]}],
+    "anonymousGroup": "anonymous"})");
+  broker_.Stop();
+  ASSERT_TRUE(broker_.Start());
+  ASSERT_TRUE(PublishRetained(broker_, VariableTopic("pressidor", kActuals), R"({"v":[1]})"));
+  ASSERT_TRUE(PublishRetained(broker_, VariableTopic("pressidor", kSetpoints), R"({"v":[2]})"));
+  auto v = Connect();
+  for (int i = 0; i < 2; ++i) {
+    const Failure f = FailureOf([&] { v->Read(kSetpoints); });
+    EXPECT_EQ(f.number, static_cast<int>(ErrorNumber::PermissionDenied)) << f.description;
+    EXPECT_TRUE(Contains(f.description, "Subscription to HMI variable '" + kSetpoints + "' refused by broker"))
+        << f.description;
+  }
+  EXPECT_EQ(TryRead(*v, kActuals), Ints({1}));
+  EXPECT_TRUE(v->IsReady());
+}
+
+// The broker takes the write but answers only after the service gave up on it.
+TEST_F(MqttBrokerTest, AWriteReportedAsFailedThatReachedTheBrokerIsNoticed) {
+  struct Case {
+    const char* name;
+    std::string variable;
+    bool read_before;  // subscribed, or only looked up for the check
+  };
+  auto s = Settings();
+  s.write_timeout = 300ms;
+  auto v = Connect(s);
+  for (const Case& c : {Case{"ReadVariable", kSetpoints, true}, Case{"WriteOnlyVariable", kActuals, false}}) {
+    SCOPED_TRACE(c.name);
+    ASSERT_TRUE(v->WaitUntilReady(10s));
+    if (c.read_before) FailureOf([&] { v->Read(c.variable); });
+    broker_.Pause();
+    const Failure f = FailureOf([&] { Write(*v, c.variable, Ints({4, 5, 6})); });
+    EXPECT_TRUE(Contains(f.description, "not acknowledged")) << f.description;
+    EXPECT_TRUE(Contains(f.description, "may still have reached the broker")) << f.description;
+    EXPECT_TRUE(v->TakeNotices().empty());
+    broker_.Resume();
+
+    std::vector<std::string> notices;
+    EXPECT_TRUE(Eventually([&] {
+      for (auto& n : v->TakeNotices()) notices.push_back(n);
+      return !notices.empty();
+    }));
+    ASSERT_EQ(notices.size(), 1u);
+    EXPECT_TRUE(Contains(notices[0], "'" + c.variable + "'")) << notices[0];
+    EXPECT_TRUE(Contains(notices[0], "has reached broker")) << notices[0];
+    const auto held = RetainedMessages(broker_, VariableTopic("pressidor", c.variable), 1);
+    ASSERT_EQ(held.size(), 1u);
+    EXPECT_EQ(nlohmann::json::parse(held[0].payload).at("v"), nlohmann::json::parse("[4,5,6]"));
+  }
+  EXPECT_EQ(v->Subscriptions(), 1u);  // the check of the write-only variable subscribed it for the check only
 }
 
 }  // namespace

@@ -19,6 +19,7 @@
 #include "platform/sqlite/preset_file.h"
 #include "platform/sqlite/sqlite_engine.h"
 #include "services/names.h"
+#include "tests/mqtt/plant_publisher.h"
 #include "tests/mqtt/test_broker.h"
 
 namespace pressidor::mqtt {
@@ -228,6 +229,15 @@ TEST_F(MqttComponentTest, ABrokerThatGoesAwayIsReportedAndThePageRecovers) {
   panel.page->Fußzeile_TasteClick(10);
   EXPECT_TRUE(panel.Reports().empty()) << panel.DumpReports();
   EXPECT_EQ(Outside(names::SetpointArray("A")), nlohmann::json::parse("[555,20,30,40,50,60,70,80]"));
+}
+
+TEST_F(MqttComponentTest, APageOnAPlantOfTwoThousandMachinesStartsAndRefreshesWithoutReports) {
+  ASSERT_TRUE(testing::PublishPlant(broker_.Port(), 2, 2000));  // machine 1 is "A", published by the fixture
+  Panel panel(root_, SettingsFor(broker_));
+  panel.page->Timer_Timer();
+  EXPECT_TRUE(panel.Reports().empty()) << panel.DumpReports();
+  EXPECT_EQ(panel.Dial(4, "Istwert"), Value::Integer(400));
+  EXPECT_LT(panel.broker_side->Subscriptions(), 20u);
 }
 
 }  // namespace

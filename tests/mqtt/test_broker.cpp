@@ -95,6 +95,12 @@ void TestBroker::SetAcl(const std::string& acl) {
   acl_config_ = "acl_file " + dir_ + "/acl\n";
 }
 
+void TestBroker::SetDynamicSecurity(const std::string& json) {
+  std::ofstream(dir_ + "/dynamic-security.json") << json;
+  acl_config_ =
+      std::string("plugin ") + kDynamicSecurity + "\nplugin_opt_config_file " + dir_ + "/dynamic-security.json\n";
+}
+
 bool TestBroker::RequirePassword(const std::string& user, const std::string& password) {
   const std::string file = dir_ + "/passwd";
   if (RunProgram({"/usr/bin/mosquitto_passwd", "-c", "-b", file, user, password}).exit_code != 0) return false;
@@ -121,8 +127,10 @@ bool TestBroker::Start() {
          << "listener " << port_ << " 127.0.0.1\n"
          << "allow_anonymous " << (extra_config_.empty() ? "true" : "false") << "\n"
          << "persistence false\n"
-         << "max_queued_messages 10000\n"
-         << "log_dest file " << dir_ << "/mosquitto.log\n"
+         << "log_dest file " << dir_
+         << "/mosquitto.log\n"
+         // The defaults, and every subscription: tests see which filters a client asked for.
+         << "log_type error\nlog_type warning\nlog_type notice\nlog_type information\nlog_type subscribe\n"
          << extra_config_ << acl_config_;
   }
   const int devnull = open("/dev/null", O_WRONLY);
@@ -156,6 +164,19 @@ void TestBroker::Pause() {
 
 void TestBroker::Resume() {
   if (pid_ > 0) kill(pid_, SIGCONT);
+}
+
+std::vector<std::string> TestBroker::Subscriptions(const std::string& client_id) const {
+  std::ifstream log(dir_ + "/mosquitto.log");
+  std::vector<std::string> filters;
+  const std::string head = ": " + client_id + " ";
+  for (std::string line; std::getline(log, line);) {
+    const auto at = line.find(head);
+    if (at == std::string::npos) continue;
+    const auto qos_end = line.find(' ', at + head.size());  // "<time>: <client> <qos> <filter>"
+    if (qos_end != std::string::npos && qos_end == at + head.size() + 1) filters.push_back(line.substr(qos_end + 1));
+  }
+  return filters;
 }
 
 std::string TestBroker::Url(const std::string& prefix) const {

@@ -15,6 +15,7 @@ namespace pressidor::mqtt::testing {
 inline constexpr const char* kMosquitto = "/usr/sbin/mosquitto";
 inline constexpr const char* kMosquittoPub = "/usr/bin/mosquitto_pub";
 inline constexpr const char* kMosquittoSub = "/usr/bin/mosquitto_sub";
+inline constexpr const char* kDynamicSecurity = "/usr/lib/x86_64-linux-gnu/mosquitto_dynamic_security.so";
 
 // Empty when broker and clients are installed, else what is missing.
 std::string MissingTools();
@@ -30,6 +31,9 @@ class TestBroker {
   bool RequirePassword(const std::string& user, const std::string& password);
   // From the next Start on, the access control list of mosquitto's acl_file format.
   void SetAcl(const std::string& acl);
+  // From the next Start on, mosquitto's dynamic security plugin with this configuration (JSON): unlike an
+  // acl_file, it refuses subscriptions in the SUBACK.
+  void SetDynamicSecurity(const std::string& json);
   // Starts the broker and waits until it takes connections; false after 5 s without.
   bool Start();
   void Stop();    // SIGTERM and wait: clients see their connection closed
@@ -39,6 +43,8 @@ class TestBroker {
 
   int Port() const { return port_; }
   std::string Url(const std::string& prefix = "") const;
+  // The topic filters the client subscribed to, in order, from the broker's log of this and earlier runs.
+  std::vector<std::string> Subscriptions(const std::string& client_id) const;
   const std::string& Directory() const { return dir_; }
 
  private:

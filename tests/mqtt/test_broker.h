@@ -40,6 +40,7 @@ class TestBroker {
   void Pause();   // SIGSTOP: connections stay open, nothing is answered
   void Resume();  // SIGCONT
   bool Running() const { return pid_ > 0; }
+  pid_t Pid() const { return pid_; }
 
   int Port() const { return port_; }
   std::string Url(const std::string& prefix = "") const;

@@ -12,7 +12,9 @@
 #include "platform/files/disk_file_system.h"
 #include "platform/files/log_reporter.h"
 #include "platform/files/project_directory.h"
+#include "platform/mqtt/mqtt_variables.h"
 #include "platform/mqtt/variable_service.h"
+#include "platform/qt/qt_header.h"
 #include "platform/qt/qt_picture.h"
 #include "platform/sqlite/sqlite_engine.h"
 #include "services/mglobal.h"
@@ -24,14 +26,16 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// The page's variables on a broker, with this panel's own ones kept in the local store; nullptr without a URL.
-std::unique_ptr<HmiVariables> RemoteVariables(const PanelSettings& settings, HmiVariables& local) {
-  if (settings.variables_url.empty()) return nullptr;
+constexpr const char* kBrokerSource = "HmiVariables";
+
+// The page's variables on a broker, with this panel's own ones kept in the local store; none without a URL.
+mqtt::VariableService RemoteVariables(const PanelSettings& settings, HmiVariables& local) {
+  if (settings.variables_url.empty()) return {};
   mqtt::ServiceOptions o;
   o.settings_file = settings.mqtt_settings.string();
   o.local = &local;
   if (settings.width_overridden) o.also_local = {names::kAufloesung};
-  return mqtt::MakeVariableService(settings.variables_url, o);
+  return mqtt::OpenVariableService(settings.variables_url, o);
 }
 
 std::string Designation(const std::map<std::string, Value>& variables) {
@@ -61,8 +65,8 @@ struct Panel::State {
         variables(start.variables),
         remote(RemoteVariables(settings, variables)),
         project(start.project),
-        reporters(log.string(), true),
-        platform{remote ? *remote : static_cast<HmiVariables&>(variables),
+        reporters(log.string(), true, settings.log_limits),
+        platform{remote.variables ? *remote.variables : static_cast<HmiVariables&>(variables),
                  project,
                  reporters,
                  messages,
@@ -73,7 +77,7 @@ struct Panel::State {
 
   fs::path log;
   MemoryVariables variables;
-  std::unique_ptr<HmiVariables> remote;
+  mqtt::VariableService remote;
   files::ProjectDirectory project;
   files::LogErrorReporterFactory reporters;
   qt::QtMessageBox messages;
@@ -104,7 +108,7 @@ Panel::Panel(const StartUp& start, PanelSettings settings) : s_(std::make_unique
   // On a broker the simulator runs once for all panels (pressidor-mqtt simulate), not in each of them. Here it
   // steps with the page's timer, after the page's refresh, so the demo wakes the panel no more often than the
   // page does.
-  if (settings.simulate && !s_->remote) {
+  if (settings.simulate && !s_->remote.variables) {
     SimulatorSettings once_a_second;
     once_a_second.approach = 1 - (1 - once_a_second.approach) * (1 - once_a_second.approach);  // two half-second steps
     s_->simulator = std::make_unique<MachineSimulator>(s_->variables, once_a_second);
@@ -114,7 +118,22 @@ Panel::Panel(const StartUp& start, PanelSettings settings) : s_(std::make_unique
   s_->page->SetPresetWrites(&s_->preset_writes);
   s_->messages.ShowOver(s_->page.get(), &s_->texts);
   s_->page->Initialize();
+  // The broker's state goes with the page's tick: no timer of its own.
+  if (s_->remote.broker) QObject::connect(&s_->page->Timer(), &QTimer::timeout, &s_->screen, [this] { ShowBroker(); });
+  ShowBroker();
   s_->screen.show();
+}
+
+void Panel::ShowBroker() {
+  mqtt::MqttVariables* broker = s_->remote.broker;
+  if (!broker) return;
+  if (auto* header = s_->page->Find<qt::QtHeader>("Header"))
+    header->SetStatus(broker->IsReady() ? QString()
+                                        : QString::fromStdString(s_->texts.Text(qt::texts::kHeaderNotConnected))
+                                              .arg(QString::fromStdString(broker->Broker())));
+  // A write the page was told had failed has reached the broker after all: say so where the failure stands.
+  for (const std::string& notice : broker->TakeNotices())
+    s_->module.global.errors.FehlerMelden(0, notice, kBrokerSource, "");
 }
 
 Panel::~Panel() {
@@ -187,6 +206,8 @@ int Run(int argc, char** argv) {
   settings.confirm_messages = screenshot.has_value();
   settings.variables_url = options.variables.value_or("");
   settings.mqtt_settings = options.mqtt_settings.value_or(fs::path());
+  if (options.log_size_mb) settings.log_limits.max_file_bytes = static_cast<std::size_t>(*options.log_size_mb) << 20;
+  if (options.log_files) settings.log_limits.max_files = static_cast<std::size_t>(*options.log_files);
   settings.width_overridden = options.width.has_value();
   Panel panel(start, settings);
   std::cerr << program << ": failure reports go to " << panel.LogPath().string() << "\n";

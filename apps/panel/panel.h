@@ -11,6 +11,7 @@
 #include <string>
 
 #include "apps/panel/project.h"
+#include "platform/files/log_reporter.h"
 #include "platform/memory/memory_variables.h"
 #include "platform/qt/pressidor_widget.h"
 #include "platform/qt/qt_message_box.h"
@@ -20,6 +21,7 @@ namespace pressidor::panel {
 
 struct PanelSettings {
   std::filesystem::path log;      // the error log; empty: DefaultLogPath()
+  files::LogLimits log_limits;    // its size before it rotates, and the rotated files kept
   bool confirm_messages = false;  // message boxes confirm themselves: unattended runs and tests
   bool simulate = true;           // run the machine simulator (never on a broker: the values come from there)
   std::string variables_url;      // the HMI variables on this broker; empty: in memory here
@@ -53,6 +55,9 @@ class Panel {
   QImage Render();
   // Saves Render() as a PNG; "" or why it could not.
   std::string SaveScreenshot(const std::filesystem::path& file);
+  // On a broker: the header says whether it is connected, and the error log gets the service's notices of
+  // writes reported as failed that reached the broker after all. Runs with every refresh tick.
+  void ShowBroker();
 
  private:
   struct State;

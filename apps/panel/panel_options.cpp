@@ -70,6 +70,16 @@ const std::map<std::string, Setter>& ValueOptions() {
          o.mqtt_settings = v;
          return "";
        }},
+      {"--log-size-mb",
+       [](PanelOptions& o, const std::string& v) -> std::string {
+         o.log_size_mb = WholeNumber(v, 1, 1024);
+         return o.log_size_mb ? "" : "--log-size-mb needs a size in MB from 1 to 1024, not '" + v + "'";
+       }},
+      {"--log-files",
+       [](PanelOptions& o, const std::string& v) -> std::string {
+         o.log_files = WholeNumber(v, 1, 100);
+         return o.log_files ? "" : "--log-files needs a number of files from 1 to 100, not '" + v + "'";
+       }},
       {"--screenshot",
        [](PanelOptions& o, const std::string& v) -> std::string {
          if (v.empty()) return "--screenshot needs a file name";
@@ -139,6 +149,8 @@ Options:
                       (sets "Ch-1.param_client<.arabisch>")
   --screenshot FILE   render the page after its first refresh, save it as a PNG
                       of the screen's size and exit
+  --log-size-mb N     the error log moves to NAME.1.log beyond N MB (default 4)
+  --log-files N       rotated error logs kept besides it (default 4)
   -h, --help          show this text
 )" + mqtt::VariablesOptionHelp() +
          R"(

@@ -22,6 +22,8 @@ struct PanelOptions {
   std::optional<std::filesystem::path> screenshot;  // render, save a PNG of the screen's size and exit
   std::optional<std::string> variables;             // "mqtt://HOST[:PORT][/PREFIX]": the HMI variables on a broker
   std::optional<std::filesystem::path> mqtt_settings;  // the broker's settings file
+  std::optional<int> log_size_mb;                      // the error log rotates beyond this size, 1 to 1024
+  std::optional<int> log_files;                        // rotated error logs kept, 1 to 100
   bool help = false;
 };
 

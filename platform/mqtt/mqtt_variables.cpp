@@ -1,18 +1,19 @@
 #include "platform/mqtt/mqtt_variables.h"
 
 #include <mosquitto.h>
+#include <mqtt_protocol.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
-#include <sys/socket.h>
-#include <mqtt_protocol.h>
 #include <pthread.h>
 #include <signal.h>
 #include <spdlog/spdlog.h>
+#include <sys/socket.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <condition_variable>
 #include <cstdio>
+#include <ctime>
 #include <mutex>
 #include <thread>
 
@@ -64,8 +65,16 @@ void QuickAcks(mosquitto* c) {
   if (fd >= 0) setsockopt(fd, IPPROTO_TCP, TCP_QUICKACK, &on, sizeof on);
 }
 
-std::string Seconds(Clock::duration d) {
-  return std::to_string(std::chrono::duration_cast<std::chrono::seconds>(d).count()) + " s";
+// The local time of day a steady-clock moment had, as "HH:MM:SS".
+std::string TimeOfDay(Clock::time_point at) {
+  const auto wall = std::chrono::system_clock::now() -
+                    std::chrono::duration_cast<std::chrono::system_clock::duration>(Clock::now() - at);
+  const std::time_t t = std::chrono::system_clock::to_time_t(wall);
+  std::tm local{};
+  localtime_r(&t, &local);
+  char text[16];
+  std::strftime(text, sizeof text, "%H:%M:%S", &local);
+  return text;
 }
 
 }  // namespace
@@ -132,8 +141,8 @@ struct MqttVariables::Impl {
 
   // With `m` held.
   void Notice(const WriteAcks::Arrival& a) {
-    const std::string text = "Write of HMI variable '" + a.name + "' reported as failed " +
-                             Seconds(Clock::now() - a.failed_at) + " ago has reached broker " + broker +
+    const std::string text = "Write of HMI variable '" + a.name + "' reported as failed at " + TimeOfDay(a.failed_at) +
+                             " has reached broker " + broker +
                              (a.acknowledged ? " after all (acknowledged late)" : " after all (the broker holds it)") +
                              ": its value is live";
     spdlog::warn("MQTT variables: {}", text);

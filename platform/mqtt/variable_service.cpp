@@ -32,13 +32,21 @@ MqttSettings ResolveSettings(const std::string& url, const ServiceOptions& optio
   return s;
 }
 
-std::unique_ptr<HmiVariables> MakeVariableService(const std::string& url, const ServiceOptions& options) {
+VariableService OpenVariableService(const std::string& url, const ServiceOptions& options) {
   auto service = std::make_unique<MqttVariables>(ResolveSettings(url, options));
   if (!service->WaitUntilReady(options.wait_for_broker))
     spdlog::warn("MQTT variables: {} not reached yet; reads and writes fail until it is", url);
+  VariableService opened;
+  opened.broker = service.get();
   if (options.local)
-    return std::make_unique<audit::PanelVariables>(*options.local, std::move(service), options.also_local);
-  return service;
+    opened.variables = std::make_unique<audit::PanelVariables>(*options.local, std::move(service), options.also_local);
+  else
+    opened.variables = std::move(service);
+  return opened;
+}
+
+std::unique_ptr<HmiVariables> MakeVariableService(const std::string& url, const ServiceOptions& options) {
+  return OpenVariableService(url, options).variables;
 }
 
 std::string VariablesOptionHelp() {
@@ -46,7 +54,7 @@ std::string VariablesOptionHelp() {
          "                        HMI variables on an MQTT broker (mqtts:// for TLS; port 1883 or 8883,\n"
          "                        prefix \"pressidor\" by default)\n"
          "  --mqtt-settings FILE  broker settings: client_id, user, password, ca_file, tls, keep_alive,\n"
-         "                        write_timeout_ms (or PRESSIDOR_MQTT_SETTINGS=FILE)\n"
+         "                        write_timeout_ms, subscribe_timeout_ms (or PRESSIDOR_MQTT_SETTINGS=FILE)\n"
          "Environment: PRESSIDOR_MQTT_USER, PRESSIDOR_MQTT_PASSWORD, PRESSIDOR_MQTT_CA_FILE and\n"
          "PRESSIDOR_MQTT_CLIENT_ID override the settings file.\n";
 }

@@ -28,8 +28,18 @@ struct ServiceOptions {
 // prefix, environment over file for the rest. Fails 5 for a bad URL or settings, 53 for an unreadable file.
 MqttSettings ResolveSettings(const std::string& url, const ServiceOptions& options = {});
 
+class MqttVariables;
+
+// The variables for the page, and their broker side for a host that shows the connection's state.
+struct VariableService {
+  std::unique_ptr<HmiVariables> variables;
+  MqttVariables* broker = nullptr;  // owned by `variables`
+};
+
 // "mqtt://HOST[:PORT][/PREFIX]" or "mqtts://...": the service on that broker. Fails like ResolveSettings;
 // never for an unreachable broker.
+VariableService OpenVariableService(const std::string& url, const ServiceOptions& options = {});
+// OpenVariableService's variables alone.
 std::unique_ptr<HmiVariables> MakeVariableService(const std::string& url, const ServiceOptions& options = {});
 
 // The lines a program's --help shows for the option and the environment; no value of a setting appears in them.

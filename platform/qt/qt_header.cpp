@@ -21,10 +21,14 @@ QRect TextArea(const QRect& r) {
   return r.adjusted(m, 0, -m, 0);
 }
 
+// A warning on the header's dark blue, readable from across the machine.
+const QColor kStatusAmber(255, 196, 0);
+
 }  // namespace
 
 struct QtHeader::State {
   QString designation;
+  QString status;
   QString clock_text;
   std::function<QDateTime()> clock = [] { return QDateTime::currentDateTime(); };
 };
@@ -44,6 +48,14 @@ void QtHeader::SetDesignation(const QString& text) {
 }
 
 QString QtHeader::Designation() const { return s_->designation; }
+
+void QtHeader::SetStatus(const QString& text) {
+  if (text == s_->status) return;
+  s_->status = text;
+  update();
+}
+
+QString QtHeader::Status() const { return s_->status; }
 
 void QtHeader::SetClock(std::function<QDateTime()> clock) {
   s_->clock = std::move(clock);
@@ -86,6 +98,10 @@ void QtHeader::paintEvent(QPaintEvent* event) {
   p.drawText(text_area, Qt::AlignLeft | Qt::AlignAbsolute | Qt::AlignVCenter, s_->designation);
   p.setFont(HeaderFont(font(), r.height(), false));
   p.drawText(text_area, Qt::AlignRight | Qt::AlignAbsolute | Qt::AlignVCenter, s_->clock_text);
+  if (!s_->status.isEmpty()) {
+    p.setPen(kStatusAmber);
+    p.drawText(text_area, Qt::AlignHCenter | Qt::AlignVCenter, s_->status);
+  }
 }
 
 }  // namespace pressidor::qt

@@ -1,6 +1,7 @@
 #pragma once
 // Header (KelvoHeader.Header): the machine's designation on the left, date and time on the right,
-// the time advancing with the site's tick.
+// the time advancing with the site's tick; between them a status line of the host's (the broker not
+// connected, say), empty by default.
 
 #include <QDateTime>
 #include <QWidget>
@@ -20,6 +21,9 @@ class QtHeader : public QWidget, public Header, public ChildCore, public Follows
   // The component does not tell the header its machine; the host does.
   void SetDesignation(const QString& text);
   QString Designation() const;
+  // The host's status line; "" shows none.
+  void SetStatus(const QString& text);
+  QString Status() const;
   // The clock the header shows; the system clock unless replaced (tests, screenshots).
   void SetClock(std::function<QDateTime()> clock);
   // Date and time as shown now.

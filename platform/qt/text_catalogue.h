@@ -88,6 +88,8 @@ inline constexpr DialogText kFieldLevelRequired{"Sollwert.LevelRequired", "Acces
 inline constexpr DialogText kFieldNoPreset{"Sollwert.NoPreset", "No preset for this gauge"};
 // The message box's button.
 inline constexpr DialogText kMessageOk{"MessageBox.OK", "OK"};
+// The header's status line when the variables' broker is not connected.
+inline constexpr DialogText kHeaderNotConnected{"Header.NotConnected", "Broker %1 not connected"};
 
 // Every one of them, for a project's check that its languages have them all.
 inline constexpr DialogText kAll[] = {kKeypadEnter,        kKeypadEsc,
@@ -99,7 +101,7 @@ inline constexpr DialogText kAll[] = {kKeypadEnter,        kKeypadEsc,
                                       kBoundsNotANumber,   kBoundsSetpointOutside,
                                       kBoundsSaved,        kBoundsNotSaved,
                                       kFieldLevelRequired, kFieldNoPreset,
-                                      kMessageOk};
+                                      kMessageOk,          kHeaderNotConnected};
 }  // namespace texts
 
 // A child that shows catalogue texts; the container asks it to look them up again after a language change.

@@ -77,6 +77,15 @@ const OptionCase kCases[] = {
        EXPECT_EQ(o.mqtt_settings, "/etc/p.json");
      }},
     {"VariablesOnlyOverMqtt", {"--variables", "http://plant"}, "--variables needs mqtt://", NoCheck},
+    {"LogLimits",
+     {"--log-size-mb", "8", "--log-files=2"},
+     "",
+     [](const PanelOptions& o) {
+       EXPECT_EQ(o.log_size_mb, 8);
+       EXPECT_EQ(o.log_files, 2);
+     }},
+    {"LogSizeZero", {"--log-size-mb", "0"}, "--log-size-mb needs a size in MB from 1 to 1024", NoCheck},
+    {"LogFilesBeyondAHundred", {"--log-files", "101"}, "--log-files needs a number of files from 1 to 100", NoCheck},
 };
 
 class OptionsTest : public ::testing::TestWithParam<OptionCase> {};
@@ -98,7 +107,7 @@ INSTANTIATE_TEST_SUITE_P(CommandLine, OptionsTest, ::testing::ValuesIn(kCases),
 TEST(HelpText, NamesEveryOption) {
   const std::string help = HelpText("pressidor-panel");
   for (const char* option : {"--project", "--machine", "--level", "--width", "--language", "--screenshot",
-                             "--variables", "--mqtt-settings", "--help"})
+                             "--variables", "--mqtt-settings", "--log-size-mb", "--log-files", "--help"})
     EXPECT_NE(help.find(option), std::string::npos) << option;
 }
 

@@ -19,6 +19,7 @@
 #include "platform/failure.h"
 #include "platform/sqlite/preset_file.h"
 #include "platform/sqlite/preset_query.h"
+#include "platform/sqlite/preset_store.h"
 #include "platform/sqlite/sqlite_connection.h"
 #include "platform/sqlite/sqlite_engine.h"
 
@@ -137,57 +138,31 @@ CsvRows ParseRows(const std::string& text, const std::string& csv_name) {
   return out;
 }
 
-void Open(sqlite::Connection& c, const std::string& path, int flags) {
-  c.path = path;
-  c.busy_timeout_ms = sqlite::kDefaultBusyTimeoutMs;
-  const int rc = sqlite3_open_v2(path.c_str(), &c.db, flags, nullptr);
-  if (rc != SQLITE_OK) c.FailWith(rc, "Could not open the preset database");
-  sqlite3_busy_timeout(c.db, c.busy_timeout_ms);
-  sqlite3_db_config(c.db, SQLITE_DBCONFIG_TRUSTED_SCHEMA, 0, nullptr);
-  sqlite3_db_config(c.db, SQLITE_DBCONFIG_DEFENSIVE, 1, nullptr);
+Value CellValue(const Cell& cell) {
+  switch (cell.kind) {
+    case Cell::Kind::Null: return Value::Null();
+    case Cell::Kind::Integer:
+      if (cell.integer >= INT32_MIN && cell.integer <= INT32_MAX)
+        return Value::Long(static_cast<std::int32_t>(cell.integer));
+      return Value::Double(static_cast<double>(cell.integer));
+    case Cell::Kind::Real: return Value::Double(cell.real);
+    case Cell::Kind::Text: return Value::String(cell.text);
+  }
+  return Value::Null();
 }
 
-// Inserts the rows inside the transaction the caller holds; throws ToolError with the line of a row that fails.
-void InsertRows(sqlite::Connection& c, const CsvRows& rows, const std::string& csv_name) {
-  const sqlite::TableInfo table = sqlite::ReadTableInfo(c.db, c.path, c.busy_timeout_ms);
-  std::string names, params;
-  for (std::size_t f = 0; f < rows.columns.size(); ++f) {
-    const int i = table.Find(kPresetColumns[rows.columns[f]].name);
-    names += (f ? ", " : "") + sqlite::QuoteName(table.columns[static_cast<std::size_t>(i)]);
-    params += (f ? ", ?" : "?") + std::to_string(f + 1);
-  }
-  sqlite::Statement insert =
-      sqlite::Statement::Prepare(c, "INSERT INTO PRESET_DEFS (" + names + ") VALUES (" + params + ")",
-                                 "Could not add rows to the preset database");
+// The rows in one transaction, the table first when create_table; ToolError with the line of a row that fails.
+void StoreRows(sqlite::Connection& c, const CsvRows& rows, const std::string& csv_name, bool create_table) {
+  std::vector<sqlite::PresetCells> cells;
   for (const CsvRows::Row& row : rows.rows) {
-    insert.Reset();
-    for (std::size_t f = 0; f < row.cells.size(); ++f) {
-      const Cell& cell = row.cells[f];
-      const int i = static_cast<int>(f + 1);
-      switch (cell.kind) {
-        case Cell::Kind::Null: sqlite3_bind_null(insert.get(), i); break;
-        case Cell::Kind::Integer: sqlite3_bind_int64(insert.get(), i, cell.integer); break;
-        case Cell::Kind::Real: sqlite3_bind_double(insert.get(), i, cell.real); break;
-        case Cell::Kind::Text:
-          sqlite3_bind_text(insert.get(), i, cell.text.data(), static_cast<int>(cell.text.size()), SQLITE_TRANSIENT);
-          break;
-      }
-    }
-    if (sqlite3_step(insert.get()) != SQLITE_DONE)
-      throw ToolError(csv_name + ": " + rows.unit + " " + std::to_string(row.line) + ": " + sqlite3_errmsg(c.db) +
-                      "; nothing was written");
+    sqlite::PresetCells& out = cells.emplace_back();
+    for (const Cell& cell : row.cells) out.push_back(CellValue(cell));
   }
-}
-
-void StoreRows(sqlite::Connection& c, const CsvRows& rows, const std::string& csv_name, const char* schema) {
-  c.Exec("BEGIN IMMEDIATE", "Could not start writing to the preset database");
   try {
-    if (schema) c.Exec(schema, "Could not create the table in");
-    if (!rows.columns.empty()) InsertRows(c, rows, csv_name);
-    c.Exec("COMMIT", "Could not store the rows in the preset database");
-  } catch (...) {
-    sqlite3_exec(c.db, "ROLLBACK", nullptr, nullptr, nullptr);
-    throw;
+    sqlite::StorePresetRows(c, rows.columns, cells, create_table);
+  } catch (const sqlite::RowRefused& refused) {
+    throw ToolError(csv_name + ": " + rows.unit + " " + std::to_string(rows.rows.at(refused.row).line) + ": " +
+                    refused.engine_message + "; nothing was written");
   }
 }
 
@@ -229,8 +204,8 @@ void WritePresetDatabase(const std::string& path, const PresetRows& rows, const 
   try {
     {
       sqlite::Connection c;
-      Open(c, temp, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
-      StoreRows(c, rows, csv_name, sqlite::kPresetSchemaSql);
+      sqlite::OpenPresetFile(c, temp, true);
+      StoreRows(c, rows, csv_name, true);
     }
     fs::rename(temp, path);
   } catch (...) {
@@ -243,8 +218,8 @@ int ImportCsv(const std::string& path, const std::string& csv_text, const std::s
   const CsvRows rows = ParseRows(csv_text, csv_name);
   sqlite::CheckPresetFile(path);
   sqlite::Connection c;
-  Open(c, path, SQLITE_OPEN_READWRITE);
-  StoreRows(c, rows, csv_name, nullptr);
+  sqlite::OpenPresetFile(c, path, false);
+  StoreRows(c, rows, csv_name, false);
   return static_cast<int>(rows.rows.size());
 }
 

@@ -23,6 +23,7 @@
 #include "platform/memory/memory_variables.h"
 #include "platform/recording/recording_platform.h"
 #include "platform/sqlite/preset_file.h"
+#include "platform/sqlite/preset_store.h"
 #include "platform/sqlite/sqlite_engine.h"
 
 namespace pressidor::run {
@@ -61,51 +62,11 @@ void WriteFile(const fs::path& path, const std::string& bytes) {
 
 // The preset database as the panel's engine expects it, rows stored in the given order.
 void CreatePresetDatabase(const fs::path& path, const std::vector<PresetRow>& rows) {
-  fs::create_directories(path.parent_path());
-  sqlite3* db = nullptr;
-  auto fail = [&](const std::string& what) {
-    const std::string message = what + " " + path.string() + ": " + (db ? sqlite3_errmsg(db) : "out of memory");
-    sqlite3_close(db);
-    throw std::runtime_error(message);
-  };
-  if (sqlite3_open_v2(path.string().c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) != SQLITE_OK)
-    fail("cannot create");
-  std::string sql = std::string("BEGIN;\n") + sqlite::kPresetSchemaSql;
-  if (sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr) != SQLITE_OK) fail("cannot create the table in");
-  std::string insert = "INSERT INTO PRESET_DEFS (";
-  std::string marks;
-  for (std::size_t i = 0; i < sqlite::kPresetColumns.size(); ++i) {
-    insert += std::string(i ? ", " : "") + sqlite::kPresetColumns[i].name;
-    marks += i ? ", ?" : "?";
+  try {
+    sqlite::CreatePresetDatabaseFile(path.string(), rows);
+  } catch (const Failure& f) {
+    throw std::runtime_error(f.description);
   }
-  insert += ") VALUES (" + marks + ")";
-  sqlite3_stmt* st = nullptr;
-  if (sqlite3_prepare_v2(db, insert.c_str(), -1, &st, nullptr) != SQLITE_OK) fail("cannot insert into");
-  for (const PresetRow& row : rows) {
-    for (std::size_t i = 0; i < row.size(); ++i) {
-      const Value& v = row[i];
-      const int k = static_cast<int>(i) + 1;
-      switch (v.kind()) {
-        case Value::Kind::String: sqlite3_bind_text(st, k, v.RawString().c_str(), -1, SQLITE_TRANSIENT); break;
-        case Value::Kind::Boolean:
-        case Value::Kind::Byte:
-        case Value::Kind::Integer:
-        case Value::Kind::Long: sqlite3_bind_int64(st, k, static_cast<sqlite3_int64>(v.RawNumber())); break;
-        case Value::Kind::Single:
-        case Value::Kind::Double: sqlite3_bind_double(st, k, v.RawNumber()); break;
-        default: sqlite3_bind_null(st, k); break;
-      }
-    }
-    if (sqlite3_step(st) != SQLITE_DONE) {
-      sqlite3_finalize(st);
-      fail("cannot insert a row into");
-    }
-    sqlite3_reset(st);
-    sqlite3_clear_bindings(st);
-  }
-  sqlite3_finalize(st);
-  if (sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK) fail("cannot store");
-  sqlite3_close(db);
 }
 
 // Every row of PRESET_DEFS in key order with all its columns; null without the file.

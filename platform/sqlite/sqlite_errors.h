@@ -22,6 +22,7 @@ enum DatabaseError : std::int32_t {
   kNotABookmark = 3159,
   kFieldNotUpdatable = 3164,
   kRecordDeleted = 3167,
+  kDatabaseExists = 3204,
   kLocked = 3260,
   kItemNotFound = 3265,
   kUnrecognizedFormat = 3343,

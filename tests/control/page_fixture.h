@@ -17,6 +17,7 @@
 #include "platform/files/project_directory.h"
 #include "platform/recording/recording_platform.h"
 #include "platform/sqlite/preset_file.h"
+#include "platform/sqlite/preset_store.h"
 #include "platform/sqlite/sqlite_engine.h"
 #include "services/names.h"
 
@@ -82,32 +83,10 @@ struct PageFixture : ::testing::Test {
     rec.files().SetBackend(&disk);
     rec.database().SetEngine(&engine);
     if (!ini.empty()) std::ofstream(project / "Pressidor" / "Pressidor.ini", std::ios::binary) << ini;
-    sqlite3* db = nullptr;
-    ASSERT_EQ(SQLITE_OK, sqlite3_open(DbPath().c_str(), &db));
-    ASSERT_EQ(SQLITE_OK, sqlite3_exec(db, sqlite::kPresetSchemaSql, nullptr, nullptr, nullptr));
-    sqlite3_stmt* st = nullptr;
-    ASSERT_EQ(SQLITE_OK,
-              sqlite3_prepare_v2(db,
-                                 "INSERT INTO PRESET_DEFS (machine_type, var_name, offset_or_bitno, abs_max, "
-                                 "abs_min, Max, Min, Pass) VALUES (?,?,?,?,?,?,?,?)",
-                                 -1, &st, nullptr));
-    for (const PresetRow& r : rows) {
-      const Value* cols[] = {&r.machine_type, &r.var_name, &r.offset_or_bitno, &r.abs_max, &r.abs_min, &r.max,
-                             &r.min,          &r.pass};
-      for (int i = 0; i < 8; ++i) {
-        const Value& v = *cols[i];
-        if (v.IsEmpty() || v.IsNull())
-          sqlite3_bind_null(st, i + 1);
-        else if (v.kind() == Value::Kind::String)
-          sqlite3_bind_text(st, i + 1, v.RawString().c_str(), -1, SQLITE_TRANSIENT);
-        else
-          sqlite3_bind_double(st, i + 1, v.RawNumber());
-      }
-      ASSERT_EQ(SQLITE_DONE, sqlite3_step(st));
-      sqlite3_reset(st);
-    }
-    sqlite3_finalize(st);
-    sqlite3_close(db);
+    std::vector<sqlite::PresetCells> cells;
+    for (const PresetRow& r : rows)
+      cells.push_back({r.machine_type, r.var_name, r.offset_or_bitno, r.abs_max, r.abs_min, r.max, r.min, r.pass});
+    sqlite::CreatePresetDatabaseFile(DbPath(), cells);
   }
   std::string DbPath() const { return (project / "Pressidor" / "Pressidor.mdb").string(); }
 

@@ -2,7 +2,6 @@
 // away under a running page.
 
 #include <gtest/gtest.h>
-#include <sqlite3.h>
 
 #include <filesystem>
 #include <fstream>
@@ -17,6 +16,7 @@
 #include "platform/mqtt/topic_names.h"
 #include "platform/recording/recording_platform.h"
 #include "platform/sqlite/preset_file.h"
+#include "platform/sqlite/preset_store.h"
 #include "platform/sqlite/sqlite_engine.h"
 #include "services/names.h"
 #include "tests/mqtt/plant_publisher.h"
@@ -125,17 +125,12 @@ class MqttComponentTest : public ::testing::Test {
 
   // Every gauge of machine "A" editable from -100 to 1000 at access level 0.
   void MakePresets() {
-    sqlite3* db = nullptr;
-    ASSERT_EQ(SQLITE_OK, sqlite3_open((root_ / "Pressidor" / "Pressidor.mdb").c_str(), &db));
-    ASSERT_EQ(SQLITE_OK, sqlite3_exec(db, sqlite::kPresetSchemaSql, nullptr, nullptr, nullptr));
-    for (int i = 0; i < 8; ++i) {
-      const std::string sql =
-          "INSERT INTO PRESET_DEFS (machine_type, var_name, offset_or_bitno, abs_max, abs_min, Max, "
-          "Min, Pass) VALUES ('A', '" +
-          names::SetpointArray("A") + "', " + std::to_string(i) + ", 1000, -100, 1000, -100, 0)";
-      ASSERT_EQ(SQLITE_OK, sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr));
-    }
-    sqlite3_close(db);
+    std::vector<sqlite::PresetCells> rows;
+    for (int i = 0; i < 8; ++i)
+      rows.push_back({Value::String("A"), Value::String(names::SetpointArray("A")), Value::Integer(i),
+                      Value::Integer(1000), Value::Integer(-100), Value::Integer(1000), Value::Integer(-100),
+                      Value::Integer(0)});
+    sqlite::CreatePresetDatabaseFile((root_ / "Pressidor" / "Pressidor.mdb").string(), rows);
   }
 
   // The gateway's side: machine "A" and the plant parameters, as retained values.

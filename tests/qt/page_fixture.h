@@ -24,6 +24,7 @@
 #include "platform/recording/recorder.h"
 #include "platform/recording/recording_reporter.h"
 #include "platform/sqlite/preset_file.h"
+#include "platform/sqlite/preset_store.h"
 #include "platform/sqlite/sqlite_engine.h"
 #include "services/names.h"
 
@@ -128,19 +129,12 @@ class Page {
   }
 
   void CreateDatabase() {
-    std::filesystem::create_directories(root_ / "Pressidor");
-    sqlite3* db = nullptr;
-    sqlite3_open(database().c_str(), &db);
-    sqlite3_exec(db, sqlite::kPresetSchemaSql, nullptr, nullptr, nullptr);
-    const std::string var = names::SetpointArray(kMachine);
-    for (int g = 0; g < 8; ++g) {
-      const std::string sql =
-          "INSERT INTO PRESET_DEFS (machine_type, var_name, offset_or_bitno, abs_max, abs_min, "
-          "Max, Min, Pass) VALUES ('A', '" +
-          var + "', " + std::to_string(g) + ", 1000, 0, 900, 100, " + std::to_string(g == 5 ? 3 : 1) + ")";
-      sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr);
-    }
-    sqlite3_close(db);
+    std::vector<sqlite::PresetCells> rows;
+    for (int g = 0; g < 8; ++g)
+      rows.push_back({Value::String(kMachine), Value::String(names::SetpointArray(kMachine)), Value::Integer(g),
+                      Value::Integer(1000), Value::Integer(0), Value::Integer(900), Value::Integer(100),
+                      Value::Integer(g == 5 ? 3 : 1)});
+    sqlite::CreatePresetDatabaseFile(database(), rows);
   }
 
   void DefineVariables(const PageOptions& o) {

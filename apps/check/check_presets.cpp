@@ -31,7 +31,8 @@ class RowCheck {
   RowCheck(const Project& p, Findings& f, std::string file) : project_(p), findings_(f), file_(std::move(file)) {}
 
   void Row(Recordset& rs) {
-    ++row_;
+    // The row's key, as pressidor-presets lists it; a database made from the CSV numbers its rows from 1.
+    row_ = static_cast<int>(sqlite::BookmarkKey(rs.Bookmark()));
     where_ = "row " + std::to_string(row_);
     const Value type = rs.Field("machine_type");
     if (type.kind() != Value::Kind::String) {

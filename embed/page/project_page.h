@@ -11,7 +11,7 @@
 //   page->Variables().Update(name, ...);  // the host feeds the in-process store
 //
 // Changing a property while the page stands builds it anew, since the page reads the machine once at
-// start-up.
+// start-up. Failure reports go to $XDG_STATE_HOME/pressidor/page.log (else ~/.local/state/pressidor/page.log).
 
 #include <QString>
 #include <QWidget>
@@ -62,8 +62,8 @@ class ProjectPage : public QWidget {
   // Why the page could not be built; "" while it stands or before the first try.
   QString error() const;
 
-  // The in-process store the page reads and writes (with a broker, the panel's own variables). Valid while
-  // the page stands; the host may change values from any thread.
+  // The in-process store the page reads and writes (with a broker, the panel's own variables); the host may
+  // change values from any thread. Fails 424 while the page does not stand.
   MemoryVariables& Variables();
   // The page itself, nullptr while it does not stand.
   qt::PressidorWidget* Page();

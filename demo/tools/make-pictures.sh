@@ -1,7 +1,7 @@
 #!/bin/sh
 # Draws the demo project's pictures into demo/Standard/ with ImageMagick.
-# Run from anywhere: demo/tools/make-pictures.sh. The output is committed, so only
-# run it again after changing a drawing here.
+# Run from anywhere: demo/tools/make-pictures.sh [backgrounds]. The output is committed, so only
+# run it again after changing a drawing here; "backgrounds" draws only the page backdrops.
 #
 # Key pictures are icons on a transparent ground, about 60 % of the footer's height
 # so that the key's text still fits beneath them (footer 108 px high at 1280,
@@ -117,15 +117,30 @@ draw_machine() {  # draw_machine FILE SIZE LETTER: a press frame with the machin
     -stroke none $(letter "$3" 110 white -120+20)
 }
 
-# The page's backdrop: calm brushed steel round the page grey, so that the labels' grey ground sits quietly
-# on it, a shade darker towards the footer. Few colours keep the uncompressed BMP small.
+# The page's backdrop: calm brushed steel round the page grey, so that the labels' text sits quietly on it, a
+# shade darker towards the footer. The design's white heading gets a dark band of its own (from 1560 to
+# 2235 twips, where the frame begins: y 104 to 149 at 1280) that keeps it above 4.5:1 against its ground,
+# with a light line where the band meets the page. Few colours keep the uncompressed BMP small.
+band='#23303E'   # heading band: white on it is 12:1
 background() {
   width=$1 height=$2
+  top=$((1560 * height / 15360)) bottom=$((2235 * height / 15360 - 1))
   convert -seed 1 -size "${width}x${height}" gradient:'#C8C9CA-#B8BABC' \
     \( -size "${width}x${height}" xc:gray50 +noise Gaussian -colorspace Gray -motion-blur 0x40+0 -level 30%,70% \) \
     -compose Mathematics -define compose:args=0,0.12,1,-0.06 -composite \
-    -dither FloydSteinberg -colors 64 -compress None BMP3:"$out/service_$width.bmp"
+    -fill "$band" -draw "rectangle 0,$top $((width - 1)),$bottom" \
+    -fill '#8A96A3' -draw "rectangle 0,$bottom $((width - 1)),$bottom" \
+    -dither FloydSteinberg -colors 64 -type Palette -compress None BMP3:"$out/service_$width.bmp"
 }
+
+# "backgrounds" draws only the backdrops.
+if [ "${1:-all}" = backgrounds ]; then
+  background 800 600
+  background 1024 768
+  background 1280 1024
+  echo "backgrounds written to $out"
+  exit 0
+fi
 
 for r in 800 1024 1280; do
   s=$(icon_size "$r")

@@ -50,15 +50,11 @@ Qt::LayoutDirection LabelDirection(int alignment) { return alignment >= 3 ? Qt::
 
 struct QtLanguageLabel::State {
   State(const TextCatalogue& t, const ChildDesign& d)
-      : texts(t),
-        text(QString::fromUtf8(d.text ? d.text : "")),
-        text_colour(d.fore_colour),
-        back_colour(d.back_colour) {}
+      : texts(t), text(QString::fromUtf8(d.text ? d.text : "")), text_colour(d.fore_colour) {}
   const TextCatalogue& texts;
   std::string key;
   QString text;
   Colour text_colour;
-  Colour back_colour;
   std::int16_t alignment = 0;
 };
 
@@ -120,8 +116,9 @@ Colour QtLanguageLabel::TextColor() const { return s_->text_colour; }
 std::string QtLanguageLabel::TextKey() const { return s_->key; }
 
 void QtLanguageLabel::paintEvent(QPaintEvent*) {
+  // Transparent, as a VWSIndex label with BackStyle 0: the page's surface (its grey, or the background
+  // picture that gives the white heading its dark band) shows through.
   QPainter p(this);
-  p.fillRect(rect(), ToQColor(s_->back_colour));
   p.setPen(ToQColor(s_->text_colour));
   p.setFont(font());
   p.setLayoutDirection(LabelDirection(s_->alignment));

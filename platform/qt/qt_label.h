@@ -1,5 +1,6 @@
 #pragma once
-// Language label (VWSIndex): shows the catalogue text of its text key, or the key when the catalogue has none.
+// Language label (VWSIndex): shows the catalogue text of its text key, or the key when the catalogue has none,
+// on no ground of its own: what lies beneath it on the page shows through.
 
 #include <QWidget>
 #include <memory>

@@ -85,15 +85,15 @@ const Case kCases[] = {
      Severity::Error,
      {"Standard/F_Exit_800.gif: exit key at width 800", "cannot be read"}},
     {"BackgroundMissingWhileUnused",
-     [](const DemoCopy& d) { fs::remove(d / "Standard/service_1024.bmp"); },
-     Severity::Warning,
-     {"Standard/service_1024.bmp: background at width 1024", "missing"}},
-    {"BackgroundMissingWhileShown",
      [](const DemoCopy& d) {
        fs::remove(d / "Standard/service_1024.bmp");
-       Replace(d, "variables.json", "\"Ch-1.param_client<.hintergrundgrafik>\": false",
-               "\"Ch-1.param_client<.hintergrundgrafik>\": true");
+       Replace(d, "variables.json", "\"Ch-1.param_client<.hintergrundgrafik>\": true",
+               "\"Ch-1.param_client<.hintergrundgrafik>\": false");
      },
+     Severity::Warning,
+     {"Standard/service_1024.bmp: background at width 1024", "missing"}},
+    {"BackgroundMissingWhileShown",  // the demo shows its background
+     [](const DemoCopy& d) { fs::remove(d / "Standard/service_1024.bmp"); },
      Severity::Error,
      {"Standard/service_1024.bmp: background at width 1024", "missing"}},
     // Texts.
@@ -346,6 +346,8 @@ TEST_F(CheckTest, CommandLine) {
 
   // --errors-only leaves the warnings out but keeps the status they do not change.
   fs::remove(demo_ / "Standard/service_800.bmp");
+  Replace(demo_, "variables.json", "\"Ch-1.param_client<.hintergrundgrafik>\": true",
+          "\"Ch-1.param_client<.hintergrundgrafik>\": false");
   EXPECT_EQ(Run({demo_.Root().string()}, &out), 0);
   EXPECT_NE(out.find("warning: "), std::string::npos) << out;
   EXPECT_EQ(Run({"--errors-only", demo_.Root().string()}, &out, &err), 0);

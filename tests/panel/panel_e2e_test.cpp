@@ -5,6 +5,8 @@
 
 #include <QPushButton>
 #include <QTest>
+#include <cmath>
+#include <map>
 #include <memory>
 
 #include "apps/panel/panel.h"
@@ -247,8 +249,37 @@ TEST_P(DemoStartTest, StartsCleanWithEveryPicture) {
     const std::string source = Footer().PictureSource(key);
     EXPECT_TRUE(std::filesystem::is_regular_file(source)) << "key " << key << ": " << source;
   }
-  EXPECT_EQ(pictures, 10);  // all but key 8, which machine A does not use
+  EXPECT_EQ(pictures, 9);  // all but key 8, which machine A does not use, and key 4, the service key of level 5
   EXPECT_EQ(panel->Render().size(), panel->Screen().size());
+}
+
+// WCAG's relative luminance of an sRGB colour.
+double Luminance(const QColor& c) {
+  auto linear = [](int v) {
+    const double s = v / 255.0;
+    return s <= 0.04045 ? s / 12.92 : std::pow((s + 0.055) / 1.055, 2.4);
+  };
+  return 0.2126 * linear(c.red()) + 0.7152 * linear(c.green()) + 0.0722 * linear(c.blue());
+}
+
+TEST_P(DemoStartTest, TheWhiteHeadingStandsOutFromItsGround) {
+  PanelOptions options;
+  options.width = GetParam().width;
+  options.language = GetParam().language;
+  Start(options);
+  WaitForRefresh();
+  auto& heading = Child<QtLanguageLabel>("\u00dcberschrift");
+  ASSERT_EQ(heading.TextColor(), kWhite);
+  const QImage shown = panel->Render();
+  // The ground is the colour most of the heading's pixels have.
+  std::map<QRgb, int> counts;
+  const QRect r = heading.geometry();
+  for (int y = r.top(); y <= r.bottom(); ++y)
+    for (int x = r.left(); x <= r.right(); ++x) ++counts[shown.pixel(x, y)];
+  const auto ground =
+      std::max_element(counts.begin(), counts.end(), [](const auto& a, const auto& b) { return a.second < b.second; });
+  const double contrast = 1.05 / (Luminance(QColor(ground->first)) + 0.05);
+  EXPECT_GE(contrast, 4.5) << QColor(ground->first).name().toStdString();
 }
 
 const DemoCase kDemoCases[] = {

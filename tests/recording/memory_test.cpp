@@ -123,7 +123,7 @@ TEST(DemoVariables, HoldTheWholeCatalogueForBothMachines) {
                                   names::kArabisch, names::kHintergrundgrafik, names::kMaschinenanzahl})
     EXPECT_EQ(values.count(name), 1u) << name;
   EXPECT_EQ(values.at(names::kAktuelleMaschine), Value::Integer(1));
-  EXPECT_EQ(values.at(names::kPasswort), Value::Integer(5));
+  EXPECT_EQ(values.at(names::kPasswort), Value::Integer(2));  // an operator; the technician logs in
   EXPECT_EQ(values.at(names::kAufloesung), Value::Integer(1280));
   EXPECT_EQ(values.at(names::kMaschinenanzahl), Value::Integer(2));
   EXPECT_EQ(values.at(names::kArabisch), Value::Boolean(false));

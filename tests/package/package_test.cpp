@@ -40,12 +40,16 @@ int Shell(const std::string& command, std::string* out = nullptr) {
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
-// The share of pixels of the page's grey in the image's left part, where the page stands.
+// The share of pixels of the page's ground in the image's left part, where the page stands: its grey, or the
+// light steel of the demo's background picture around it.
 double PageGreyShare(const QImage& image, int width) {
   int grey = 0, all = 0;
   for (int y = 0; y < image.height(); y += 4)
-    for (int x = 0; x < std::min(width, image.width()); x += 4, ++all)
-      grey += image.pixelColor(x, y) == QColor(0xC0, 0xC0, 0xC0);
+    for (int x = 0; x < std::min(width, image.width()); x += 4, ++all) {
+      const QColor c = image.pixelColor(x, y);
+      grey +=
+          std::abs(c.red() - c.green()) <= 6 && std::abs(c.green() - c.blue()) <= 6 && c.red() >= 150 && c.red() <= 215;
+    }
   return all ? static_cast<double>(grey) / all : 0;
 }
 

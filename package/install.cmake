@@ -81,8 +81,22 @@ if(man_pages)
   install(FILES ${man_pages} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1 COMPONENT runtime)
 endif()
 
-# The demo project with the preset database the build made from its CSV.
-install(DIRECTORY demo/ DESTINATION ${PRESSIDOR_DEMODIR} COMPONENT runtime PATTERN tools EXCLUDE)
+# The demo project, with a preset database made afresh from its CSV: the one in the source tree may hold
+# bounds someone saved while trying the demo.
+install(DIRECTORY demo/ DESTINATION ${PRESSIDOR_DEMODIR} COMPONENT runtime
+        PATTERN tools EXCLUDE PATTERN "Pressidor.mdb*" EXCLUDE)
+if(TARGET pressidor-presets AND EXISTS ${CMAKE_SOURCE_DIR}/demo/Pressidor/presets.csv)
+  set(demo_database ${CMAKE_BINARY_DIR}/package/demo/Pressidor.mdb)
+  add_custom_command(
+    OUTPUT ${demo_database}
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_BINARY_DIR}/package/demo
+    COMMAND pressidor-presets create --replace ${demo_database} ${CMAKE_SOURCE_DIR}/demo/Pressidor/presets.csv
+    DEPENDS pressidor-presets ${CMAKE_SOURCE_DIR}/demo/Pressidor/presets.csv
+    COMMENT "The demo's preset database for the package"
+    VERBATIM)
+  add_custom_target(pressidor_package_demo_database ALL DEPENDS ${demo_database})
+  install(FILES ${demo_database} DESTINATION ${PRESSIDOR_DEMODIR}/Pressidor COMPONENT runtime)
+endif()
 install(FILES README.md DESTINATION ${PRESSIDOR_DOCDIR} COMPONENT runtime)
 # The systemd unit example and whatever else deploy/ holds for panel PCs.
 if(EXISTS ${CMAKE_SOURCE_DIR}/deploy)

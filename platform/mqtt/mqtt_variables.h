@@ -5,7 +5,8 @@
 // subscribes to a variable on its first read and keeps its value from then on (kept_values.h); it never
 // subscribes to the whole prefix, so its cost follows the variables read, not the plant. Writes go out
 // retained at QoS 1 and return once the broker has acknowledged them (write_acks.h). The network runs on a
-// thread of the service's own; Read and Write are for one thread, the user-interface thread.
+// thread of the service's own (broker_connection.h); Read and Write are for one thread, the user-interface
+// thread.
 
 #include <chrono>
 #include <memory>

@@ -1,0 +1,426 @@
+#include "platform/mqtt/broker_connection.h"
+
+#include <mqtt_protocol.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <pthread.h>
+#include <signal.h>
+#include <spdlog/spdlog.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cstdio>
+#include <ctime>
+
+#include "platform/mqtt/topic_names.h"
+
+namespace pressidor::mqtt {
+
+namespace {
+
+using Clock = BrokerConnection::Clock;
+
+// The network thread's longest sleep in the library. Packets of the broker and every send of another thread
+// wake it; the sleep bounds only how soon it notices a renewal or a timeout.
+constexpr int kLoopWaitMs = 1000;
+constexpr auto kOrderlyStopTime = std::chrono::milliseconds(1000);
+// Subscriptions per chunk: the retained values of one chunk stay far below a broker's queue for one client
+// (mosquitto's max_queued_messages is 1000 by default).
+constexpr std::size_t kChunkSize = 100;
+// How long a write reported as failed is watched for a sign that it reached the broker after all.
+constexpr auto kInDoubtFor = std::chrono::minutes(10);
+constexpr std::size_t kMaxNotices = 100;
+// MQTT 5 reason codes from 0x80 on are refusals; a 3.1.1 SUBACK refuses with 0x80.
+constexpr int kFirstRefusal = 0x80;
+
+void InitialiseLibrary() {
+  static std::once_flag once;
+  std::call_once(once, [] { mosquitto_lib_init(); });
+}
+
+std::string GeneratedClientId() {
+  static std::atomic<int> counter{0};
+  char host[64] = {};
+  if (gethostname(host, sizeof host - 1) != 0 || !host[0]) std::snprintf(host, sizeof host, "host");
+  return "pressidor-" + std::string(host) + "-" + std::to_string(getpid()) + "-" + std::to_string(++counter);
+}
+
+// The broker sends a subscription's answer as several small packets; with Nagle's algorithm on its side each
+// waits for our acknowledgement of the one before, which the kernel delays by up to 40 ms. A first read would
+// wait that long for nothing, so acknowledge at once (Linux forgets the setting, hence once per wait).
+void QuickAcks(mosquitto* c) {
+  const int fd = mosquitto_socket(c);
+  const int on = 1;
+  if (fd >= 0) setsockopt(fd, IPPROTO_TCP, TCP_QUICKACK, &on, sizeof on);
+}
+
+// The local time of day a steady-clock moment had, as "HH:MM:SS".
+std::string TimeOfDay(Clock::time_point at) {
+  const auto wall = std::chrono::system_clock::now() -
+                    std::chrono::duration_cast<std::chrono::system_clock::duration>(Clock::now() - at);
+  const std::time_t t = std::chrono::system_clock::to_time_t(wall);
+  std::tm local{};
+  localtime_r(&t, &local);
+  char text[16];
+  std::strftime(text, sizeof text, "%H:%M:%S", &local);
+  return text;
+}
+
+MqttSettings WithClientId(MqttSettings s) {
+  if (s.client_id.empty()) s.client_id = GeneratedClientId();
+  return s;
+}
+
+}  // namespace
+
+BrokerConnection::BrokerConnection(MqttSettings settings)
+    : s(WithClientId(std::move(settings))),
+      status_topic(mqtt::StatusTopic(s.prefix, s.client_id)),
+      sync_topic(s.prefix + "/sync/" + EncodeTopicLevel(s.client_id)),
+      broker(std::string(s.tls ? "mqtts://" : "mqtt://") + s.host + ":" + std::to_string(s.port)) {}
+
+void BrokerConnection::Start() {
+  InitialiseLibrary();
+  network_ = std::thread([this] { Run(); });
+}
+
+void BrokerConnection::Stop() {
+  if (!network_.joinable()) return;
+  {
+    std::lock_guard lock(m);
+    stopping = true;
+    cv.notify_all();
+  }
+  // Any send wakes the network thread from the library's wait; a marker of no chunk is ignored when it returns.
+  {
+    std::lock_guard cl(client_mutex);
+    bool up;
+    {
+      std::lock_guard lock(m);
+      up = accepted && client;
+    }
+    int mid = 0;
+    if (up && mosquitto_publish(client, &mid, sync_topic.c_str(), 4, "stop", kQos, false) == MOSQ_ERR_SUCCESS) {
+      std::lock_guard lock(m);
+      acks.Own(mid);
+    }
+  }
+  network_.join();
+}
+
+void BrokerConnection::Notice(const WriteAcks::Arrival& a) {
+  const std::string text = "Write of HMI variable '" + a.name + "' reported as failed at " + TimeOfDay(a.failed_at) +
+                           " has reached broker " + broker +
+                           (a.acknowledged ? " after all (acknowledged late)" : " after all (the broker holds it)") +
+                           ": its value is live";
+  spdlog::warn("MQTT variables: {}", text);
+  if (notices.size() < kMaxNotices) notices.push_back(text);
+}
+
+void BrokerConnection::NotConnected() const {
+  Fail(ErrorNumber::NotAvailable, "HMI variables not connected (broker " + broker + ")", kVariablesSource);
+}
+
+void BrokerConnection::Run() {
+  // libmosquitto writes with write(2): a broker that went away must give EPIPE, not end the panel.
+  sigset_t pipe;
+  sigemptyset(&pipe);
+  sigaddset(&pipe, SIGPIPE);
+  pthread_sigmask(SIG_BLOCK, &pipe, nullptr);
+
+  auto backoff = s.reconnect_min;
+  bool quiet = false;  // log only the first failed attempt of a series
+  while (true) {
+    const bool served = RunOneConnection(quiet);
+    std::unique_lock lock(m);
+    if (stopping) break;
+    if (served)
+      backoff = s.reconnect_min, quiet = false;
+    else
+      quiet = true;
+    cv.wait_for(lock, backoff, [&] { return stopping; });
+    if (stopping) break;
+    if (!served) backoff = std::min(backoff * 2, s.reconnect_max);
+  }
+}
+
+bool BrokerConnection::RunOneConnection(bool quiet) {
+  mosquitto* c = mosquitto_new(s.client_id.c_str(), true, this);
+  if (!c) {
+    spdlog::error("MQTT variables: cannot create a client for {}", broker);
+    return false;
+  }
+  mosquitto_threaded_set(c, true);
+  // MQTT 5, so that a write the broker refuses (access control) is told apart from a taken one.
+  mosquitto_int_option(c, MOSQ_OPT_PROTOCOL_VERSION, MQTT_PROTOCOL_V5);
+  mosquitto_int_option(c, MOSQ_OPT_TCP_NODELAY, 1);
+  if (!s.user.empty()) mosquitto_username_pw_set(c, s.user.c_str(), s.password.empty() ? nullptr : s.password.c_str());
+  mosquitto_will_set(c, status_topic.c_str(), 7, "offline", kQos, true);
+  if (s.tls) {
+    const int rc = mosquitto_tls_set(c, s.ca_file.empty() ? nullptr : s.ca_file.c_str(),
+                                     s.ca_file.empty() ? "/etc/ssl/certs" : nullptr, nullptr, nullptr, nullptr);
+    if (rc != MOSQ_ERR_SUCCESS) {
+      spdlog::error("MQTT variables: TLS set-up failed: {}", mosquitto_strerror(rc));
+      mosquitto_destroy(c);
+      return false;
+    }
+  }
+  mosquitto_connect_callback_set(
+      c, [](mosquitto* c, void* self, int rc) { static_cast<BrokerConnection*>(self)->OnConnect(c, rc); });
+  mosquitto_disconnect_callback_set(
+      c, [](mosquitto*, void* self, int) { static_cast<BrokerConnection*>(self)->OnDisconnect(); });
+  mosquitto_message_callback_set(c, [](mosquitto*, void* self, const mosquitto_message* msg) {
+    static_cast<BrokerConnection*>(self)->OnMessage(msg);
+  });
+  mosquitto_publish_v5_callback_set(c, [](mosquitto*, void* self, int mid, int reason, const mosquitto_property*) {
+    static_cast<BrokerConnection*>(self)->OnPublish(mid, reason);
+  });
+  mosquitto_subscribe_callback_set(c, [](mosquitto*, void* self, int mid, int count, const int* granted) {
+    static_cast<BrokerConnection*>(self)->OnSubscribe(mid, count, granted);
+  });
+
+  {
+    std::lock_guard cl(client_mutex);
+    client = c;
+  }
+  std::uint64_t my_generation;
+  {
+    std::lock_guard lock(m);
+    renew = false;
+    quiet_attempt = quiet;
+    my_generation = ++generation;
+  }
+
+  bool served = false;  // accepted, and its markers came back
+  const auto deadline = Clock::now() + s.connect_timeout;
+  int rc = mosquitto_connect_async(c, s.host.c_str(), s.port, static_cast<int>(s.keep_alive.count()));
+  if (rc != MOSQ_ERR_SUCCESS) {
+    if (!quiet) spdlog::warn("MQTT variables: cannot reach {}: {}", broker, mosquitto_strerror(rc));
+  } else {
+    while (true) {
+      {
+        std::lock_guard lock(m);
+        served = served || Synced();
+        if (stopping || renew) break;
+        const auto now = Clock::now();
+        if (!Synced() && now > deadline) {
+          if (!quiet) spdlog::warn("MQTT variables: no answer from {} within {} ms", broker, s.connect_timeout.count());
+          break;
+        }
+        if (accepted && Awaiting() && now - chunk_sent > s.connect_timeout) {
+          spdlog::warn("MQTT variables: {} did not answer a subscription within {} ms; renewing the connection", broker,
+                       s.connect_timeout.count());
+          break;
+        }
+        acks.Expire(now - kInDoubtFor);
+      }
+      SendChunk();
+      QuickAcks(c);
+      rc = mosquitto_loop(c, kLoopWaitMs, 1);
+      if (rc != MOSQ_ERR_SUCCESS) {
+        std::lock_guard lock(m);
+        served = served || Synced();
+        if (served)
+          spdlog::warn("MQTT variables: connection to {} lost: {}", broker, mosquitto_strerror(rc));
+        else if (!quiet && rc != MOSQ_ERR_CONN_REFUSED)  // a refusal was logged with its reason
+          spdlog::warn("MQTT variables: cannot reach {}: {}", broker, mosquitto_strerror(rc));
+        break;
+      }
+    }
+    bool stop_in_order;
+    {
+      std::lock_guard lock(m);
+      stop_in_order = stopping && accepted && generation == my_generation;
+    }
+    if (stop_in_order) OrderlyStop(c);
+  }
+  {
+    std::lock_guard lock(m);
+    Lost();
+  }
+  {
+    std::lock_guard cl(client_mutex);
+    client = nullptr;
+  }
+  // Destroying the client drops whatever it still holds unacknowledged, so nothing is replayed on the next one.
+  mosquitto_destroy(c);
+  return served;
+}
+
+void BrokerConnection::OrderlyStop(mosquitto* c) {
+  int mid = 0;
+  if (mosquitto_publish(c, &mid, status_topic.c_str(), 7, "offline", kQos, true) == MOSQ_ERR_SUCCESS) {
+    {
+      std::lock_guard lock(m);
+      offline_mid = mid;
+      offline_acked = false;
+    }
+    const auto until = Clock::now() + kOrderlyStopTime;
+    while (Clock::now() < until) {
+      {
+        std::lock_guard lock(m);
+        if (offline_acked) break;
+      }
+      if (mosquitto_loop(c, 50, 1) != MOSQ_ERR_SUCCESS) break;
+    }
+  }
+  mosquitto_disconnect(c);
+  for (int i = 0; i < 10 && mosquitto_loop(c, 50, 1) == MOSQ_ERR_SUCCESS; ++i) {
+    std::lock_guard lock(m);
+    if (!accepted) break;
+  }
+}
+
+void BrokerConnection::Lost() {
+  accepted = false;
+  acks.ConnectionLost();
+  chunk.clear();
+  cv.notify_all();
+}
+
+void BrokerConnection::SendChunk() {
+  std::lock_guard cl(client_mutex);
+  std::vector<std::string> names;
+  std::string token;
+  {
+    std::lock_guard lock(m);
+    if (!accepted || !client || Awaiting()) return;
+    if (sent_marker > 0 && !kept.HasUnsent()) return;
+    const std::uint64_t marker = ++sent_marker;
+    names = kept.TakeChunk(kChunkSize, marker);
+    chunk = names;
+    chunk_sent = Clock::now();
+    token = std::to_string(generation) + ":" + std::to_string(marker);
+  }
+  std::vector<std::string> topics;
+  topics.reserve(names.size());
+  for (const auto& n : names) topics.push_back(VariableTopic(s.prefix, n));
+  std::vector<char*> filters;
+  for (auto& t : topics) filters.push_back(t.data());
+  int rc = MOSQ_ERR_SUCCESS;
+  if (!filters.empty())
+    rc = mosquitto_subscribe_multiple(client, nullptr, static_cast<int>(filters.size()), filters.data(), kQos, 0,
+                                      nullptr);
+  int mid = 0;
+  if (rc == MOSQ_ERR_SUCCESS)
+    rc = mosquitto_publish(client, &mid, sync_topic.c_str(), static_cast<int>(token.size()), token.data(), kQos, false);
+  std::lock_guard lock(m);
+  if (rc == MOSQ_ERR_SUCCESS) {
+    acks.Own(mid);
+    return;
+  }
+  if (accepted)
+    spdlog::warn("MQTT variables: cannot subscribe on {}: {}; renewing the connection", broker, mosquitto_strerror(rc));
+  renew = true;
+  accepted = false;
+  cv.notify_all();
+}
+
+void BrokerConnection::OnConnect(mosquitto* c, int rc) {
+  if (rc != 0) {
+    std::lock_guard lock(m);
+    if (!quiet_attempt)
+      spdlog::warn("MQTT variables: {} refused the connection: {}", broker, mosquitto_reason_string(rc));
+    renew = true;
+    return;
+  }
+  {
+    std::lock_guard lock(m);
+    ++connections;
+    kept.Restart();
+    // What the broker holds for a write in doubt shows whether it arrived.
+    for (const auto& name : acks.InDoubt()) kept.WantOnce(name);
+    sent_marker = 0;
+    chunk.clear();
+    announced = false;
+  }
+  int online_mid = 0, subscribe_mid = 0;
+  mosquitto_publish(c, &online_mid, status_topic.c_str(), 6, "online", kQos, true);
+  mosquitto_subscribe(c, &subscribe_mid, sync_topic.c_str(), kQos);
+  std::lock_guard lock(m);
+  acks.Own(online_mid);
+  sync_mid = subscribe_mid;
+  // Only now may other threads send chunks: their markers must come after the sync subscription.
+  accepted = true;
+  cv.notify_all();
+}
+
+void BrokerConnection::OnDisconnect() {
+  std::lock_guard lock(m);
+  renew = true;
+  Lost();
+}
+
+void BrokerConnection::OnMessage(const mosquitto_message* msg) {
+  const std::string topic = msg->topic ? msg->topic : "";
+  const auto* bytes = static_cast<const char*>(msg->payload);
+  const std::size_t length = msg->payloadlen > 0 ? static_cast<std::size_t>(msg->payloadlen) : 0;
+  if (topic == sync_topic) {
+    const std::string token(bytes, length);
+    const auto colon = token.find(':');
+    std::lock_guard lock(m);
+    if (!accepted || colon == std::string::npos || token.substr(0, colon) != std::to_string(generation)) return;
+    const std::uint64_t marker = std::strtoull(token.c_str() + colon + 1, nullptr, 10);
+    if (marker > sent_marker) return;
+    kept.MarkerReturned(marker);
+    if (!Awaiting()) chunk.clear();
+    if (Ready() && !announced) {
+      announced = true;
+      spdlog::info("MQTT variables: connected to {} as '{}', {} variables subscribed", broker, s.client_id,
+                   kept.Size());
+    }
+    cv.notify_all();
+    return;
+  }
+  const auto name = VariableOfTopic(s.prefix, topic);
+  if (!name) return;
+  KeptValues::Message message = KeptValues::Decode(bytes, length);
+  std::lock_guard lock(m);
+  if (acks.IsInDoubt(*name))
+    if (const auto arrival = acks.Heard(*name, std::string(bytes, length))) Notice(*arrival);
+  if (message.unreadable && kept.Wanted(*name) && kept.Find(*name).state != KeptValues::State::Unreadable)
+    spdlog::warn("MQTT variables: unreadable message for '{}': {}", *name, message.why);
+  if (kept.Take(*name, std::move(message))) cv.notify_all();
+}
+
+void BrokerConnection::OnPublish(int mid, int reason) {
+  std::lock_guard lock(m);
+  if (mid == offline_mid) {
+    offline_acked = true;
+    return;
+  }
+  bool own = false;
+  const auto arrival = acks.Acknowledged(mid, reason, kept.Changes(), &own);
+  if (own && reason >= kFirstRefusal)
+    spdlog::warn("MQTT variables: {} refused the status or sync message: {}", broker, mosquitto_reason_string(reason));
+  if (arrival) Notice(*arrival);
+  cv.notify_all();
+}
+
+void BrokerConnection::OnSubscribe(int mid, int count, const int* granted) {
+  std::lock_guard lock(m);
+  if (mid == sync_mid) {
+    if (count > 0 && granted[0] >= kFirstRefusal) {
+      // Without its markers the service cannot tell a missing value from a late one: stay unconnected.
+      if (!quiet_attempt)
+        spdlog::error("MQTT variables: {} refused the subscription to {}: {}", broker, sync_topic,
+                      mosquitto_reason_string(granted[0]));
+      quiet_attempt = true;
+      accepted = false;
+      renew = true;
+      cv.notify_all();
+    }
+    return;
+  }
+  // Any other SUBACK answers the one chunk awaited.
+  for (int i = 0; i < count && static_cast<std::size_t>(i) < chunk.size(); ++i)
+    if (granted[i] >= kFirstRefusal) {
+      spdlog::error("MQTT variables: {} refused the subscription to '{}': {}", broker, chunk[i],
+                    mosquitto_reason_string(granted[i]));
+      kept.Refuse(chunk[i], granted[i]);
+    }
+  cv.notify_all();
+}
+
+}  // namespace pressidor::mqtt

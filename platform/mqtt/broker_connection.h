@@ -1,0 +1,103 @@
+#pragma once
+// The MQTT variables' side of the network (mqtt_variables.h): a thread of its own that connects, reconnects
+// with back-off, subscribes in chunks and takes the broker's packets through libmosquitto's callbacks, and
+// the state it shares with Read and Write on the user-interface thread.
+//
+// Two locks. `m` guards every field from it down to `client_mutex`; a callback takes only `m`.
+// `client_mutex` keeps `client` alive while another thread sends on it, and keeps each chunk of
+// subscriptions and its marker together on the wire; it is never taken with `m` held nor in a callback,
+// because libmosquitto may hold its own locks around a callback while a sender waits for them.
+
+#include <mosquitto.h>
+
+#include <chrono>
+#include <condition_variable>
+#include <cstdint>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/mqtt/kept_values.h"
+#include "platform/mqtt/mqtt_settings.h"
+#include "platform/mqtt/write_acks.h"
+
+namespace pressidor::mqtt {
+
+inline constexpr const char* kVariablesSource = "HmiVariables";
+inline constexpr int kQos = 1;
+inline constexpr std::size_t kMaxPayloadBytes = 1 << 20;  // a message beyond this is no variable of ours
+
+class BrokerConnection {
+ public:
+  using Clock = std::chrono::steady_clock;
+
+  // Names the client ("pressidor-" + host + process + counter unless the settings give one); starts nothing.
+  explicit BrokerConnection(MqttSettings settings);
+  ~BrokerConnection() { Stop(); }
+  BrokerConnection(const BrokerConnection&) = delete;
+  BrokerConnection& operator=(const BrokerConnection&) = delete;
+
+  // Starts the network thread.
+  void Start();
+  // Publishes "offline", disconnects in order and ends the network thread (at most about a second); nothing
+  // when it is not running.
+  void Stop();
+
+  // Sends the next chunk of subscriptions with its marker unless one is awaited (the first marker of a
+  // connection goes even without subscriptions: it proves the sync topic). From any thread, no lock held.
+  void SendChunk();
+
+  // With `m` held.
+  bool Awaiting() const { return sent_marker > kept.Answered(); }
+  bool Synced() const { return accepted && kept.Answered() > 0; }
+  bool Ready() const { return accepted && kept.Refilled(); }
+  // Says that a write in doubt reached the broker: in the log and for TakeNotices.
+  void Notice(const WriteAcks::Arrival& arrival);
+
+  [[noreturn]] void NotConnected() const;
+
+  const MqttSettings s;
+  const std::string status_topic, sync_topic;
+  const std::string broker;  // "mqtt://HOST:PORT", for messages
+
+  mutable std::mutex m;
+  std::condition_variable cv;  // any change below
+  bool stopping = false;
+  bool accepted = false;         // the broker accepted the current client, whose markers come back to it
+  bool renew = false;            // the current client must go
+  bool quiet_attempt = false;    // an attempt after a failed one: its refusal was logged already
+  bool announced = false;        // the current connection's readiness was logged
+  std::uint64_t generation = 0;  // counts clients; a Read or Write that saw another one started fails
+  int connections = 0;           // accepted by the broker so far
+  int offline_mid = -1;
+  bool offline_acked = false;
+  int sync_mid = -1;  // the SUBACK of the sync topic; every other SUBACK is the awaited chunk's
+  // The chunk whose marker is awaited: at most one at a time, so that a SUBACK can only be its own.
+  std::uint64_t sent_marker = 0;
+  std::vector<std::string> chunk;
+  Clock::time_point chunk_sent;
+  KeptValues kept;
+  WriteAcks acks;
+  std::vector<std::string> notices;
+
+  std::mutex client_mutex;
+  mosquitto* client = nullptr;
+
+ private:
+  void Run();
+  // One client from connecting to its end; true when it was accepted and its markers came back.
+  bool RunOneConnection(bool quiet);
+  void OrderlyStop(mosquitto* c);
+  void Lost();  // with `m` held
+
+  void OnConnect(mosquitto* c, int rc);
+  void OnDisconnect();
+  void OnMessage(const mosquitto_message* msg);
+  void OnPublish(int mid, int reason);
+  void OnSubscribe(int mid, int count, const int* granted);
+
+  std::thread network_;
+};
+
+}  // namespace pressidor::mqtt

@@ -9,6 +9,7 @@
 
 #include "platform/mqtt/mqtt_variables.h"
 #include "services/names.h"
+#include "tests/mqtt/plant_publisher.h"
 #include "tests/mqtt/test_broker.h"
 
 namespace pressidor::mqtt {
@@ -44,6 +45,22 @@ constexpr const char* kPlant = R"({
   "Ch1.B_T_pressidor<.mB_druk_soll>": [450, 700, 320, 50, 650, 150, 800, 85],
   "Ch-1.param_client<.arabisch>": false
 })";
+
+// Whether a machine's actual values have come near its setpoints.
+bool NearSetpoints(MqttVariables& v, const std::string& machine) {
+  try {
+    const Value actual = v.Read(names::ActualArray(machine));
+    const Value setpoint = v.Read(names::SetpointArray(machine));
+    for (int g = 0; g < 8; ++g) {
+      // Gauge 8 of A works in -100 to 0; its actual stays there even for a setpoint of 40.
+      const double target = machine == "A" && g == 6 ? 40 : ToDouble(setpoint.At(g));
+      if (std::abs(ToDouble(actual.At(g)) - target) > 15) return false;
+    }
+    return true;
+  } catch (const Failure&) {
+    return false;
+  }
+}
 
 class MqttToolTest : public ::testing::Test {
  protected:
@@ -119,21 +136,7 @@ TEST_F(MqttToolTest, SimulatorMovesActualsAndItsStatusGoesOfflineWhenKilled) {
   }));
 
   auto v = Watch();
-  const auto near_setpoints = [&](const std::string& machine) {
-    try {
-      const Value actual = v->Read(names::ActualArray(machine));
-      const Value setpoint = v->Read(names::SetpointArray(machine));
-      for (int g = 0; g < 8; ++g) {
-        // Gauge 8 of A works in -100 to 0; its actual stays there even for a setpoint of 40.
-        const double target = machine == "A" && g == 6 ? 40 : ToDouble(setpoint.At(g));
-        if (std::abs(ToDouble(actual.At(g)) - target) > 15) return false;
-      }
-      return true;
-    } catch (const Failure&) {
-      return false;
-    }
-  };
-  EXPECT_TRUE(Eventually([&] { return near_setpoints("A") && near_setpoints("B"); }, 15s));
+  EXPECT_TRUE(Eventually([&] { return NearSetpoints(*v, "A") && NearSetpoints(*v, "B"); }, 15s));
   for (int i = 0; i < 20; ++i) {
     const double gauge8 = ToDouble(v->Read(names::ActualArray("A")).At(7));
     EXPECT_GE(gauge8, -100);
@@ -146,6 +149,21 @@ TEST_F(MqttToolTest, SimulatorMovesActualsAndItsStatusGoesOfflineWhenKilled) {
     const auto m = RetainedMessages(broker_, status, 1);
     return m.size() == 1 && m[0].payload == "offline";
   }));
+}
+
+TEST_F(MqttToolTest, TheSimulatorStartsBesideAPlantOfTwoThousandOtherMachines) {
+  ASSERT_EQ(PublishDemo().exit_code, 0);
+  // 24,000 retained values the simulator's two machines do not need, far beyond the broker's queue per client.
+  ASSERT_TRUE(testing::PublishPlant(broker_.Port(), 3, 2000));
+  ChildProcess sim({kTool, "simulate", "--broker", broker_.Url(), "--interval-ms", "20"},
+                   {"PRESSIDOR_MQTT_CLIENT_ID=simulator-2"});
+  ASSERT_TRUE(sim.Started());
+  auto v = Watch();
+  EXPECT_TRUE(Eventually([&] { return NearSetpoints(*v, "A") && NearSetpoints(*v, "B"); }, 15s));
+  // It asked for the variables of A and B, not for the plant.
+  const auto asked = broker_.Subscriptions("simulator-2");
+  EXPECT_LT(asked.size(), 30u);
+  for (const auto& filter : asked) EXPECT_EQ(filter.find_first_of("+#"), std::string::npos) << filter;
 }
 
 }  // namespace

@@ -34,7 +34,7 @@ class Children {
   std::array<std::unique_ptr<Tacho>, kSlots> tacho_;
   std::array<std::unique_ptr<Sollwert>, kSlots> sollwert_;
   std::array<std::unique_ptr<LanguageLabel>, kSlots> einheit_, beschriftung_, beschriftungGrenzwert_;
-  std::array<std::unique_ptr<Feld>, 3> feld_;
+  std::array<std::unique_ptr<Feld>, kFrameLines> feld_;
   std::unique_ptr<Header> header_;
   std::unique_ptr<LanguageLabel> überschrift_;
   std::unique_ptr<Fußzeile> fußzeile_;

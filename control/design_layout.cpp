@@ -1,5 +1,11 @@
 #include "control/design_layout.h"
 
+#include <cassert>
+#include <set>
+#include <utility>
+
+#include "control/state.h"
+
 namespace pressidor {
 
 namespace {
@@ -61,7 +67,7 @@ struct Slot {
 
 // Slot 1 top left, 2 top right, 3 bottom left, 4 bottom right. The unit label of slot 3 stands at 8340,
 // not 8190 as in slot 1, and the right captions are wider: both as the page has always been laid out.
-constexpr Slot kSlots[4] = {
+constexpr Slot kSlotRows[kSlots] = {
     {135, 2445, 9000, 1410, 3015, 8, 1395, 7290, 6870, 7275, 0, 8190, 7290},
     {9720, 2445, 9300, 10995, 3015, 9, 10980, 7290, 16455, 7275, 2, 17670, 7290},
     {135, 8160, 9000, 1410, 8730, 10, 1395, 13005, 6870, 12990, 1, 8340, 13005},
@@ -70,6 +76,18 @@ constexpr Slot kSlots[4] = {
 
 constexpr const char* kFieldVariables[4] = {"Ch-1.intern_v<.i1_01>", "Ch-1.intern_v<.i1_02>", "Ch-1.intern_v<.i1_03>",
                                             "Ch-1.intern_v<.i1_04>"};
+
+// Every row names an element its kind has (1 to 4 in a slot array, 1 to 3 frame lines, 0 for a single child),
+// and no element twice: the page fills its children from the rows without checking.
+[[maybe_unused]] bool RowsFitTheChildren(const std::vector<ChildDesign>& rows) {
+  std::set<std::pair<ChildKind, int>> seen;
+  for (const ChildDesign& d : rows) {
+    const int elements = ElementsOf(d.kind);
+    const bool fits = elements == 1 ? d.index == 0 : d.index >= 1 && d.index <= elements;
+    if (!fits || !seen.insert({d.kind, d.index}).second) return false;
+  }
+  return true;
+}
 
 std::vector<ChildDesign> Build() {
   std::vector<ChildDesign> rows;
@@ -85,7 +103,7 @@ std::vector<ChildDesign> Build() {
   rows.push_back(Frame(2, 120, 7920, 9255, 135, 13, true, false, true, true));
   rows.push_back(Frame(3, 9480, 7920, 9615, 135, 14, false, true, true, true));
   for (int k = 1; k <= 4; ++k) {
-    const Slot& s = kSlots[k - 1];
+    const Slot& s = kSlotRows[k - 1];
     rows.push_back(Label(ChildKind::Beschriftung, "Beschriftung", k, s.caption_left, s.caption_top, s.caption_width,
                          540, "Beschriftung"));
     ChildDesign tacho = Row(ChildKind::Tacho, "Tacho", k, "Tacho", s.tacho_left, s.tacho_top, 6585, 4155, s.tacho_tab);
@@ -111,8 +129,21 @@ std::vector<ChildDesign> Build() {
 
 }  // namespace
 
+int ElementsOf(ChildKind kind) {
+  switch (kind) {
+    case ChildKind::Beschriftung:
+    case ChildKind::Tacho:
+    case ChildKind::BeschriftungGrenzwert:
+    case ChildKind::Sollwert:
+    case ChildKind::Einheit: return kSlots;
+    case ChildKind::Feld: return kFrameLines;
+    default: return 1;
+  }
+}
+
 const std::vector<ChildDesign>& DesignLayout() {
   static const std::vector<ChildDesign> rows = Build();
+  assert(RowsFitTheChildren(rows));
   return rows;
 }
 

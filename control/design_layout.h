@@ -23,6 +23,9 @@ inline constexpr float kReliefBottomTwips = 13695;
 inline constexpr float kLeftColumnDialogRightTwips = 9615;
 inline constexpr float kRightColumnDialogLeftTwips = 9600;
 
+// How many elements a kind of child has: kSlots for the slot arrays, 3 frame lines, 1 for a single child.
+int ElementsOf(ChildKind kind);
+
 // All rows in creation order: Header, Überschrift, Fußzeile, Eingabemaske, IniEingabe, Feld 1-3, then the
 // five slot arrays element by element, and the language selector.
 const std::vector<ChildDesign>& DesignLayout();

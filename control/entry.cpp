@@ -28,7 +28,7 @@ bool MayEditBounds(const State& st, int slot) noexcept {
   return st.ServiceMode && st.PasswordLevel == kHighestAccessLevel && gauge && gauge->Loaded;
 }
 
-// Both flags are read, as the classic And evaluates both sides; a failing read fails the whole test.
+// Both flags are read, as a classic And does (procedure.h).
 bool NeitherDialogOpen(Children& c) {
   const bool mask = c.eingabemaske().Aktiv();
   const bool ini = c.iniEingabe().Aktiv();

@@ -11,7 +11,7 @@ void Pressidor::Fußzeile_TasteClick(std::int16_t Taste) noexcept {
   switch (Taste) {
     case 4:
       if (p.test([&] {
-            // Both flags are read whatever the first gives, as the classic And does.
+            // Both flags are read, as a classic And does (procedure.h).
             const bool ini = c.iniEingabe().Aktiv();
             const bool mask = c.eingabemaske().Aktiv();
             return !ini && !mask && !st.ConfirmPending;

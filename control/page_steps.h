@@ -29,7 +29,8 @@ bool MayEdit(const State& st, int slot) noexcept;
 // Whether the bounds and access level of the gauge shown in slot 1 to 4 may be edited: service mode at level 5,
 // on a gauge whose preset was loaded whole; false when it cannot be told.
 bool MayEditBounds(const State& st, int slot) noexcept;
-// The dialogs' and fields' state tests; each reads every flag it names and fails when one read fails.
+// The dialogs' and fields' state tests; each reads every flag it names, as a classic And does (procedure.h),
+// and fails when one read fails.
 bool NeitherDialogOpen(Children& c);
 bool MaskClosedAndFieldEnabled(Children& c, std::int16_t index);
 

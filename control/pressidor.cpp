@@ -23,6 +23,7 @@ void Create(std::unique_ptr<T>& slot, Make&& make) {
 Pressidor::Pressidor(Module& module, Container& container, ChildFactory& factory)
     : module_(module), container_(container) {
   Children& c = children_;
+  // The rows fit the arrays (DesignLayout asserts it), so an element is taken without a check.
   for (const ChildDesign& d : DesignLayout()) {
     const auto k = static_cast<std::size_t>(d.index > 0 ? d.index - 1 : 0);
     switch (d.kind) {
@@ -31,14 +32,14 @@ Pressidor::Pressidor(Module& module, Container& container, ChildFactory& factory
       case ChildKind::Fußzeile: Create(c.fußzeile_, [&] { return factory.CreateFußzeile(d); }); break;
       case ChildKind::Eingabemaske: Create(c.eingabemaske_, [&] { return factory.CreateEingabemaske(d); }); break;
       case ChildKind::IniEingabe: Create(c.iniEingabe_, [&] { return factory.CreateIniEingabe(d); }); break;
-      case ChildKind::Feld: Create(c.feld_.at(k), [&] { return factory.CreateFeld(d); }); break;
-      case ChildKind::Beschriftung: Create(c.beschriftung_.at(k), [&] { return factory.CreateLabel(d); }); break;
-      case ChildKind::Tacho: Create(c.tacho_.at(k), [&] { return factory.CreateTacho(d); }); break;
+      case ChildKind::Feld: Create(c.feld_[k], [&] { return factory.CreateFeld(d); }); break;
+      case ChildKind::Beschriftung: Create(c.beschriftung_[k], [&] { return factory.CreateLabel(d); }); break;
+      case ChildKind::Tacho: Create(c.tacho_[k], [&] { return factory.CreateTacho(d); }); break;
       case ChildKind::BeschriftungGrenzwert:
-        Create(c.beschriftungGrenzwert_.at(k), [&] { return factory.CreateLabel(d); });
+        Create(c.beschriftungGrenzwert_[k], [&] { return factory.CreateLabel(d); });
         break;
-      case ChildKind::Sollwert: Create(c.sollwert_.at(k), [&] { return factory.CreateSollwert(d); }); break;
-      case ChildKind::Einheit: Create(c.einheit_.at(k), [&] { return factory.CreateLabel(d); }); break;
+      case ChildKind::Sollwert: Create(c.sollwert_[k], [&] { return factory.CreateSollwert(d); }); break;
+      case ChildKind::Einheit: Create(c.einheit_[k], [&] { return factory.CreateLabel(d); }); break;
       case ChildKind::VWLanguage: Create(c.vwLanguage_, [&] { return factory.CreateLanguageSelector(d); }); break;
     }
   }
@@ -114,7 +115,7 @@ void Pressidor::UserControl_Initialize() noexcept {
 
   for (int i = 1; i <= kFooterKeys; ++i) st.KeyColours.at(i - 1) = kPageGrey;
 
-  for (int k = 1; k <= 3; ++k) p([&] { place(c.feld(k), false, 8, false); });
+  for (int k = 1; k <= kFrameLines; ++k) p([&] { place(c.feld(k), false, 8, false); });
 
   // The frame lines meet the vertical divider two screen pixels deep.
   p([&] { c.feld(2).SetWidth(c.feld(1).Left() - c.feld(2).Left() + 2 * g().TwipsPerPixelX); });

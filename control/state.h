@@ -13,6 +13,7 @@ namespace pressidor {
 inline constexpr int kGauges = 8;
 inline constexpr int kSlots = 4;
 inline constexpr int kFooterKeys = 11;
+inline constexpr int kFrameLines = 3;
 // Access levels run from 0 to this one, which alone may edit bounds and access levels.
 inline constexpr std::int16_t kHighestAccessLevel = 5;
 

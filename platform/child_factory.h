@@ -47,12 +47,15 @@ struct ChildDesign {
   std::string FullName() const { return index > 0 ? std::string(name) + "(" + std::to_string(index) + ")" : name; }
 };
 
+// Each member makes the child of one design row, placed and shown as the row says. A member may throw a
+// Failure (or give nullptr) when the child cannot be made; the page then goes on without it, and every later
+// use of that child fails 424.
 class ChildFactory {
  public:
   virtual ~ChildFactory() = default;
   virtual std::unique_ptr<Header> CreateHeader(const ChildDesign& d) = 0;
-  virtual std::unique_ptr<LanguageLabel> CreateLabel(
-      const ChildDesign& d) = 0;  // Überschrift, Beschriftung, BeschriftungGrenzwert, Einheit
+  // Überschrift, Beschriftung, BeschriftungGrenzwert and Einheit.
+  virtual std::unique_ptr<LanguageLabel> CreateLabel(const ChildDesign& d) = 0;
   virtual std::unique_ptr<Fußzeile> CreateFußzeile(const ChildDesign& d) = 0;
   virtual std::unique_ptr<Eingabemaske> CreateEingabemaske(const ChildDesign& d) = 0;
   virtual std::unique_ptr<IniEingabe> CreateIniEingabe(const ChildDesign& d) = 0;

@@ -24,12 +24,14 @@ class Recordset {
   virtual Value Bookmark() = 0;
   // Makes the row with that bookmark current; throws a Failure, leaving no row current, when no such row exists.
   virtual void MoveToBookmark(const Value& bookmark) = 0;
-  // Starts editing the current row.
+  // Starts editing the current row; throws 3021 when no row is current.
   virtual void Edit() = 0;
-  // Assigns a column of the row being edited.
+  // Assigns a column of the row being edited, stored only by Update; throws 3020 without Edit, 3265 for an
+  // unknown column, 3164 for the key and 13 for an array.
   virtual void SetField(const std::string& column, const Value& value) = 0;
   // Stores the row being edited; throws a Failure when it cannot.
   virtual void Update() = 0;
+  // Ends the walk and drops an edit not stored; never throws.
   virtual void Close() = 0;
 };
 
@@ -40,12 +42,15 @@ class Database {
   // equals the given text exactly (letter case significant, Null never equal). Throws a Failure when the
   // table cannot be read.
   virtual std::unique_ptr<Recordset> OpenPresets(const std::optional<std::string>& machine_type) = 0;
-  // Transaction around a write-back. CommitTrans throws when the commit fails, or when the engine has met a
-  // damaged page or a read error since the file was opened; the file then stays as it was.
+  // Starts the transaction around a write-back, waiting for another panel's write; throws 3260 when the file
+  // stays locked, 3420 once closed.
   virtual void BeginTrans() = 0;
+  // Throws when the commit fails, or when the engine has met a damaged page or a read error since the file
+  // was opened; the file then stays as it was.
   virtual void CommitTrans() = 0;
+  // Undoes the open transaction, if any; throws 3420 once closed, or a Failure when the undo itself fails.
   virtual void Rollback() = 0;
-  // Gives up the file; a transaction still open is rolled back.
+  // Gives up the file; a transaction still open is rolled back. Never throws.
   virtual void Close() = 0;
 };
 

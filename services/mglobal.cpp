@@ -77,7 +77,7 @@ void PosObjekt(MGlobal& g, Child& target, float new_height, float new_left, floa
     if (p.test([&] { return UpperCase(target.TypeName()) == "VWSINDEX"; })) {
       p([&] { target.SetFontClass("LSU" + DecimalText(fs)); });
       if (p.test([&] {
-            // The alignment is read whatever the flags say, as the classic And evaluates every part.
+            // The alignment is read whatever the flags say, as a classic And does (procedure.h).
             const std::int16_t a = target.Alignment();
             return !keep_alignment && g.ArabicLayout && a >= 0 && a <= 2;
           })) {

@@ -7,6 +7,15 @@
 //   if (p.test([&] { return level == 5; })) ...  // a failed test runs its branch
 //   p.passOn([&] { ... });                       // failures go to the caller, by design
 //   if (!Attempt([&] { file = Open(path); }))    // a failure is an expected answer, not reported
+//
+// A condition joins its parts as the classic And and Or do: every part is read, whatever the first gives, so
+// each read happens, and may fail, on every test. Read them into locals first, then combine:
+//
+//   if (p.test([&] {
+//         const bool mask = c.eingabemaske().Aktiv();  // read even when the next one decides
+//         const bool ini = c.iniEingabe().Aktiv();
+//         return !mask && !ini;                        // a failed read failed the test: its branch runs
+//       })) ...
 
 #include <exception>
 #include <string>

@@ -12,7 +12,7 @@
 namespace pressidor::qt {
 namespace {
 
-using testing::Page;
+using fixtures::Page;
 
 double PeakResidentMiB() {
   rusage u{};

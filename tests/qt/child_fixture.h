@@ -11,7 +11,7 @@
 #include "platform/child_factory.h"
 #include "platform/qt/child_core.h"
 
-namespace pressidor::qt::testing {
+namespace pressidor::qt::fixtures {
 
 inline ChildDesign Row(ChildKind kind, const char* name, int index, const char* type, float left, float top,
                        float width, float height) {
@@ -79,4 +79,4 @@ struct Surface {
   }
 };
 
-}  // namespace pressidor::qt::testing
+}  // namespace pressidor::qt::fixtures

@@ -10,7 +10,7 @@
 namespace pressidor::qt {
 namespace {
 
-using namespace testing;
+using namespace fixtures;
 
 struct DialTest : ::testing::Test {
   Surface surface;

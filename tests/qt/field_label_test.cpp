@@ -15,7 +15,7 @@
 namespace pressidor::qt {
 namespace {
 
-using namespace testing;
+using namespace fixtures;
 
 TEST(SollwertTest, BoundsComeAsNumberTexts) {
   Surface s;

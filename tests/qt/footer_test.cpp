@@ -13,7 +13,7 @@
 namespace pressidor::qt {
 namespace {
 
-using namespace testing;
+using namespace fixtures;
 
 struct FooterTest : ::testing::Test {
   QTemporaryDir dir;

@@ -12,7 +12,7 @@
 namespace pressidor::qt {
 namespace {
 
-using namespace testing;
+using namespace fixtures;
 
 struct KeypadTest : ::testing::Test {
   Surface surface;

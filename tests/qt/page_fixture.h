@@ -28,7 +28,7 @@
 #include "platform/sqlite/sqlite_engine.h"
 #include "services/names.h"
 
-namespace pressidor::qt::testing {
+namespace pressidor::qt::fixtures {
 
 inline void WriteFile(const std::filesystem::path& path, const std::string& text) {
   std::filesystem::create_directories(path.parent_path());
@@ -184,4 +184,4 @@ inline std::string ReportLines(const RecordingReporters& r) {
   return out;
 }
 
-}  // namespace pressidor::qt::testing
+}  // namespace pressidor::qt::fixtures

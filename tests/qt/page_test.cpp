@@ -13,7 +13,7 @@
 namespace pressidor::qt {
 namespace {
 
-using testing::Page;
+using fixtures::Page;
 
 TEST(PageTest, StartsAndShowsTheFirstPageWithoutAFailure) {
   Page page;
@@ -21,7 +21,7 @@ TEST(PageTest, StartsAndShowsTheFirstPageWithoutAFailure) {
   QApplication::processEvents();
   if (const char* out = std::getenv("PRESSIDOR_QT_SNAPSHOT")) page.widget().grab().save(out);
 
-  EXPECT_EQ(testing::ReportLines(page.reports()), "");
+  EXPECT_EQ(fixtures::ReportLines(page.reports()), "");
   EXPECT_EQ(page.widget().size(), QSize(1280, 1024));
   auto* dial = page.widget().Find<QtTacho>("Tacho(1)");
   ASSERT_NE(dial, nullptr);

@@ -19,7 +19,7 @@
 namespace pressidor::qt {
 namespace {
 
-using namespace testing;
+using namespace fixtures;
 
 // --- A PNG writer for the file kinds Qt cannot write itself (16-bit grey or RGB with a transparent colour).
 

@@ -24,8 +24,8 @@
 namespace pressidor::qt {
 namespace {
 
-using testing::Page;
-using testing::PageOptions;
+using fixtures::Page;
+using fixtures::PageOptions;
 
 TEST(PressidorWidgetTest, TwipsPerPixelFromTheLogicalDpi) {
   Page page;
@@ -143,7 +143,7 @@ TEST(PressidorWidgetTest, ShowingThePageTicksAtOnceAndTheTimerKeepsItsSecond) {
 
 TEST(PressidorWidgetTest, DialsGoStaleWhileTheRefreshFailsAndRecoverWithItsNextValue) {
   Page page;
-  testing::ManualClock clock;
+  fixtures::ManualClock clock;
   std::vector<QtTacho*> dials;
   for (int k = 1; k <= 4; ++k) {
     dials.push_back(page.widget().Find<QtTacho>("Tacho(" + std::to_string(k) + ")"));
@@ -176,7 +176,7 @@ TEST(PressidorWidgetTest, ClickOnARightFieldOpensTheKeypadOverTheLeftColumn) {
   auto* field = page.widget().Find<QtSollwert>("Sollwert(2)");
   auto* mask = page.widget().Find<QtEingabemaske>("Eingabemaske");
   QTest::mouseClick(field, Qt::LeftButton);
-  ASSERT_TRUE(mask->isVisible()) << testing::ReportLines(page.reports());
+  ASSERT_TRUE(mask->isVisible()) << fixtures::ReportLines(page.reports());
   EXPECT_EQ(mask->geometry().right() + 1, 641);  // ends at 9615 twips
   EXPECT_TRUE(field->Editing());
   QTest::keyClicks(mask, "700");
@@ -185,7 +185,7 @@ TEST(PressidorWidgetTest, ClickOnARightFieldOpensTheKeypadOverTheLeftColumn) {
   EXPECT_EQ(field->Value(), Value::Integer(700));
   EXPECT_EQ(field->ForeColor(), kFieldGreen);  // kept green while the change is pending
   EXPECT_TRUE(page.component().state().ValuesChanged);
-  EXPECT_EQ(testing::ReportLines(page.reports()), "");
+  EXPECT_EQ(fixtures::ReportLines(page.reports()), "");
 }
 
 TEST(PressidorWidgetTest, EscAfterTypingLeavesNothingPending) {
@@ -204,7 +204,7 @@ TEST(PressidorWidgetTest, EscAfterTypingLeavesNothingPending) {
   EXPECT_FALSE(page.component().state().ConfirmPending);
   EXPECT_TRUE(footer->Key(6).isEnabled());  // the footer is unlocked: nothing waits for key 10 or 11
   EXPECT_EQ(footer->TastenBild(10), "Standard\\F_OK_1280.gif");  // its own function, not accept
-  EXPECT_EQ(testing::ReportLines(page.reports()), "");
+  EXPECT_EQ(fixtures::ReportLines(page.reports()), "");
 }
 
 TEST(PressidorWidgetTest, RefusedValueNamesTheBoundsLegiblyOnThe800Panel) {
@@ -228,7 +228,7 @@ TEST(PressidorWidgetTest, BoundsDialogInServiceModeWritesTheDatabase) {
   Page page(PageOptions{.level = 5});
   auto* footer = page.widget().Find<QtFußzeile>("Fußzeile");
   footer->Click(4);  // service mode
-  ASSERT_TRUE(page.component().state().ServiceMode) << testing::ReportLines(page.reports());
+  ASSERT_TRUE(page.component().state().ServiceMode) << fixtures::ReportLines(page.reports());
   QTest::mouseClick(page.widget().Find<QtSollwert>("Sollwert(1)"), Qt::LeftButton);
   auto* dialog = page.widget().Find<QtIniEingabe>("IniEingabe");
   ASSERT_TRUE(dialog->isVisible());
@@ -246,7 +246,7 @@ TEST(PressidorWidgetTest, BoundsDialogInServiceModeWritesTheDatabase) {
   EXPECT_EQ(row.pass, 4);
   EXPECT_EQ(page.widget().Note().Text(), "Saved");
   EXPECT_EQ(page.widget().Note().CurrentTone(), PageNote::Tone::Success);
-  EXPECT_EQ(testing::ReportLines(page.reports()), "");
+  EXPECT_EQ(fixtures::ReportLines(page.reports()), "");
 }
 
 TEST(PressidorWidgetTest, BoundsThatCouldNotBeWrittenAreSaidToBeLost) {

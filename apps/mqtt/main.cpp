@@ -33,10 +33,15 @@ constexpr const char* kUsage =
     "      the variables of these machines only, whatever else the broker holds. Stops on Ctrl-C or\n"
     "      after N steps.\n"
     "\n"
-    "  --broker mqtt://HOST[:PORT][/PREFIX]   the broker (mqtts:// for TLS; prefix \"pressidor\")\n"
+    "  --broker mqtt://HOST[:PORT][/PREFIX]   the broker, always needed (mqtts:// for TLS; default port\n"
+    "                         1883, 8883 with TLS; default prefix \"pressidor\")\n"
+    "  --variables FILE       the variables to publish, always needed for publish-demo\n"
     "  --mqtt-settings FILE   client_id, user, password, ca_file, tls, keep_alive, write_timeout_ms,\n"
-    "                         subscribe_timeout_ms\n"
-    "                         (or PRESSIDOR_MQTT_SETTINGS=FILE)\n"
+    "                         subscribe_timeout_ms (or PRESSIDOR_MQTT_SETTINGS=FILE; default: none)\n"
+    "  --seed N               the simulator's random seed (default 1)\n"
+    "  --interval-ms N        milliseconds between simulator steps (default 1000)\n"
+    "  --steps N              steps before it stops (default 0: until Ctrl-C)\n"
+    "  -h, --help             show this text\n"
     "Environment: PRESSIDOR_MQTT_USER, PRESSIDOR_MQTT_PASSWORD, PRESSIDOR_MQTT_CA_FILE and\n"
     "PRESSIDOR_MQTT_CLIENT_ID override the settings file. Credentials are never taken from the command line.\n";
 

@@ -210,12 +210,21 @@ int Run(int argc, char** argv) {
   if (options.log_files) settings.log_limits.max_files = static_cast<std::size_t>(*options.log_files);
   settings.width_overridden = options.width.has_value();
   Panel panel(start, settings);
-  std::cerr << program << ": failure reports go to " << panel.LogPath().string() << "\n";
+  // A log is named where it is: a file that does not exist yet would send a newcomer looking for nothing.
+  std::error_code ec;
+  const bool log_existed = fs::exists(panel.LogPath(), ec);
+  if (log_existed)
+    std::cerr << program << ": failure reports go to " << panel.LogPath().string() << "\n";
+  else
+    std::cerr << program << ": failure reports will go to " << panel.LogPath().string()
+              << ", created on the first report\n";
   if (!screenshot) return app.exec();
 
   int status = kExitOk;
   panel.AfterNextRefresh([&] {
     for (const std::string& text : panel.Messages().Shown()) std::cerr << program << ": message: " << text << "\n";
+    if (std::error_code none; !log_existed && fs::exists(panel.LogPath(), none))
+      std::cerr << program << ": failure reports were written to " << panel.LogPath().string() << "\n";
     const fs::path file = fs::absolute(*screenshot);
     if (std::string error = panel.SaveScreenshot(file); !error.empty()) {
       std::cerr << program << ": " << error << "\n";

@@ -140,15 +140,21 @@ simulator moving the actual pressures towards their setpoints.
 
 Options:
   --project DIR       the project directory (default: the bundled demo project)
-  --machine N         show machine N (sets "Ch-1.intern<.aktuelle_maschine>")
+  --machine N         show machine N (sets "Ch-1.intern<.aktuelle_maschine>";
+                      default: the project's value, 1 in the demo)
   --level N           the operator's access level, 0 to 5; 5 unlocks service mode
-                      (sets "Ch-1.intern<.passwort>")
+                      (sets "Ch-1.intern<.passwort>"; default: the project's
+                      value, 2 in the demo, an operator)
   --width W           the panel's width class: 800, 1024 or 1280; the screen is
-                      800x600, 1024x768 or 1280x1024 (sets "parameter<.aufloesung>")
+                      800x600, 1024x768 or 1280x1024 (sets "parameter<.aufloesung>";
+                      default: the project's value when it is one of these, else
+                      1280; 1280 in the demo)
   --language L        de, en or ar; ar lays the page out right to left
-                      (sets "Ch-1.param_client<.arabisch>")
+                      (sets "Ch-1.param_client<.arabisch>"; default: ar when the
+                      project asks for Arabic layout, else de)
   --screenshot FILE   render the page after its first refresh, save it as a PNG
-                      of the screen's size and exit
+                      of the screen's size and exit (default: show the page; with
+                      no display, save ./pressidor-panel.png)
   --log-size-mb N     the error log moves to NAME.1.log beyond N MB (default 4)
   --log-files N       rotated error logs kept besides it (default 4)
   -h, --help          show this text

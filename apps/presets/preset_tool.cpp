@@ -36,7 +36,14 @@ constexpr const char* kUsage =
     "       pressidor-presets export-csv FILE [CSV]            all rows as CSV (default: standard output)\n"
     "       pressidor-presets list FILE [MACHINE_TYPE]         the rows, or those of one machine type\n"
     "       pressidor-presets import-mdb [--replace] OLD.mdb FILE  a new preset database with the rows of the\n"
-    "                                                          table PRESET_DEFS of an old panel's Access file\n";
+    "                                                          table PRESET_DEFS of an old panel's Access file\n"
+    "       pressidor-presets --help                           this text\n"
+    "\n"
+    "  --replace      overwrite an existing FILE (default: an existing FILE is refused)\n"
+    "  CSV            default: none for create (an empty table), standard output for export-csv\n"
+    "  MACHINE_TYPE   default: the rows of every machine type\n"
+    "\n"
+    "Exit status: 0 on success, 1 when the command failed, 2 for a wrong command line.\n";
 
 std::string Lower(std::string s) {
   for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));

@@ -7,9 +7,27 @@
 
 #include "apps/run/scenario.h"
 
+namespace {
+constexpr const char* kUsage =
+    "usage: pressidor-run SCENARIO.json   (\"-\" reads the scenario from standard input)\n"
+    "\n"
+    "Drives one page headless on a project built from the scenario (files, preset rows, variables,\n"
+    "failures to inject, steps) and prints the page's state as JSON. The format: docs/scenarios.md.\n"
+    "There are no options; everything the scenario leaves out has the defaults given there.\n"
+    "\n"
+    "  -h, --help   show this text\n"
+    "\n"
+    "Exit status: 0 after a run, 1 when the run cannot be set up, 2 for a refused scenario or a\n"
+    "wrong command line.\n";
+}  // namespace
+
 int main(int argc, char** argv) {
-  if (argc != 2 || std::string(argv[1]) == "--help") {
-    std::cerr << "usage: pressidor-run SCENARIO.json   (\"-\" reads the scenario from standard input)\n";
+  if (argc == 2 && (std::string(argv[1]) == "--help" || std::string(argv[1]) == "-h")) {
+    std::cout << kUsage;
+    return 0;
+  }
+  if (argc != 2) {
+    std::cerr << kUsage;
     return 2;
   }
   const std::string file = argv[1];

@@ -2,7 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <functional>
+#include <iterator>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -109,6 +113,26 @@ TEST(HelpText, NamesEveryOption) {
   for (const char* option : {"--project", "--machine", "--level", "--width", "--language", "--screenshot",
                              "--variables", "--mqtt-settings", "--log-size-mb", "--log-files", "--help"})
     EXPECT_NE(help.find(option), std::string::npos) << option;
+}
+
+TEST(HelpText, TheReadmesSynopsisHasEveryOptionOfTheHelp) {
+  std::ifstream in(std::filesystem::path(PRESSIDOR_SOURCE_DEMO_DIR) / ".." / "README.md");
+  const std::string readme((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  const auto start = readme.find("    build/apps/panel/pressidor-panel [");
+  ASSERT_NE(start, std::string::npos);
+  const std::string synopsis = readme.substr(start, readme.find("\n\n", start) - start);
+  const std::string help = HelpText("pressidor-panel");
+  // Each line of the help that begins with an option names one.
+  std::istringstream lines(help);
+  int options = 0;
+  for (std::string line; std::getline(lines, line);) {
+    const auto at = line.find("  --");
+    if (at != 0) continue;
+    const std::string option = line.substr(2, line.find_first_of(" =", 2) - 2);
+    ++options;
+    EXPECT_NE(synopsis.find("[" + option), std::string::npos) << option << " is not in the README's synopsis";
+  }
+  EXPECT_GE(options, 10);
 }
 
 }  // namespace

@@ -5,6 +5,8 @@
 #include <QImage>
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <fstream>
+#include <iterator>
 
 #include "apps/panel/panel_options.h"
 #include "tests/panel/demo_copy.h"
@@ -106,6 +108,48 @@ TEST(Program, WithoutADisplaySavesAScreenshotAndSaysWhere) {
   const auto file = demo / "pressidor-panel.png";
   EXPECT_NE(run.out.find("offscreen to " + file.string()), std::string::npos) << run.out;
   EXPECT_EQ(QImage(Path(file)).size(), QSize(800, 600));
+}
+
+// Every tool explains itself on --help: on standard output, with status 0, giving each option's default.
+TEST(Program, EveryToolsHelpExitsZeroAndGivesTheDefaults) {
+  const QStringList tools = QString(PRESSIDOR_TOOL_EXES).split('|', Qt::SkipEmptyParts);
+  ASSERT_GE(tools.size(), 4);
+  for (const QString& tool : tools) {
+    QProcess p;
+    p.start(tool, {"--help"});
+    ASSERT_TRUE(p.waitForFinished(30000)) << tool.toStdString();
+    const std::string out = p.readAllStandardOutput().toStdString();
+    EXPECT_EQ(p.exitCode(), 0) << tool.toStdString();
+    EXPECT_NE(out, "") << tool.toStdString() << " says nothing on standard output";
+    // Every option the text offers is followed, within its description, by its default.
+    if (tool.endsWith("pressidor-panel")) {
+      for (const char* option : {"--machine", "--level", "--width", "--language", "--screenshot"}) {
+        const auto at = out.find(std::string("  ") + option);
+        ASSERT_NE(at, std::string::npos) << option;
+        const auto next = out.find("\n  --", at + 1);
+        EXPECT_NE(out.substr(at, next - at).find("default"), std::string::npos) << option;
+      }
+    }
+  }
+}
+
+TEST(Program, NamesTheErrorLogOnlyWhereItIs) {
+  DemoCopy demo;
+  const auto log = demo / "state" / "pressidor" / "panel.log";
+  Outcome run = RunProgram({"--project", Path(demo.Root())}, demo.Root());
+  ASSERT_EQ(run.status, kExitOk) << run.err;
+  ASSERT_FALSE(std::filesystem::exists(log));  // the demo starts without a failure
+  EXPECT_NE(run.err.find("will go to " + log.string() + ", created on the first report"), std::string::npos) << run.err;
+  // A variable the page cannot read makes reports at start: the log is named as where they went.
+  std::ifstream in(demo / "variables.json");
+  std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  const std::string line = "\"parameter<.maschinenanzahl>\": 2,";
+  ASSERT_NE(text.find(line), std::string::npos);
+  demo.Write("variables.json", text.replace(text.find(line), line.size(), ""));
+  run = RunProgram({"--project", Path(demo.Root())}, demo.Root());
+  ASSERT_EQ(run.status, kExitOk) << run.err;
+  ASSERT_TRUE(std::filesystem::exists(log)) << run.err;
+  EXPECT_NE(run.err.find("failure reports go to " + log.string()), std::string::npos) << run.err;
 }
 
 }  // namespace

@@ -44,7 +44,10 @@ Value MqttVariables::Read(const std::string& name) {
   d.kept.Want(name);  // also while not connected: the next connection subscribes it
   if (!d.accepted) d.NotConnected();
   auto found = d.kept.Find(name);
-  if (found.state == KeptValues::State::Waiting) {
+  // A broker that left the last chunk unanswered for that long will not answer this one in time either: one
+  // wait is enough, not one per variable of a page's start-up.
+  const bool stalled = d.Awaiting() && Clock::now() - d.chunk_sent > d.s.subscribe_timeout;
+  if (found.state == KeptValues::State::Waiting && !stalled) {
     const std::uint64_t generation = d.generation;
     lock.unlock();
     d.SendChunk();

@@ -310,6 +310,20 @@ TEST_F(MqttBrokerTest, OnlyTheVariablesReadAreSubscribedAndTheSameOnesAgainOnEve
   EXPECT_EQ(broker_.Subscriptions("panel-1"), twice);
 }
 
+TEST_F(MqttBrokerTest, ASubscriptionTheBrokerDoesNotAnswerFailsTheReadAndIsAnsweredLater) {
+  ASSERT_TRUE(PublishRetained(broker_, VariableTopic("pressidor", kActuals), R"({"v":[1]})"));
+  auto v = Connect();
+  broker_.Pause();
+  for (const auto& name : {kActuals, kSetpoints}) {
+    const Failure f = FailureOf([&] { v->Read(name); });
+    EXPECT_EQ(f.number, static_cast<int>(ErrorNumber::NotAvailable));
+    EXPECT_TRUE(Contains(f.description, "did not answer its subscription within 1000 ms")) << f.description;
+  }
+  broker_.Resume();
+  EXPECT_TRUE(Eventually([&] { return TryRead(*v, kActuals) == Ints({1}); }));
+  EXPECT_TRUE(Contains(FailureOf([&] { v->Read(kSetpoints); }).description, "not available"));
+}
+
 TEST_F(MqttBrokerTest, AFreshServiceOnAPlantOfTwoThousandMachinesIsReadyAndReadsItsMachine) {
   // 24,000 retained values, far more than the broker queues for one client by default (1,000).
   ASSERT_TRUE(testing::PublishPlant(broker_.Port(), 1, 2000));

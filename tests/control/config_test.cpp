@@ -144,15 +144,16 @@ TEST_F(BoundsTest, NegativeGaugeGetsItsRange) {
 
 TEST_F(BoundsTest, FinishingStoresTheRecordAndRedrawsTheFields) {
   const struct {
+    const char* name;
     Value pass;
     std::int16_t stored;
     bool enabled_at_level_5;
-  } rows[] = {{Value::Double(2.5), 2, true},
-              {Value::Double(3.5), 4, true},
-              {Value::Integer(5), 5, true},
-              {Value::Integer(0), 0, true}};
+  } rows[] = {{"HalfRoundsDownToEven", Value::Double(2.5), 2, true},
+              {"HalfRoundsUpToEven", Value::Double(3.5), 4, true},
+              {"HighestLevel", Value::Integer(5), 5, true},
+              {"LevelZero", Value::Integer(0), 0, true}};
   for (const auto& row : rows) {
-    SCOPED_TRACE(row.pass.Debug());
+    SCOPED_TRACE(row.name);
     Pressidor& c = Serviced();
     c.Sollwert_MouseDown(3);
     auto& dialog = Child("IniEingabe");

@@ -60,18 +60,19 @@ TEST_F(EntryTest, NoTextNoMessage) {
 
 TEST_F(EntryTest, MaskOpensOverTheOppositeColumn) {
   const struct {
+    const char* name;
     int aufloesung;
     int slot;
     float left;
   } rows[] = {
-      {1024, 3, 7680},         // 9600 × 0.8
-      {1024, 2, 7692 - 3360},  // right edge at 9615 × 0.8; the mask is 3360 wide there
-      {1280, 1, 9600},
-      {1280, 4, 9615 - 4200},
+      {"BottomLeftAt1024", 1024, 3, 7680},       // 9600 × 0.8
+      {"TopRightAt1024", 1024, 2, 7692 - 3360},  // right edge at 9615 × 0.8; the mask is 3360 wide there
+      {"TopLeftAt1280", 1280, 1, 9600},
+      {"BottomRightAt1280", 1280, 4, 9615 - 4200},
   };
   Set(names::kPasswort, Value::Integer(5));  // every slot may be edited
   for (const auto& row : rows) {
-    SCOPED_TRACE(std::to_string(row.aufloesung) + " slot " + std::to_string(row.slot));
+    SCOPED_TRACE(row.name);
     Pressidor& c = Shown(row.aufloesung);
     c.Sollwert_MouseDown(static_cast<std::int16_t>(row.slot));
     EXPECT_TRUE(MaskOpen());
@@ -178,18 +179,21 @@ TEST_F(EntryTest, AGaugeWithoutAWholePresetIsClosedAtEveryLevel) {
 // Access levels hold on every path, whatever the tests of the dialogs' and fields' states give.
 TEST_F(EntryTest, AccessLevelHoldsWhenStateTestsFail) {
   const struct {
+    const char* name;
     const char* fail;
     const char* what;
     int slot;
     bool opens;
   } rows[] = {
-      {"Sollwert(2).Enabled:get", "label", 2, false},  // gauge 2 needs level 3
-      {"Sollwert(1).Enabled:get", "label", 1, true},   // gauge 1 needs level 0
-      {"Eingabemaske.Aktiv:get", "field", 2, false},  {"Eingabemaske.Aktiv:get", "field", 3, true},
-      {"IniEingabe.Aktiv:get", "field", 2, false},    {"", "field", 2, false},  // a click on a greyed field itself
+      {"LabelOfAGaugeAboveTheLevel", "Sollwert(2).Enabled:get", "label", 2, false},  // gauge 2 needs level 3
+      {"LabelOfAGaugeWithinTheLevel", "Sollwert(1).Enabled:get", "label", 1, true},  // gauge 1 needs level 0
+      {"FieldAboveTheLevelMaskUnknown", "Eingabemaske.Aktiv:get", "field", 2, false},
+      {"FieldWithinTheLevelMaskUnknown", "Eingabemaske.Aktiv:get", "field", 3, true},
+      {"FieldAboveTheLevelDialogUnknown", "IniEingabe.Aktiv:get", "field", 2, false},
+      {"GreyedFieldItself", "", "field", 2, false},  // a click on a greyed field itself
   };
   for (const auto& row : rows) {
-    SCOPED_TRACE(std::string(row.fail) + " " + row.what + " " + std::to_string(row.slot));
+    SCOPED_TRACE(row.name);
     Pressidor& c = Shown();
     if (*row.fail) rec.recorder().Fail(row.fail);
     const auto slot = static_cast<std::int16_t>(row.slot);
@@ -276,20 +280,22 @@ TEST_F(EntryTest, FinishingWithoutChangeUnlocksTheFooter) {
 
 TEST_F(EntryTest, GreenFieldKeptOnlyWithMitGruen) {
   const struct {
+    const char* name;
     Colour before;
     bool mit_gruen;
     Colour after;
   } rows[] = {
-      {kFieldGreen, true, kFieldGreen},
-      {kFieldGreen, false, kBlack},
-      {0x0000FF, true, kBlack},
-      {0x0000FF, false, kBlack},
+      {"GreenKeptWithMitGruen", kFieldGreen, true, kFieldGreen},
+      {"GreenBlackWithout", kFieldGreen, false, kBlack},
+      {"RedBlackWithMitGruen", 0x0000FF, true, kBlack},
+      {"RedBlackWithout", 0x0000FF, false, kBlack},
   };
   Pressidor& c = Shown();
   for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
     Child("Sollwert(1)").SetProperty("ForeColor", Value::Long(row.before));
     c.EingabeDarstellen(row.mit_gruen);
-    EXPECT_EQ(Value::Long(row.after), Prop("Sollwert(1)", "ForeColor")) << row.before << " " << row.mit_gruen;
+    EXPECT_EQ(Value::Long(row.after), Prop("Sollwert(1)", "ForeColor"));
   }
 }
 

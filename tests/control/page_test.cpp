@@ -92,11 +92,12 @@ TEST_F(ShowTest, KeyWithFunctionButNoPictureEntryIsAnnounced) {
 
 TEST_F(ShowTest, ReliefFrameByResolution) {
   const struct {
+    const char* name;
     int aufloesung;
     float y1, x2, y2;
-  } rows[] = {{1280, 2235, 19200, 13695}, {800, 1309.5703125f, 12000, 8024}};
+  } rows[] = {{"At1280", 1280, 2235, 19200, 13695}, {"At800", 800, 1309.5703125f, 12000, 8024}};
   for (const auto& row : rows) {
-    SCOPED_TRACE(row.aufloesung);
+    SCOPED_TRACE(row.name);
     auto fresh = StartFresh([&](RecordingVariables& v) {
       v.Set(names::kAufloesung, Value::Integer(static_cast<std::int16_t>(row.aufloesung)));
     });
@@ -123,20 +124,21 @@ TEST_F(ShowTest, ReliefFrameByResolution) {
 
 TEST_F(ShowTest, BackgroundPicture) {
   const struct {
+    const char* name;
     Value flag;
     bool file;
     bool want_picture;
     bool want_frame;
     int want_messages;
   } rows[] = {
-      {Value::Boolean(true), true, true, false, 0},
-      {Value::Boolean(true), false, false, false, 1},  // announced; neither picture nor frame
-      {Value::Null(), true, false, true, 0},           // Null counts as false
-      {Value(), true, false, true, 0},
-      {Value::String("x"), true, true, false, 0},  // a failed test runs the guarded branch
+      {"PictureOn", Value::Boolean(true), true, true, false, 0},
+      {"PictureMissing", Value::Boolean(true), false, false, false, 1},  // announced; neither picture nor frame
+      {"NullIsOff", Value::Null(), true, false, true, 0},
+      {"EmptyIsOff", Value(), true, false, true, 0},
+      {"FailedTestShowsThePicture", Value::String("x"), true, true, false, 0},  // the guarded branch runs
   };
   for (const auto& row : rows) {
-    SCOPED_TRACE(row.flag.Debug());
+    SCOPED_TRACE(row.name);
     std::filesystem::create_directories(project / "Standard");
     std::filesystem::remove(Path("Standard/service_1280.bmp"));
     if (row.file) std::ofstream(Path("Standard/service_1280.bmp")) << "BM";

@@ -18,22 +18,23 @@ struct RefreshTest : PageFixture {
 
 TEST_F(RefreshTest, SetpointMarkerRule) {
   const struct {
+    const char* name;
     Value v;
     bool negative;
     Value want;  // Empty: the dial keeps what it had
   } rows[] = {
-      {Value::Integer(0), true, Value::Integer(-100)},
-      {Value::Integer(0), false, Value::Integer(10000)},
-      {Value::Integer(-5), true, Value::Integer(-5)},
-      {Value::Integer(-5), false, Value::Integer(-5)},
-      {Value::Double(250.5), false, Value::Integer(10250)},  // halves to even after adding 10000
-      {Value::Double(-2.5), false, Value::Integer(-2)},
-      {Value::String("40"), false, Value::Integer(10040)},
-      {Value::Integer(22768), false, Value()},            // 32768 does not fit: the step fails
-      {Value::String("x"), false, Value::Integer(-100)},  // a failed first test runs its action
+      {"ZeroOnNegativeScaleHasNoMarker", Value::Integer(0), true, Value::Integer(-100)},
+      {"ZeroOnPositiveScale", Value::Integer(0), false, Value::Integer(10000)},
+      {"NegativeOnNegativeScale", Value::Integer(-5), true, Value::Integer(-5)},
+      {"NegativeOnPositiveScale", Value::Integer(-5), false, Value::Integer(-5)},
+      {"HalfRoundsToEven", Value::Double(250.5), false, Value::Integer(10250)},  // after adding 10000
+      {"NegativeHalfRoundsToEven", Value::Double(-2.5), false, Value::Integer(-2)},
+      {"NumberText", Value::String("40"), false, Value::Integer(10040)},
+      {"CodeBeyond16Bits", Value::Integer(22768), false, Value()},  // 32768 does not fit: the step fails
+      {"FailedTestRunsItsAction", Value::String("x"), false, Value::Integer(-100)},
   };
   for (const auto& row : rows) {
-    SCOPED_TRACE(row.v.Debug() + (row.negative ? " negative" : ""));
+    SCOPED_TRACE(row.name);
     auto fresh =
         StartFresh([&](RecordingVariables& v) { v.Set(names::NegativeRangeFlag(1, 1), Value::Boolean(row.negative)); });
     fresh->Child("Tacho(1)").SetProperty("SollMarke", Value::Integer(7));

@@ -20,21 +20,26 @@ struct StartupTest : PageFixture {};
 
 TEST_F(StartupTest, NamesTheMachinesVariablesByItsNumber) {
   const struct {
+    const char* name;
     Value machine;
     const char* designation_name;
     const char* first_flag;
     const char* last_flag;
     std::int16_t current;
   } rows[] = {
-      {Value::Integer(12), "parameter<.maschinenbez_12>", "parameter<.druk_12_1>", "parameter<.druk_12_8>", 12},
-      {Value::Integer(-3), "parameter<.maschinenbez_-3>", "parameter<.druk_-3_1>", "parameter<.druk_-3_8>", -3},
-      {Value::Double(2.5), "parameter<.maschinenbez_2>", "parameter<.druk_2_1>", "parameter<.druk_2_8>", 2},
+      {"TwoDigits", Value::Integer(12), "parameter<.maschinenbez_12>", "parameter<.druk_12_1>", "parameter<.druk_12_8>",
+       12},
+      {"Negative", Value::Integer(-3), "parameter<.maschinenbez_-3>", "parameter<.druk_-3_1>", "parameter<.druk_-3_8>",
+       -3},
+      {"HalfRoundsToEven", Value::Double(2.5), "parameter<.maschinenbez_2>", "parameter<.druk_2_1>",
+       "parameter<.druk_2_8>", 2},
       // A machine number that does not convert leaves 0 and the names are built with DecimalText(0).
-      {Value::String("Presse"), "parameter<.maschinenbez_0>", "parameter<.druk_0_1>", "parameter<.druk_0_8>", 0},
-      {Value::Null(), "parameter<.maschinenbez_0>", "parameter<.druk_0_1>", "parameter<.druk_0_8>", 0},
+      {"NoNumber", Value::String("Presse"), "parameter<.maschinenbez_0>", "parameter<.druk_0_1>",
+       "parameter<.druk_0_8>", 0},
+      {"Null", Value::Null(), "parameter<.maschinenbez_0>", "parameter<.druk_0_1>", "parameter<.druk_0_8>", 0},
   };
   for (const auto& row : rows) {
-    SCOPED_TRACE(row.designation_name);
+    SCOPED_TRACE(row.name);
     auto fresh = StartFresh([&](RecordingVariables& v) { v.Set(names::kAktuelleMaschine, row.machine); });
     const Pressidor& c = *fresh->page;
     const auto read = ReadNames(fresh->rec.recorder());
@@ -104,6 +109,7 @@ TEST_F(StartupTest, EntryPermittedFailureLeavesItFalse) {
 // Size, geometry and fonts of a few children by the panel's width class.
 TEST_F(StartupTest, ScalesToTheWidthClass) {
   const struct {
+    const char* name;
     int aufloesung;
     float width, height;
     float feld1_left, tacho1_height, tacho2_left;
@@ -111,14 +117,14 @@ TEST_F(StartupTest, ScalesToTheWidthClass) {
     double field_font;
     const char* text;
   } rows[] = {
-      {1280, 19200, 15360, 9360, 4155, 10995, "LSU18", 16, "1280"},
-      {1600, 19200, 15360, 9360, 4155, 10995, "LSU18", 16, "1280"},
-      {640, 19200, 15360, 9360, 4155, 10995, "LSU18", 16, "1280"},
-      {1024, 15360, 11520, 7485, 3105, 8790, "LSU13", 11, "1024"},
-      {800, 12000, 9000, 5850, 2430, 6870, "LSU10", 10, "800"},
+      {"At1280", 1280, 19200, 15360, 9360, 4155, 10995, "LSU18", 16, "1280"},
+      {"WiderIs1280", 1600, 19200, 15360, 9360, 4155, 10995, "LSU18", 16, "1280"},
+      {"NarrowerIs1280", 640, 19200, 15360, 9360, 4155, 10995, "LSU18", 16, "1280"},
+      {"At1024", 1024, 15360, 11520, 7485, 3105, 8790, "LSU13", 11, "1024"},
+      {"At800", 800, 12000, 9000, 5850, 2430, 6870, "LSU10", 10, "800"},
   };
   for (const auto& row : rows) {
-    SCOPED_TRACE(row.aufloesung);
+    SCOPED_TRACE(row.name);
     auto fresh = StartFresh([&](RecordingVariables& v) {
       v.Set(names::kAufloesung, Value::Integer(static_cast<std::int16_t>(row.aufloesung)));
     });
@@ -137,15 +143,17 @@ TEST_F(StartupTest, ScalesToTheWidthClass) {
 
 TEST_F(StartupTest, FactorsByWidthClass) {
   const struct {
+    const char* name;
     int aufloesung;
     float fx, fy;
-  } rows[] = {{1280, 1.0f, 1.0f}, {1024, 0.8f, 0.75f}, {800, 0.625f, 0.5859375f}};
+  } rows[] = {{"At1280", 1280, 1.0f, 1.0f}, {"At1024", 1024, 0.8f, 0.75f}, {"At800", 800, 0.625f, 0.5859375f}};
   for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
     auto fresh = StartFresh([&](RecordingVariables& v) {
       v.Set(names::kAufloesung, Value::Integer(static_cast<std::int16_t>(row.aufloesung)));
     });
-    EXPECT_FLOAT_EQ(row.fx, fresh->module.global.FactorX) << row.aufloesung;
-    EXPECT_FLOAT_EQ(row.fy, fresh->module.global.FactorY) << row.aufloesung;
+    EXPECT_FLOAT_EQ(row.fx, fresh->module.global.FactorX);
+    EXPECT_FLOAT_EQ(row.fy, fresh->module.global.FactorY);
   }
 }
 

@@ -74,16 +74,17 @@ TEST_F(TransferTest, DiscardReloadsTheFields) {
 // pending with keys 10 and 11 armed.
 TEST_F(TransferTest, UnreadableSetpointArrayKeepsTheEdit) {
   const struct {
+    const char* name;
     const char* fail;
     Value stored;  // what the variable holds while it "cannot be read"
   } rows[] = {
-      {"read:", Value()},
-      {"", Value::Null()},
-      {"", Value::String("kaputt")},
-      {"write:", Value()},
+      {"ReadFails", "read:", Value()},
+      {"Null", "", Value::Null()},
+      {"NoArray", "", Value::String("kaputt")},
+      {"WriteFails", "write:", Value()},
   };
   for (const auto& row : rows) {
-    SCOPED_TRACE(std::string(row.fail) + row.stored.Debug());
+    SCOPED_TRACE(row.name);
     Pressidor& c = Shown();
     const Value before = Var(names::SetpointArray("A"));
     Edit(c, 1, 555);
@@ -187,11 +188,12 @@ TEST_F(TransferTest, AnAcceptedValueIsNotWrittenAgainByTheNext) {
 // An array shorter than the page needs is not written in part: nothing goes out and the edit stays pending.
 TEST_F(TransferTest, AShortSetpointArrayIsNotWrittenAndTheEditStaysPending) {
   const struct {
+    const char* name;
     int page;
     std::vector<double> stored;
-  } rows[] = {{1, {10, -20, 30}}, {2, {10, -20, 30, 40, 50, 60, 70}}};
+  } rows[] = {{"ThreeOnPage1", 1, {10, -20, 30}}, {"SevenOnPage2", 2, {10, -20, 30, 40, 50, 60, 70}}};
   for (const auto& row : rows) {
-    SCOPED_TRACE(row.stored.size());
+    SCOPED_TRACE(row.name);
     Pressidor& c = Shown();
     if (row.page == 2) c.Fußzeile_TasteClick(6);
     Edit(c, 1, 555);
@@ -282,13 +284,15 @@ TEST_F(TransferTest, KeyTextNumbersOfMachineTwo) {
 
 TEST_F(TransferTest, ServiceKey) {
   const struct {
+    const char* name;
     int level;
     bool on;
-  } rows[] = {{4, false}, {5, true}};
+  } rows[] = {{"BelowTheHighestLevel", 4, false}, {"AtTheHighestLevel", 5, true}};
   for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
     Pressidor& c = Shown(row.level);
     c.Fußzeile_TasteClick(4);
-    EXPECT_EQ(row.on, c.state().ServiceMode) << row.level;
+    EXPECT_EQ(row.on, c.state().ServiceMode);
     if (row.on) {
       EXPECT_EQ(Value::Long(kServiceGreen), Key(4, "TasteFarbe"));
       c.Fußzeile_TasteClick(4);

@@ -156,7 +156,7 @@ Options:
                       of the screen's size and exit (default: show the page; with
                       no display, save ./pressidor-panel.png)
   --log-size-mb N     the error log moves to NAME.1.log beyond N MB (default 4)
-  --log-files N       rotated error logs kept besides it (default 4)
+  --log-files N       rotated error logs kept beside it (default 4)
   -h, --help          show this text
 )" + mqtt::VariablesOptionHelp() +
          R"(

@@ -13,6 +13,7 @@ packages=(
   fonts-dejavu-core fonts-noto-core
   clang-format
   help2man dpkg-dev
+  clang-14 libclang-rt-14-dev
 )
 missing=()
 for p in "${packages[@]}"; do

@@ -22,7 +22,8 @@
 #endif
 #endif
 #ifdef PRESSIDOR_ASAN
-#include <sanitizer/allocator_interface.h>
+// The sanitizer runtime's count of bytes handed out and not freed (GCC ships no header for it).
+extern "C" std::size_t __sanitizer_get_current_allocated_bytes();
 #endif
 
 namespace pressidor::sweep {

@@ -111,18 +111,19 @@ TEST_F(BoundsDialogTest, RefusesWhatBreaksARuleAndSaysWhich) {
       {"max empty", "100", "", "2", "Max: Enter a number", 1},
   };
   for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
     Open(0, 1000, 100, 900, 2);
     dialog.EnterMin(c.min);
     dialog.EnterMax(c.max);
     dialog.EnterPass(c.pass);
     dialog.PressOk();
-    EXPECT_EQ(Finished(), 0) << c.name;
-    EXPECT_EQ(dialog.HintText(), QString::fromUtf8(c.hint)) << c.name;
-    EXPECT_TRUE(dialog.HintRefuses()) << c.name;
-    EXPECT_TRUE(Edits().at(c.marked)->hasFocus()) << c.name;
-    EXPECT_EQ(dialog.MinWert(), Value::Double(100)) << c.name;
-    EXPECT_EQ(dialog.PassWert(), Value::Integer(2)) << c.name;
-    EXPECT_EQ(dialog.ShownMin(), QString::fromUtf8(c.min)) << c.name;
+    EXPECT_EQ(Finished(), 0);
+    EXPECT_EQ(dialog.HintText(), QString::fromUtf8(c.hint));
+    EXPECT_TRUE(dialog.HintRefuses());
+    EXPECT_TRUE(Edits().at(c.marked)->hasFocus());
+    EXPECT_EQ(dialog.MinWert(), Value::Double(100));
+    EXPECT_EQ(dialog.PassWert(), Value::Integer(2));
+    EXPECT_EQ(dialog.ShownMin(), QString::fromUtf8(c.min));
   }
 }
 

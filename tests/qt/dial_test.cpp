@@ -51,7 +51,10 @@ TEST_F(DialTest, UnchangedValuesDoNotRepaint) {
       {"same active state", [&] { dial.SetAktiv(true); }, 0},  {"new actual value", [&] { dial.SetIstwert(501); }, 1},
       {"new marker", [&] { dial.SetSollMarke(10401); }, 1},
   };
-  for (const auto& c : cases) EXPECT_EQ(PaintsAfter(c.set), c.paints) << c.name;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(PaintsAfter(c.set), c.paints);
+  }
 }
 
 TEST_F(DialTest, FaceIsDrawnAgainOnlyWhenScaleUnitOrStateChanges) {
@@ -87,13 +90,19 @@ TEST_F(DialTest, ScaleFollowsTheMarkerCodes) {
 
 TEST_F(DialTest, AlarmWhenTheActualValueIsAboveTheLimit) {
   struct Case {
+    const char* name;
     std::int16_t istwert, limit;
     bool alarm;
-  } cases[] = {{799, 800, false}, {800, 800, false}, {801, 800, true}, {-10, -20, true}, {-30, -20, false}};
+  } cases[] = {{"Below", 799, 800, false},
+               {"AtTheLimit", 800, 800, false},
+               {"Above", 801, 800, true},
+               {"AboveOnTheNegativeScale", -10, -20, true},
+               {"BelowOnTheNegativeScale", -30, -20, false}};
   for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
     dial.SetGrenzwert(c.limit);
     dial.SetIstwert(c.istwert);
-    EXPECT_EQ(dial.Snapshot().alarm, c.alarm) << c.istwert << " / " << c.limit;
+    EXPECT_EQ(dial.Snapshot().alarm, c.alarm);
   }
 }
 

@@ -41,13 +41,19 @@ TEST(SollwertTest, ShowsItsValue) {
   Surface s;
   QtSollwert field(Row(ChildKind::Sollwert, "Sollwert", 1, "VWSVarIn", 6870, 7275, 1125, 525), {}, {}, &s.page);
   struct Case {
+    const char* name;
     Value value;
     const char* shown;
-  } cases[] = {{Value::Integer(250), "250"}, {Value::Double(2.5), "2.5"}, {Value::Long(-5), "-5"}, {Value(), ""},
-               {Value::Null(), ""},          {Value::String("x"), "x"}};
+  } cases[] = {{"Integer", Value::Integer(250), "250"},
+               {"Double", Value::Double(2.5), "2.5"},
+               {"Long", Value::Long(-5), "-5"},
+               {"Empty", Value(), ""},
+               {"Null", Value::Null(), ""},
+               {"Text", Value::String("x"), "x"}};
   for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
     field.SetValue(c.value);
-    EXPECT_EQ(field.ShownText(), c.shown) << c.value.Debug();
+    EXPECT_EQ(field.ShownText(), c.shown);
     EXPECT_EQ(field.Value(), c.value);
   }
 }
@@ -89,17 +95,21 @@ TEST(LanguageLabelTest, ShowsTheTextOfItsKeyOrTheKey) {
 
 TEST(LanguageLabelTest, FontClassIsABoldSansFontOfThatSize) {
   struct Case {
+    const char* name;
     const char* font_class;
     bool taken;
     int points;
-  } cases[] = {{"LSU18", true, 18}, {"LSU10", true, 10}, {"LSU7", true, 7},   {"LSU", false, 0},
-               {"LSUx", false, 0},  {"XYZ12", false, 0}, {"LSU-3", false, 0}, {"LSU12pt", false, 0}};
+  } cases[] = {{"Eighteen", "LSU18", true, 18},     {"Ten", "LSU10", true, 10},
+               {"OneDigit", "LSU7", true, 7},       {"NoSize", "LSU", false, 0},
+               {"SizeNoNumber", "LSUx", false, 0},  {"OtherClass", "XYZ12", false, 0},
+               {"NegativeSize", "LSU-3", false, 0}, {"TrailingUnit", "LSU12pt", false, 0}};
   for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
     QFont f;
-    EXPECT_EQ(FontOfClass(c.font_class, &f), c.taken) << c.font_class;
+    EXPECT_EQ(FontOfClass(c.font_class, &f), c.taken);
     if (c.taken) {
-      EXPECT_EQ(f.pointSize(), c.points) << c.font_class;
-      EXPECT_TRUE(f.bold()) << c.font_class;
+      EXPECT_EQ(f.pointSize(), c.points);
+      EXPECT_TRUE(f.bold());
     }
   }
   Surface s;
@@ -115,17 +125,19 @@ TEST(LanguageLabelTest, FontClassIsABoldSansFontOfThatSize) {
 
 TEST(LanguageLabelTest, AlignmentsAndTheirMirroredForms) {
   struct Case {
+    const char* name;
     int alignment;
     Qt::Alignment shown;
     Qt::LayoutDirection direction;
   } cases[] = {
-      {0, Qt::AlignLeft, Qt::LeftToRight},    {1, Qt::AlignRight, Qt::LeftToRight},
-      {2, Qt::AlignHCenter, Qt::LeftToRight}, {3, Qt::AlignRight, Qt::RightToLeft},
-      {4, Qt::AlignLeft, Qt::RightToLeft},    {5, Qt::AlignHCenter, Qt::RightToLeft},
+      {"Left", 0, Qt::AlignLeft, Qt::LeftToRight},          {"Right", 1, Qt::AlignRight, Qt::LeftToRight},
+      {"Centre", 2, Qt::AlignHCenter, Qt::LeftToRight},     {"LeftMirrored", 3, Qt::AlignRight, Qt::RightToLeft},
+      {"RightMirrored", 4, Qt::AlignLeft, Qt::RightToLeft}, {"CentreMirrored", 5, Qt::AlignHCenter, Qt::RightToLeft},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(LabelAlignment(c.alignment), c.shown) << c.alignment;
-    EXPECT_EQ(LabelDirection(c.alignment), c.direction) << c.alignment;
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(LabelAlignment(c.alignment), c.shown);
+    EXPECT_EQ(LabelDirection(c.alignment), c.direction);
   }
   Surface s;
   TextCatalogue texts;

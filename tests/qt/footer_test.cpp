@@ -52,11 +52,12 @@ TEST_F(FooterTest, PictureFallsBackToAReadableFileOfTheSameName) {
       {"..\\outside.gif", false, {}},  // refused by the project: no picture, no failure
   };
   for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
     footer->SetTasteBild(10, c.name);
     const QImage& img = footer->Key(10).Picture();
-    EXPECT_EQ(!img.isNull(), c.picture) << c.name << ": " << footer->PictureSource(10);
+    EXPECT_EQ(!img.isNull(), c.picture) << ": " << footer->PictureSource(10);
     if (c.picture) {
-      EXPECT_EQ(img.pixelColor(0, 0), c.colour) << c.name;
+      EXPECT_EQ(img.pixelColor(0, 0), c.colour);
     }
   }
 }
@@ -153,15 +154,17 @@ TEST(QtPictureLoaderTest, LoadsWhatQtReadsAndNamesWhatItCannot) {
   EXPECT_EQ(ImageOf(p).size(), QSize(8, 4));
   EXPECT_EQ(p->Path(), (root / "service_1280.bmp").string());
   struct Case {
+    const char* name;
     std::filesystem::path path;
     std::int32_t number;
-  } cases[] = {{root / "missing.bmp", 53}, {root / "broken.bmp", 481}, {root, 53}};
+  } cases[] = {{"Missing", root / "missing.bmp", 53}, {"Broken", root / "broken.bmp", 481}, {"Directory", root, 53}};
   for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
     try {
       loader.Load(c.path.string());
-      ADD_FAILURE() << c.path;
+      ADD_FAILURE() << "loaded";
     } catch (const Failure& f) {
-      EXPECT_EQ(f.number, c.number) << c.path;
+      EXPECT_EQ(f.number, c.number);
     }
   }
 }

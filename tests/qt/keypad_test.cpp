@@ -91,14 +91,15 @@ TEST_F(KeypadTest, OnlyEnterCommitsAndOnlyAChangeIsReported) {
       {"refused, then Esc", Value::Integer(500), " 100", " 900", "950EX", Value::Integer(500), false, 0, 1},
   };
   for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
     Open(c.start, c.lower, c.upper);
     Type(c.keys);
-    EXPECT_EQ(field.Value(), c.field) << c.name << ": " << field.Value().Debug();
-    EXPECT_EQ(field.ForeColor(), c.green ? kFieldGreen : kBlack) << c.name;
-    EXPECT_EQ(events.Count(EventKind::Eingabemaske_EingabeAenderung), c.changes) << c.name;
-    EXPECT_EQ(events.Count(EventKind::Eingabemaske_Eingabefertig), c.finished) << c.name;
+    EXPECT_EQ(field.Value(), c.field) << ": " << field.Value().Debug();
+    EXPECT_EQ(field.ForeColor(), c.green ? kFieldGreen : kBlack);
+    EXPECT_EQ(events.Count(EventKind::Eingabemaske_EingabeAenderung), c.changes);
+    EXPECT_EQ(events.Count(EventKind::Eingabemaske_Eingabefertig), c.finished);
     if (c.changes) {
-      EXPECT_EQ(events.raised.front().kind, EventKind::Eingabemaske_EingabeAenderung) << c.name << ": change first";
+      EXPECT_EQ(events.raised.front().kind, EventKind::Eingabemaske_EingabeAenderung) << ": change first";
     }
   }
 }

@@ -132,14 +132,15 @@ TEST(PictureFileTest, EveryKindComesOutAsAViewerShowsIt) {
       {"BMP", Bmp(rgb), {QColor(255, 0, 0), QColor(0, 128, 0), QColor(0x12, 0x56, 0x9A), QColor(0, 0, 255)}},
   };
   for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
     const QImage image = DecodePicture(c.file);
-    ASSERT_EQ(image.size(), QSize(2, 2)) << c.name;
+    ASSERT_EQ(image.size(), QSize(2, 2));
     for (int i = 0; i < 4; ++i) {
       const QColor got = image.pixelColor(i % 2, i / 2);
       if (c.pixels[i].alpha() == 0) {
-        EXPECT_EQ(got.alpha(), 0) << c.name << " pixel " << i;
+        EXPECT_EQ(got.alpha(), 0) << " pixel " << i;
       } else {
-        EXPECT_EQ(got, c.pixels[i]) << c.name << " pixel " << i << ": " << got.name(QColor::HexArgb).toStdString();
+        EXPECT_EQ(got, c.pixels[i]) << " pixel " << i << ": " << got.name(QColor::HexArgb).toStdString();
       }
     }
   }

@@ -17,19 +17,18 @@ namespace {
 
 TEST(ColourTest, BgrRedIsTheLowByte) {
   struct Case {
+    const char* name;
     Colour bgr;
     QColor rgb;
   } cases[] = {
-      {0x0000FF, QColor(255, 0, 0)},      // red
-      {0x00FF00, QColor(0, 255, 0)},      // the service-mode green
-      {0xFF0000, QColor(0, 0, 255)},      // blue
-      {0x008000, QColor(0, 128, 0)},      // the field green
-      {0xC0C0C0, QColor(192, 192, 192)},  // page grey
-      {0x123456, QColor(0x56, 0x34, 0x12)},
+      {"Red", 0x0000FF, QColor(255, 0, 0)},          {"ServiceGreen", 0x00FF00, QColor(0, 255, 0)},
+      {"Blue", 0xFF0000, QColor(0, 0, 255)},         {"FieldGreen", 0x008000, QColor(0, 128, 0)},
+      {"PageGrey", 0xC0C0C0, QColor(192, 192, 192)}, {"EachByteItsOwn", 0x123456, QColor(0x56, 0x34, 0x12)},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(ToQColor(c.bgr), c.rgb) << std::hex << c.bgr;
-    EXPECT_EQ(FromQColor(c.rgb), c.bgr) << std::hex << c.bgr;
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(ToQColor(c.bgr), c.rgb);
+    EXPECT_EQ(FromQColor(c.rgb), c.bgr);
   }
 }
 
@@ -85,6 +84,7 @@ TEST(KeypadBufferTest, KeySequences) {
       {"negative fraction", "", "s.25", "-0.25", -0.25},
   };
   for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
     KeypadBuffer b;
     b.Start(c.start);
     for (const char* k = c.keys; *k; ++k) {
@@ -95,21 +95,32 @@ TEST(KeypadBufferTest, KeySequences) {
       if (*k == 'b') b.Press(PadKey::Backspace);
       if (*k == 'c') b.Press(PadKey::Clear);
     }
-    EXPECT_EQ(b.Text(), c.text) << c.name;
-    EXPECT_EQ(b.Number(), c.number) << c.name;
+    EXPECT_EQ(b.Text(), c.text);
+    EXPECT_EQ(b.Number(), c.number);
   }
 }
 
 TEST(NumberTextTest, ParsesTheFieldBounds) {
   struct Case {
+    const char* name;
     const char* text;
     std::optional<double> number;
   } cases[] = {
-      {" 1000", 1000},       {"-100", -100},         {" 2.5", 2.5},         {"0", 0},
-      {" 12. ", 12},         {"", std::nullopt},     {"   ", std::nullopt}, {"1,5", std::nullopt},
-      {"abc", std::nullopt}, {"1e3x", std::nullopt},
+      {"LeadingBlank", " 1000", 1000},
+      {"Negative", "-100", -100},
+      {"Fraction", " 2.5", 2.5},
+      {"Zero", "0", 0},
+      {"TrailingPointAndBlank", " 12. ", 12},
+      {"Empty", "", std::nullopt},
+      {"Blanks", "   ", std::nullopt},
+      {"DecimalComma", "1,5", std::nullopt},
+      {"Letters", "abc", std::nullopt},
+      {"TrailingLetter", "1e3x", std::nullopt},
   };
-  for (const auto& c : cases) EXPECT_EQ(ParseNumberText(c.text), c.number) << '"' << c.text << '"';
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(ParseNumberText(c.text), c.number);
+  }
 }
 
 TEST(NumberTextTest, FormatsAsTheFieldShows) {
@@ -129,23 +140,25 @@ TEST(NumberTextTest, KeypadValuesKeepWholeNumbersWhole) {
 TEST(MarkerCodeTest, CodesTellScaleAndMarker) {
   using R = MarkerReading::Range;
   struct Case {
+    const char* name;
     std::int16_t code;
     R range;
     std::optional<double> marker;
   } cases[] = {
-      {10000, R::Positive, 0},  // setpoint 0 on a 0..1000 gauge
-      {10400, R::Positive, 400},
-      {11000, R::Positive, 1000},
-      {-100, R::Negative, std::nullopt},  // no marker on a negative-range gauge
-      {-50, R::Negative, -50},
-      {-1, R::Negative, -1},
-      {-150, R::Negative, -150},  // drawn at the scale's end
-      {0, R::Unchanged, 0},       // a setpoint rounding to 0 from below
+      {"PositiveZero", 10000, R::Positive, 0},  // setpoint 0 on a 0..1000 gauge
+      {"PositiveMiddle", 10400, R::Positive, 400},
+      {"PositiveEnd", 11000, R::Positive, 1000},
+      {"NoMarker", -100, R::Negative, std::nullopt},  // on a negative-range gauge
+      {"NegativeMiddle", -50, R::Negative, -50},
+      {"NegativeNearZero", -1, R::Negative, -1},
+      {"BeyondTheNegativeEnd", -150, R::Negative, -150},  // drawn at the scale's end
+      {"ZeroFromBelow", 0, R::Unchanged, 0},              // a setpoint rounding to 0 from below
   };
   for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
     const MarkerReading r = DecodeSollMarke(c.code);
-    EXPECT_EQ(r.range, c.range) << c.code;
-    EXPECT_EQ(r.marker, c.marker) << c.code;
+    EXPECT_EQ(r.range, c.range);
+    EXPECT_EQ(r.marker, c.marker);
   }
 }
 
@@ -191,16 +204,29 @@ TEST(BoundsRulesTest, FirstBrokenRule) {
       {"pass beyond 16 bits", 100, 900, 40000, 0, 1000, BoundsProblem::PassOutOfRange},
       {"not a number", nan, 900, 2, 0, 1000, BoundsProblem::NotANumber},
   };
-  for (const auto& c : cases) EXPECT_EQ(CheckBounds(c.min, c.max, c.pass, c.abs_min, c.abs_max), c.problem) << c.name;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(CheckBounds(c.min, c.max, c.pass, c.abs_min, c.abs_max), c.problem);
+  }
 }
 
 TEST(BoundsRulesTest, TypedNumbers) {
   struct Case {
+    const char* name;
     const char* text;
     std::optional<double> number;
-  } cases[] = {{"2000", 2000},     {"-50", -50},        {" 12.5 ", 12.5},        {"12,5", 12.5},
-               {"", std::nullopt}, {"-", std::nullopt}, {"1.2.3", std::nullopt}, {"zehn", std::nullopt}};
-  for (const auto& c : cases) EXPECT_EQ(ParseTypedNumber(c.text), c.number) << '"' << c.text << '"';
+  } cases[] = {{"Whole", "2000", 2000},
+               {"Negative", "-50", -50},
+               {"BlanksAround", " 12.5 ", 12.5},
+               {"DecimalComma", "12,5", 12.5},
+               {"Empty", "", std::nullopt},
+               {"SignAlone", "-", std::nullopt},
+               {"TwoPoints", "1.2.3", std::nullopt},
+               {"Word", "zehn", std::nullopt}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(ParseTypedNumber(c.text), c.number);
+  }
 }
 
 }  // namespace
@@ -226,6 +252,7 @@ TEST(LockReasonTest, NamesWhatTheHeldStateSays) {
   };
   TextCatalogue texts;
   for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
     State st;
     for (auto& d : st.GaugeDefs) d.Loaded = true;
     PresetDef& d = st.GaugeDefs.at(static_cast<std::size_t>(c.page_offset + std::min(c.slot, 4) - 1));
@@ -233,7 +260,7 @@ TEST(LockReasonTest, NamesWhatTheHeldStateSays) {
     d.Pass = c.pass;
     st.PasswordLevel = c.level;
     st.PageOffset = c.page_offset;
-    EXPECT_EQ(LockReason(st, c.slot, texts), c.reason) << c.name;
+    EXPECT_EQ(LockReason(st, c.slot, texts), c.reason);
   }
   texts.Set("Sollwert.LevelRequired", "Zugriffsstufe %1 erforderlich");
   State st;

@@ -35,15 +35,19 @@ TEST(PressidorWidgetTest, TwipsPerPixelFromTheLogicalDpi) {
 
 TEST(PressidorWidgetTest, SizesInTwips) {
   struct Case {
+    const char* name;
     int resolution;
     QSize pixels;
     float width_twips, height_twips;
-  } cases[] = {{1280, {1280, 1024}, 19200, 15360}, {1024, {1024, 768}, 15360, 11520}, {800, {800, 600}, 12000, 9000}};
+  } cases[] = {{"At1280", 1280, {1280, 1024}, 19200, 15360},
+               {"At1024", 1024, {1024, 768}, 15360, 11520},
+               {"At800", 800, {800, 600}, 12000, 9000}};
   for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
     Page page(PageOptions{.resolution = c.resolution});
-    EXPECT_EQ(page.widget().size(), c.pixels) << c.resolution;
-    EXPECT_FLOAT_EQ(page.widget().Width(), c.width_twips) << c.resolution;
-    EXPECT_FLOAT_EQ(page.widget().Height(), c.height_twips) << c.resolution;
+    EXPECT_EQ(page.widget().size(), c.pixels);
+    EXPECT_FLOAT_EQ(page.widget().Width(), c.width_twips);
+    EXPECT_FLOAT_EQ(page.widget().Height(), c.height_twips);
   }
 }
 

@@ -26,7 +26,8 @@ sudo=""
 [ "$(id -u)" -eq 0 ] || sudo="sudo"
 echo "Installing ${#missing[@]} Debian packages: ${missing[*]}"
 # env, so that the setting also passes through sudo; the package manager's own output goes to a log.
-log="$(mktemp "${TMPDIR:-/tmp}/pressidor-apt-XXXXXX.log" 2>/dev/null || mktemp)"
+# mktemp without a directory would use TMPDIR again, which may name none.
+log="$(mktemp "${TMPDIR:-/tmp}/pressidor-apt-XXXXXX.log" 2>/dev/null || mktemp -p /tmp pressidor-apt-XXXXXX.log)"
 if ! $sudo env DEBIAN_FRONTEND=noninteractive apt-get update -qq >"$log" 2>&1 ||
    ! $sudo env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${missing[@]}" >>"$log" 2>&1; then
   tail -n 20 "$log" >&2

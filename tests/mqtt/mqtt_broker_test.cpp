@@ -5,6 +5,7 @@
 #include <spdlog/sinks/ostream_sink.h>
 #include <spdlog/spdlog.h>
 
+#include <filesystem>
 #include <nlohmann/json.hpp>
 #include <sstream>
 
@@ -407,3 +408,25 @@ TEST_F(MqttBrokerTest, AWriteReportedAsFailedThatReachedTheBrokerIsNoticed) {
 
 }  // namespace
 }  // namespace pressidor::mqtt
+
+namespace pressidor::mqtt::testing {
+namespace {
+
+TEST(TestBrokerTest, ABrokerThatDoesNotStartNamesItsLog) {
+  if (const auto missing = MissingTools(); !missing.empty()) GTEST_SKIP() << "missing " << missing;
+  TestBroker broker;
+  // An access control list it is told to read but cannot find: mosquitto gives up at once.
+  broker.SetAcl("topic readwrite #\n");
+  std::filesystem::remove(broker.Directory() + "/acl");
+  ::testing::internal::CaptureStderr();
+  const bool started = broker.Start();
+  const std::string said = ::testing::internal::GetCapturedStderr();
+  EXPECT_FALSE(started);
+  EXPECT_NE(said.find(broker.Directory() + "/mosquitto.log"), std::string::npos) << said;
+  EXPECT_TRUE(std::filesystem::exists(broker.Directory() + "/mosquitto.out")) << said;
+  std::error_code ec;
+  std::filesystem::remove_all(broker.Directory(), ec);  // kept for a reader; this one has seen it
+}
+
+}  // namespace
+}  // namespace pressidor::mqtt::testing

@@ -24,6 +24,8 @@ struct LevelCase {
   std::string name, level;
 };
 
+void PrintTo(const LevelCase& c, std::ostream* os) { *os << c.name; }
+
 class TopicLevel : public ::testing::TestWithParam<LevelCase> {};
 
 TEST_P(TopicLevel, EncodesAndDecodesBack) {
@@ -84,6 +86,8 @@ std::vector<Value> Ints(std::initializer_list<int> v) {
   for (int x : v) out.push_back(Value::Integer(static_cast<std::int16_t>(x)));
   return out;
 }
+
+void PrintTo(const PayloadCase& c, std::ostream* os) { *os << c.label; }
 
 class PayloadRoundTrip : public ::testing::TestWithParam<PayloadCase> {};
 
@@ -172,6 +176,8 @@ struct UrlCase {
   std::string prefix;
   bool tls;
 };
+
+void PrintTo(const UrlCase& c, std::ostream* os) { *os << c.label; }
 
 class BrokerUrl : public ::testing::TestWithParam<UrlCase> {};
 

@@ -15,6 +15,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <iostream>
 #include <thread>
 
 extern char** environ;
@@ -84,8 +85,11 @@ std::string MissingTools() {
 }
 
 TestBroker::TestBroker() {
+  // A TMPDIR that does not exist is no place for the broker's files.
   const char* tmp = std::getenv("TMPDIR");
-  std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/pressidor-mqtt-XXXXXX";
+  std::error_code ec;
+  const bool usable = tmp && *tmp && std::filesystem::is_directory(tmp, ec);
+  std::string pattern = std::string(usable ? tmp : "/tmp") + "/pressidor-mqtt-XXXXXX";
   if (mkdtemp(pattern.data())) dir_ = pattern;
   port_ = FreePort();
 }
@@ -114,7 +118,20 @@ TestBroker::~TestBroker() {
     Stop();
   }
   std::error_code ec;
-  if (!dir_.empty()) std::filesystem::remove_all(dir_, ec);
+  // After a start that failed the directory stays, so that the log named then can still be read.
+  if (!dir_.empty() && !start_failed_) std::filesystem::remove_all(dir_, ec);
+}
+
+bool TestBroker::Failed(const std::string& why) {
+  start_failed_ = true;
+  // Every caller asserts on Start(); the reason and the log go beside that failure.
+  std::cerr << "mosquitto did not start on port " << port_ << ": " << why << "; its output: " << dir_
+            << "/mosquitto.out, its log: " << dir_ << "/mosquitto.log\n";
+  for (const char* name : {"/mosquitto.out", "/mosquitto.log"}) {
+    std::ifstream in(dir_ + name);
+    for (std::string line; std::getline(in, line);) std::cerr << "  " << line << "\n";
+  }
+  return false;
 }
 
 bool TestBroker::Start() {
@@ -133,21 +150,22 @@ bool TestBroker::Start() {
          << "log_type error\nlog_type warning\nlog_type notice\nlog_type information\nlog_type subscribe\n"
          << extra_config_ << acl_config_;
   }
-  const int devnull = open("/dev/null", O_WRONLY);
-  pid_ = Spawn({kMosquitto, "-c", dir_ + "/mosquitto.conf"}, devnull, devnull);
-  close(devnull);
-  if (pid_ <= 0) return false;
+  // What mosquitto says before its log is open (a bad configuration, a port in use) goes to a file beside it.
+  const int out = open((dir_ + "/mosquitto.out").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  pid_ = Spawn({kMosquitto, "-c", dir_ + "/mosquitto.conf"}, out, out);
+  if (out >= 0) close(out);
+  if (pid_ <= 0) return Failed("it could not be run");
   const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
   while (std::chrono::steady_clock::now() < until) {
     if (Accepts(port_)) return true;
     int status = 0;
     if (waitpid(pid_, &status, WNOHANG) == pid_) {  // it gave up, most likely the port was taken meanwhile
       pid_ = -1;
-      return false;
+      return Failed("it exited");
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
   }
-  return false;
+  return Failed("it took no connection within 5 s");
 }
 
 void TestBroker::Stop() {

@@ -34,7 +34,8 @@ class TestBroker {
   // From the next Start on, mosquitto's dynamic security plugin with this configuration (JSON): unlike an
   // acl_file, it refuses subscriptions in the SUBACK.
   void SetDynamicSecurity(const std::string& json);
-  // Starts the broker and waits until it takes connections; false after 5 s without.
+  // Starts the broker and waits until it takes connections; false after 5 s without, having printed why and
+  // the broker's output and log to stderr, and keeping its directory.
   bool Start();
   void Stop();    // SIGTERM and wait: clients see their connection closed
   void Pause();   // SIGSTOP: connections stay open, nothing is answered
@@ -49,7 +50,9 @@ class TestBroker {
   const std::string& Directory() const { return dir_; }
 
  private:
+  bool Failed(const std::string& why);
   std::string dir_;
+  bool start_failed_ = false;
   std::string extra_config_;  // password file
   std::string acl_config_;
   int port_ = 0;

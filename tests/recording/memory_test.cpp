@@ -27,6 +27,8 @@ struct KindCase {
   Value expected;
 };
 
+void PrintTo(const KindCase& c, std::ostream* os) { *os << c.json; }
+
 class JsonKinds : public ::testing::TestWithParam<KindCase> {};
 
 TEST_P(JsonKinds, BecomeTheValueKindsTheComponentExpects) {

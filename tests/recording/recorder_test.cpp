@@ -52,6 +52,8 @@ struct InjectionCase {
   const char* source;
 };
 
+void PrintTo(const InjectionCase& c, std::ostream* os) { *os << c.what; }
+
 class Injection : public ::testing::TestWithParam<InjectionCase> {};
 
 TEST_P(Injection, FailsOnlyTheNamedAccess) {

@@ -13,6 +13,8 @@ struct RefusalCase {
   const char* message;  // a part of the message that names the place and the fault
 };
 
+void PrintTo(const RefusalCase& c, std::ostream* os) { *os << c.name; }
+
 class Refusal : public ::testing::TestWithParam<RefusalCase> {};
 
 TEST_P(Refusal, NamesThePlace) {

@@ -96,6 +96,8 @@ struct RangeCase {
   double low, high;
 };
 
+void PrintTo(const RangeCase& c, std::ostream* os) { *os << c.name; }
+
 class MachineSimulatorRange : public ::testing::TestWithParam<RangeCase> {};
 
 // A setpoint outside the gauge's range (or an actual pushed beyond it by noise) never leaves the dial's scale.

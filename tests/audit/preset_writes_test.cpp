@@ -79,12 +79,13 @@ TEST(PresetWritesTest, SavedOnlyWhenACommitWentThroughAndNothingFailed) {
       {"the commit failed", {"commit"}, false},
   };
   for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
     FakeEngine engine;
     engine.failing = c.failing;
     PresetWrites watch(engine);
     const auto before = watch.Counts();
     WriteBack(watch);
-    EXPECT_EQ(PresetWrites::Saved(before, watch.Counts()), c.saved) << c.name;
+    EXPECT_EQ(PresetWrites::Saved(before, watch.Counts()), c.saved);
   }
 }
 

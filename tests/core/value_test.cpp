@@ -40,101 +40,117 @@ void Check(const char* what, const Value& in, const Expect<T>& want, T (*convert
 
 TEST(ValueConversion, ToInt16) {
   const struct {
+    const char* name;
     Value in;
     Expect<std::int16_t> want;
   } rows[] = {
-      {Value(), Ok<std::int16_t>(0)},
-      {Value::Null(), Err<std::int16_t>(ErrorNumber::InvalidUseOfNull)},
-      {Value::Boolean(true), Ok<std::int16_t>(-1)},
-      {Value::Boolean(false), Ok<std::int16_t>(0)},
-      {Value::Byte(255), Ok<std::int16_t>(255)},
-      {Value::Long(32767), Ok<std::int16_t>(32767)},
-      {Value::Long(32768), Err<std::int16_t>(ErrorNumber::Overflow)},
-      {Value::Long(-32768), Ok<std::int16_t>(-32768)},
-      {Value::Double(-32768.5), Ok<std::int16_t>(-32768)},  // halves to even
-      {Value::Double(-32769), Err<std::int16_t>(ErrorNumber::Overflow)},
-      {Value::Double(32767.5), Err<std::int16_t>(ErrorNumber::Overflow)},
-      {Value::Double(2.5), Ok<std::int16_t>(2)},
-      {Value::Double(3.5), Ok<std::int16_t>(4)},
-      {Value::Double(-2.5), Ok<std::int16_t>(-2)},
-      {Value::Double(2.5000001), Ok<std::int16_t>(3)},
-      {Value::Single(0.5f), Ok<std::int16_t>(0)},
-      {Value::Single(1.5f), Ok<std::int16_t>(2)},
-      {Value::Double(std::nan("")), Err<std::int16_t>(ErrorNumber::Overflow)},
-      {Value::String("12"), Ok<std::int16_t>(12)},
-      {Value::String(" -3 "), Ok<std::int16_t>(-3)},
-      {Value::String("2.5"), Ok<std::int16_t>(2)},
-      {Value::String("1e3"), Ok<std::int16_t>(1000)},
-      {Value::String("abc"), Err<std::int16_t>(ErrorNumber::TypeMismatch)},
-      {Value::String(""), Err<std::int16_t>(ErrorNumber::TypeMismatch)},
-      {Value::String("12abc"), Err<std::int16_t>(ErrorNumber::TypeMismatch)},
-      {Value::String("40000"), Err<std::int16_t>(ErrorNumber::Overflow)},
-      {Value::Array({Value::Integer(1)}), Err<std::int16_t>(ErrorNumber::TypeMismatch)},
-      {Value::Bytes({1, 2}), Err<std::int16_t>(ErrorNumber::TypeMismatch)},
+      {"EmptyIsZero", Value(), Ok<std::int16_t>(0)},
+      {"NullFails", Value::Null(), Err<std::int16_t>(ErrorNumber::InvalidUseOfNull)},
+      {"True", Value::Boolean(true), Ok<std::int16_t>(-1)},
+      {"False", Value::Boolean(false), Ok<std::int16_t>(0)},
+      {"Byte", Value::Byte(255), Ok<std::int16_t>(255)},
+      {"LongAtTheTop", Value::Long(32767), Ok<std::int16_t>(32767)},
+      {"LongAboveOverflows", Value::Long(32768), Err<std::int16_t>(ErrorNumber::Overflow)},
+      {"LongAtTheBottom", Value::Long(-32768), Ok<std::int16_t>(-32768)},
+      {"HalfBelowRoundsToEven", Value::Double(-32768.5), Ok<std::int16_t>(-32768)},  // halves to even
+      {"DoubleBelowOverflows", Value::Double(-32769), Err<std::int16_t>(ErrorNumber::Overflow)},
+      {"HalfAboveOverflows", Value::Double(32767.5), Err<std::int16_t>(ErrorNumber::Overflow)},
+      {"HalfRoundsDown", Value::Double(2.5), Ok<std::int16_t>(2)},
+      {"HalfRoundsUp", Value::Double(3.5), Ok<std::int16_t>(4)},
+      {"NegativeHalfRoundsToEven", Value::Double(-2.5), Ok<std::int16_t>(-2)},
+      {"JustAboveHalfRoundsUp", Value::Double(2.5000001), Ok<std::int16_t>(3)},
+      {"SingleHalfRoundsToZero", Value::Single(0.5f), Ok<std::int16_t>(0)},
+      {"SingleHalfRoundsToTwo", Value::Single(1.5f), Ok<std::int16_t>(2)},
+      {"NotANumberOverflows", Value::Double(std::nan("")), Err<std::int16_t>(ErrorNumber::Overflow)},
+      {"Text", Value::String("12"), Ok<std::int16_t>(12)},
+      {"TextWithBlanks", Value::String(" -3 "), Ok<std::int16_t>(-3)},
+      {"TextFraction", Value::String("2.5"), Ok<std::int16_t>(2)},
+      {"TextExponent", Value::String("1e3"), Ok<std::int16_t>(1000)},
+      {"TextNoNumber", Value::String("abc"), Err<std::int16_t>(ErrorNumber::TypeMismatch)},
+      {"EmptyText", Value::String(""), Err<std::int16_t>(ErrorNumber::TypeMismatch)},
+      {"TextTrailingLetters", Value::String("12abc"), Err<std::int16_t>(ErrorNumber::TypeMismatch)},
+      {"TextTooLarge", Value::String("40000"), Err<std::int16_t>(ErrorNumber::Overflow)},
+      {"ArrayFails", Value::Array({Value::Integer(1)}), Err<std::int16_t>(ErrorNumber::TypeMismatch)},
+      {"BytesFail", Value::Bytes({1, 2}), Err<std::int16_t>(ErrorNumber::TypeMismatch)},
   };
-  for (const auto& r : rows) Check("ToInt16", r.in, r.want, &ToInt16);
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.name);
+    Check("ToInt16", r.in, r.want, &ToInt16);
+  }
 }
 
 TEST(ValueConversion, ToByte) {
   const struct {
+    const char* name;
     Value in;
     Expect<std::uint8_t> want;
   } rows[] = {
-      {Value(), Ok<std::uint8_t>(0)},
-      {Value::Integer(255), Ok<std::uint8_t>(255)},
-      {Value::Integer(256), Err<std::uint8_t>(ErrorNumber::Overflow)},
-      {Value::Integer(-1), Err<std::uint8_t>(ErrorNumber::Overflow)},
-      {Value::Double(-0.5), Ok<std::uint8_t>(0)},
-      {Value::Double(4.5), Ok<std::uint8_t>(4)},
-      {Value::String("7"), Ok<std::uint8_t>(7)},
-      {Value::Null(), Err<std::uint8_t>(ErrorNumber::InvalidUseOfNull)},
+      {"EmptyIsZero", Value(), Ok<std::uint8_t>(0)},
+      {"Highest", Value::Integer(255), Ok<std::uint8_t>(255)},
+      {"AboveOverflows", Value::Integer(256), Err<std::uint8_t>(ErrorNumber::Overflow)},
+      {"NegativeOverflows", Value::Integer(-1), Err<std::uint8_t>(ErrorNumber::Overflow)},
+      {"NegativeHalfRoundsToZero", Value::Double(-0.5), Ok<std::uint8_t>(0)},
+      {"HalfRoundsToEven", Value::Double(4.5), Ok<std::uint8_t>(4)},
+      {"Text", Value::String("7"), Ok<std::uint8_t>(7)},
+      {"NullFails", Value::Null(), Err<std::uint8_t>(ErrorNumber::InvalidUseOfNull)},
   };
-  for (const auto& r : rows) Check("ToByte", r.in, r.want, &ToByte);
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.name);
+    Check("ToByte", r.in, r.want, &ToByte);
+  }
 }
 
 TEST(ValueConversion, ToBool) {
   const struct {
+    const char* name;
     Value in;
     Expect<bool> want;
   } rows[] = {
-      {Value(), Ok(false)},
-      {Value::Null(), Err<bool>(ErrorNumber::InvalidUseOfNull)},
-      {Value::Integer(0), Ok(false)},
-      {Value::Integer(7), Ok(true)},
-      {Value::Double(-0.1), Ok(true)},
-      {Value::Boolean(true), Ok(true)},
-      {Value::String("True"), Ok(true)},
-      {Value::String("tRUE"), Ok(true)},
-      {Value::String("FALSE"), Ok(false)},
-      {Value::String("1"), Ok(true)},
-      {Value::String("0"), Ok(false)},
-      {Value::String("-1"), Ok(true)},
-      {Value::String("yes"), Err<bool>(ErrorNumber::TypeMismatch)},
-      {Value::String(""), Err<bool>(ErrorNumber::TypeMismatch)},
-      {Value::Array({}), Err<bool>(ErrorNumber::TypeMismatch)},
+      {"EmptyIsFalse", Value(), Ok(false)},
+      {"NullFails", Value::Null(), Err<bool>(ErrorNumber::InvalidUseOfNull)},
+      {"ZeroIsFalse", Value::Integer(0), Ok(false)},
+      {"NonZeroIsTrue", Value::Integer(7), Ok(true)},
+      {"NegativeFractionIsTrue", Value::Double(-0.1), Ok(true)},
+      {"Boolean", Value::Boolean(true), Ok(true)},
+      {"TrueText", Value::String("True"), Ok(true)},
+      {"TrueTextAnyCase", Value::String("tRUE"), Ok(true)},
+      {"FalseText", Value::String("FALSE"), Ok(false)},
+      {"OneText", Value::String("1"), Ok(true)},
+      {"ZeroText", Value::String("0"), Ok(false)},
+      {"MinusOneText", Value::String("-1"), Ok(true)},
+      {"OtherTextFails", Value::String("yes"), Err<bool>(ErrorNumber::TypeMismatch)},
+      {"EmptyTextFails", Value::String(""), Err<bool>(ErrorNumber::TypeMismatch)},
+      {"ArrayFails", Value::Array({}), Err<bool>(ErrorNumber::TypeMismatch)},
   };
-  for (const auto& r : rows) Check("ToBool", r.in, r.want, &ToBool);
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.name);
+    Check("ToBool", r.in, r.want, &ToBool);
+  }
 }
 
 TEST(ValueConversion, ToStr) {
   const struct {
+    const char* name;
     Value in;
     Expect<std::string> want;
   } rows[] = {
-      {Value(), Ok<std::string>("")},
-      {Value::Null(), Err<std::string>(ErrorNumber::InvalidUseOfNull)},
-      {Value::Boolean(true), Ok<std::string>("True")},
-      {Value::Boolean(false), Ok<std::string>("False")},
-      {Value::Integer(-3), Ok<std::string>("-3")},
-      {Value::Long(123456), Ok<std::string>("123456")},
-      {Value::Double(2.5), Ok<std::string>("2.5")},
-      {Value::Double(0.1), Ok<std::string>("0.1")},
-      {Value::Single(0.1f), Ok<std::string>("0.1")},
-      {Value::Double(1e20), Ok<std::string>("1E+20")},
-      {Value::String("A"), Ok<std::string>("A")},
-      {Value::Array({}), Err<std::string>(ErrorNumber::TypeMismatch)},
+      {"EmptyIsEmpty", Value(), Ok<std::string>("")},
+      {"NullFails", Value::Null(), Err<std::string>(ErrorNumber::InvalidUseOfNull)},
+      {"True", Value::Boolean(true), Ok<std::string>("True")},
+      {"False", Value::Boolean(false), Ok<std::string>("False")},
+      {"Integer", Value::Integer(-3), Ok<std::string>("-3")},
+      {"Long", Value::Long(123456), Ok<std::string>("123456")},
+      {"Double", Value::Double(2.5), Ok<std::string>("2.5")},
+      {"DoubleShortest", Value::Double(0.1), Ok<std::string>("0.1")},
+      {"SingleShortest", Value::Single(0.1f), Ok<std::string>("0.1")},
+      {"LargeDoubleInScientific", Value::Double(1e20), Ok<std::string>("1E+20")},
+      {"Text", Value::String("A"), Ok<std::string>("A")},
+      {"ArrayFails", Value::Array({}), Err<std::string>(ErrorNumber::TypeMismatch)},
   };
-  for (const auto& r : rows) Check("ToStr", r.in, r.want, &ToStr);
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.name);
+    Check("ToStr", r.in, r.want, &ToStr);
+  }
 }
 
 TEST(ValueConversion, ToDoubleAndSingle) {
@@ -153,10 +169,19 @@ TEST(ValueText, DecimalAndNumberText) {
   EXPECT_EQ("-3", DecimalText(-3));
   EXPECT_EQ("12", DecimalText(12));
   const struct {
+    const char* name;
     double in;
     const char* want;
-  } rows[] = {{1000, " 1000"}, {0, " 0"}, {-100, "-100"}, {2.5, " 2.5"}, {-0.25, "-0.25"}, {950.75, " 950.75"}};
-  for (const auto& r : rows) EXPECT_EQ(r.want, NumberText(r.in)) << r.in;
+  } rows[] = {{"Whole", 1000, " 1000"},
+              {"Zero", 0, " 0"},
+              {"Negative", -100, "-100"},
+              {"Fraction", 2.5, " 2.5"},
+              {"NegativeFraction", -0.25, "-0.25"},
+              {"TwoDecimals", 950.75, " 950.75"}};
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.name);
+    EXPECT_EQ(r.want, NumberText(r.in));
+  }
 }
 
 TEST(ValueArray, IndexingFailsTheClassicWay) {

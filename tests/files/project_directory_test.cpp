@@ -76,28 +76,34 @@ TEST_P(Resolve, MapsBeneathTheProject) {
 INSTANTIATE_TEST_SUITE_P(Project, Resolve, ::testing::ValuesIn(kResolves),
                          [](const auto& info) { return std::string(info.param.name); });
 
-const char* const kRefused[] = {
-    "",
-    "..\\outside\\secret.txt",
-    "../outside/secret.txt",
-    "Standard\\..\\..\\outside\\secret.txt",
-    "Standard\\..\\F_Exit_1024.gif",
-    "/etc/passwd",
-    "\\etc\\passwd",
-    "\\\\server\\share\\x.gif",
-    "C:\\Projects\\x.gif",
-    "c:x.gif",
-    "outside_link\\secret.txt",
-    "OUTSIDE_LINK\\SECRET.TXT",
-    "outside_link",
-    "secret_link.txt",
-    "dangling_out.txt",
+struct RefusedCase {
+  const char* name;
+  const char* file;
+};
+void PrintTo(const RefusedCase& c, std::ostream* os) { *os << c.name; }
+
+const RefusedCase kRefused[] = {
+    {"Empty", ""},
+    {"ParentWithBackslash", "..\\outside\\secret.txt"},
+    {"ParentWithSlash", "../outside/secret.txt"},
+    {"ParentAfterAFolder", "Standard\\..\\..\\outside\\secret.txt"},
+    {"ParentStayingInside", "Standard\\..\\F_Exit_1024.gif"},
+    {"AbsoluteWithSlash", "/etc/passwd"},
+    {"AbsoluteWithBackslash", "\\etc\\passwd"},
+    {"NetworkShare", "\\\\server\\share\\x.gif"},
+    {"DriveLetter", "C:\\Projects\\x.gif"},
+    {"DriveRelative", "c:x.gif"},
+    {"ThroughALinkOutside", "outside_link\\secret.txt"},
+    {"ThroughALinkOutsideInOtherCase", "OUTSIDE_LINK\\SECRET.TXT"},
+    {"LinkOutside", "outside_link"},
+    {"FileLinkOutside", "secret_link.txt"},
+    {"DanglingLinkOutside", "dangling_out.txt"},
 };
 
-class Refuse : public ProjectTest, public ::testing::WithParamInterface<const char*> {};
+class Refuse : public ProjectTest, public ::testing::WithParamInterface<RefusedCase> {};
 
 TEST_P(Refuse, ThrowsNamingTheName) {
-  const std::string name = GetParam();
+  const std::string name = GetParam().file;
   try {
     const std::string path = project.ProjectFilePath(name);
     FAIL() << "'" << name << "' mapped to " << path;
@@ -107,7 +113,8 @@ TEST_P(Refuse, ThrowsNamingTheName) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Project, Refuse, ::testing::ValuesIn(kRefused));
+INSTANTIATE_TEST_SUITE_P(Project, Refuse, ::testing::ValuesIn(kRefused),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(ProjectTest, MissingProjectDirectoryMapsNamesAsWritten) {
   ProjectDirectory missing{root.path() / "nothing"};
@@ -147,14 +154,25 @@ TEST_P(Permission, ComesFromTheSettingsFile) {
 INSTANTIATE_TEST_SUITE_P(Project, Permission, ::testing::ValuesIn(kPermissions),
                          [](const auto& info) { return std::string(info.param.name); });
 
-const char* const kBrokenSettings[] = {
-    "", "{", R"({"entry_permitted": tru})", R"({"entry_permitted": "yes"})", R"({"entry_permitted": 1})", "[true]",
+struct BrokenSettingsCase {
+  const char* name;
+  const char* json;
+};
+void PrintTo(const BrokenSettingsCase& c, std::ostream* os) { *os << c.name; }
+
+const BrokenSettingsCase kBrokenSettings[] = {
+    {"Empty", ""},
+    {"Unfinished", "{"},
+    {"BadLiteral", R"({"entry_permitted": tru})"},
+    {"Text", R"({"entry_permitted": "yes"})"},
+    {"Number", R"({"entry_permitted": 1})"},
+    {"NoObject", "[true]"},
 };
 
-class BrokenSettings : public ProjectTest, public ::testing::WithParamInterface<const char*> {};
+class BrokenSettings : public ProjectTest, public ::testing::WithParamInterface<BrokenSettingsCase> {};
 
 TEST_P(BrokenSettings, FailWithAClearDescription) {
-  root.Write("project/project.json", GetParam());
+  root.Write("project/project.json", GetParam().json);
   try {
     const auto permitted = project.QueryEntryPermitted();
     FAIL() << "gave " << permitted;
@@ -164,7 +182,8 @@ TEST_P(BrokenSettings, FailWithAClearDescription) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Project, BrokenSettings, ::testing::ValuesIn(kBrokenSettings));
+INSTANTIATE_TEST_SUITE_P(Project, BrokenSettings, ::testing::ValuesIn(kBrokenSettings),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // The settings are found as every project name: a project.json that leads out of the project is not read,
 // and the refusal names the symlink.

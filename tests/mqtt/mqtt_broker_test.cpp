@@ -98,29 +98,31 @@ TEST_F(MqttBrokerTest, RetainedValuesFromOutsideAreReadAndFollowed) {
 
 TEST_F(MqttBrokerTest, OutsideMessagesOfEveryKind) {
   struct Case {
+    const char* name;
     const char* payload;
     std::optional<Value> value;  // nullopt: the read fails
     int failure;
   };
   const std::vector<Case> cases{
-      {R"({"v":5,"ts":1})", Value::Integer(5), 0},
-      {R"({"v":"Presse 1"})", Value::String("Presse 1"), 0},
-      {R"({"v":true})", Value::Boolean(true), 0},
-      {R"({"v":null})", Value::Null(), 0},
-      {R"(garbage)", std::nullopt, static_cast<int>(ErrorNumber::TypeMismatch)},
-      {R"({"v":{"nested":1}})", std::nullopt, static_cast<int>(ErrorNumber::TypeMismatch)},
-      {"", std::nullopt, static_cast<int>(ErrorNumber::NotAvailable)},  // retained message deleted
+      {"NumberWithTime", R"({"v":5,"ts":1})", Value::Integer(5), 0},
+      {"Text", R"({"v":"Presse 1"})", Value::String("Presse 1"), 0},
+      {"Boolean", R"({"v":true})", Value::Boolean(true), 0},
+      {"Null", R"({"v":null})", Value::Null(), 0},
+      {"NotJson", R"(garbage)", std::nullopt, static_cast<int>(ErrorNumber::TypeMismatch)},
+      {"Nested", R"({"v":{"nested":1}})", std::nullopt, static_cast<int>(ErrorNumber::TypeMismatch)},
+      {"Deleted", "", std::nullopt, static_cast<int>(ErrorNumber::NotAvailable)},  // retained message deleted
   };
   auto v = Connect();
   const std::string name = "parameter<.maschinenbez_1>";
   ASSERT_TRUE(PublishRetained(broker_, VariableTopic("pressidor", name), R"({"v":"start"})"));
   ASSERT_TRUE(Eventually([&] { return TryRead(*v, name) == Value::String("start"); }));
   for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
     ASSERT_TRUE(PublishRetained(broker_, VariableTopic("pressidor", name), c.payload));
     if (c.value) {
-      EXPECT_TRUE(Eventually([&] { return TryRead(*v, name) == *c.value; })) << c.payload;
+      EXPECT_TRUE(Eventually([&] { return TryRead(*v, name) == *c.value; }));
     } else {
-      EXPECT_TRUE(Eventually([&] { return FailureOf([&] { v->Read(name); }).number == c.failure; })) << c.payload;
+      EXPECT_TRUE(Eventually([&] { return FailureOf([&] { v->Read(name); }).number == c.failure; }));
     }
   }
 }

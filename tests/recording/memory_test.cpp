@@ -23,9 +23,11 @@ Failure FailureOf(const std::function<void()>& access) {
 }
 
 struct KindCase {
+  const char* name;
   const char* json;
   Value expected;
 };
+void PrintTo(const KindCase& c, std::ostream* os) { *os << c.json; }
 
 void PrintTo(const KindCase& c, std::ostream* os) { *os << c.json; }
 
@@ -34,19 +36,24 @@ class JsonKinds : public ::testing::TestWithParam<KindCase> {};
 TEST_P(JsonKinds, BecomeTheValueKindsTheComponentExpects) {
   const auto values = VariablesFromJson(std::string("{\"v\": ") + GetParam().json + "}", "test");
   const Value& v = values.at("v");
-  EXPECT_EQ(v, GetParam().expected) << GetParam().json << " gave " << v.Debug();
-  EXPECT_EQ(v.kind(), GetParam().expected.kind()) << GetParam().json;
+  EXPECT_EQ(v, GetParam().expected) << v.Debug();
+  EXPECT_EQ(v.kind(), GetParam().expected.kind());
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Values, JsonKinds,
-    ::testing::Values(KindCase{"null", Value::Null()}, KindCase{"true", Value::Boolean(true)},
-                      KindCase{"0", Value::Integer(0)}, KindCase{"-32768", Value::Integer(-32768)},
-                      KindCase{"32768", Value::Long(32768)}, KindCase{"-2147483648", Value::Long(-2147483647 - 1)},
-                      KindCase{"3000000000", Value::Double(3e9)}, KindCase{"2.5", Value::Double(2.5)},
-                      KindCase{"1.0", Value::Double(1.0)}, KindCase{"\"A\"", Value::String("A")},
-                      KindCase{"[600, -40.5, null]",
-                               Value::Array({Value::Integer(600), Value::Double(-40.5), Value::Null()})}));
+    ::testing::Values(KindCase{"Null", "null", Value::Null()}, KindCase{"Boolean", "true", Value::Boolean(true)},
+                      KindCase{"Zero", "0", Value::Integer(0)},
+                      KindCase{"LowestInteger", "-32768", Value::Integer(-32768)},
+                      KindCase{"AboveIntegerIsLong", "32768", Value::Long(32768)},
+                      KindCase{"LowestLong", "-2147483648", Value::Long(-2147483647 - 1)},
+                      KindCase{"AboveLongIsDouble", "3000000000", Value::Double(3e9)},
+                      KindCase{"Fraction", "2.5", Value::Double(2.5)},
+                      KindCase{"PointMakesDouble", "1.0", Value::Double(1.0)},
+                      KindCase{"Text", "\"A\"", Value::String("A")},
+                      KindCase{"Array", "[600, -40.5, null]",
+                               Value::Array({Value::Integer(600), Value::Double(-40.5), Value::Null()})}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST(JsonVariables, RefuseWhatIsNoValueNamingThePlace) {
   const Failure object = FailureOf([] { VariablesFromJson(R"({"Ch-1.intern<.passwort>": {"a": 1}})", "test"); });

@@ -45,12 +45,14 @@ bool Throws(const std::function<void()>& access, Failure* out = nullptr) {
 using Access = std::function<void(Fixture&)>;
 
 struct InjectionCase {
+  const char* name;
   const char* what;
   Access fails;                // an access the name stands for
   std::vector<Access> passes;  // neighbouring accesses it must leave alone
   std::int32_t number;
   const char* source;
 };
+void PrintTo(const InjectionCase& c, std::ostream* os) { *os << c.what; }
 
 void PrintTo(const InjectionCase& c, std::ostream* os) { *os << c.what; }
 
@@ -72,38 +74,45 @@ TEST_P(Injection, FailsOnlyTheNamedAccess) {
 INSTANTIATE_TEST_SUITE_P(
     Names, Injection,
     ::testing::Values(
-        InjectionCase{"Tacho(2).Istwert",
+        InjectionCase{"ElementOfAnArray",
+                      "Tacho(2).Istwert",
                       [](Fixture& f) { f.tacho2->SetIstwert(5); },
                       {[](Fixture& f) { f.tacho1->SetIstwert(5); }, [](Fixture& f) { f.tacho2->SetGrenzwert(5); }},
                       440,
                       "Tacho(2)"},
-        InjectionCase{"Tacho.Istwert",
+        InjectionCase{"ArrayWithoutIndex",
+                      "Tacho.Istwert",
                       [](Fixture& f) { f.tacho1->SetIstwert(5); },
                       {[](Fixture& f) { f.tacho1->SetSollMarke(5); }},
                       440,
                       "Tacho(1)"},
-        InjectionCase{"Sollwert(1).Enabled:get",
+        InjectionCase{"PropertyRead",
+                      "Sollwert(1).Enabled:get",
                       [](Fixture& f) { (void)f.sollwert1->Enabled(); },
                       {[](Fixture& f) { f.sollwert1->SetEnabled(false); }},
                       440,
                       "Sollwert(1)"},
-        InjectionCase{"Sollwert(1).Enabled:put",
+        InjectionCase{"PropertyWrite",
+                      "Sollwert(1).Enabled:put",
                       [](Fixture& f) { f.sollwert1->SetEnabled(false); },
                       {[](Fixture& f) { (void)f.sollwert1->Enabled(); }},
                       440,
                       "Sollwert(1)"},
-        InjectionCase{"Fußzeile.TasteFarbeLesen(3)",
+        InjectionCase{"KeyedMember",
+                      "Fußzeile.TasteFarbeLesen(3)",
                       [](Fixture& f) { (void)f.footer->TasteFarbeLesen(3); },
                       {[](Fixture& f) { (void)f.footer->TasteFarbeLesen(4); },
                        [](Fixture& f) { f.footer->SetTasteFarbe(3, kWhite); }},
                       440,
                       "Fußzeile"},
-        InjectionCase{"Fußzeile.TasteFreigabe(11):put",
+        InjectionCase{"KeyedPropertyWrite",
+                      "Fußzeile.TasteFreigabe(11):put",
                       [](Fixture& f) { f.footer->SetTasteFreigabe(11, true); },
                       {[](Fixture& f) { f.footer->SetTasteFreigabe(10, true); }},
                       440,
                       "Fußzeile"},
-        InjectionCase{"read:parameter<.aufloesung>",
+        InjectionCase{"VariableRead",
+                      "read:parameter<.aufloesung>",
                       [](Fixture& f) { (void)f.rec.variables().Read("parameter<.aufloesung>"); },
                       {[](Fixture& f) {
                          std::int16_t status = 0;
@@ -112,7 +121,8 @@ INSTANTIATE_TEST_SUITE_P(
                        [](Fixture& f) { (void)f.rec.variables().Read("Ch-1.intern<.passwort>"); }},
                       440,
                       "HmiVariables"},
-        InjectionCase{"write:Ch-1.intern<.passwort>",
+        InjectionCase{"VariableWrite",
+                      "write:Ch-1.intern<.passwort>",
                       [](Fixture& f) {
                         std::int16_t status = 0;
                         f.rec.variables().Write("Ch-1.intern<.passwort>", Value::Integer(1), status);
@@ -120,27 +130,32 @@ INSTANTIATE_TEST_SUITE_P(
                       {[](Fixture& f) { (void)f.rec.variables().Read("Ch-1.intern<.passwort>"); }},
                       440,
                       "HmiVariables"},
-        InjectionCase{"file:Pressidor\\Pressidor.ini",
+        InjectionCase{"ProjectFile",
+                      "file:Pressidor\\Pressidor.ini",
                       [](Fixture& f) { (void)f.rec.files().OpenText("/project/Pressidor/Pressidor.ini"); },
                       {[](Fixture& f) { (void)f.rec.files().OpenText("/project/XPressidor/Pressidor.ini"); },
                        [](Fixture& f) { (void)f.rec.project().ProjectFilePath("Pressidor\\Pressidor.ini"); }},
                       75,
                       "FileSystem"},
-        InjectionCase{"file:/project/Standard/F_Exit_1024.gif",
+        InjectionCase{"PictureFile",
+                      "file:/project/Standard/F_Exit_1024.gif",
                       [](Fixture& f) { (void)f.rec.pictures().Load("/project/Standard/F_Exit_1024.gif"); },
                       {[](Fixture& f) { (void)f.rec.files().OpenText("/project/Pressidor/Pressidor.ini"); }},
                       75,
                       "PictureLoader"},
-        InjectionCase{"Container.Width:put",
+        InjectionCase{"ContainerProperty",
+                      "Container.Width:put",
                       [](Fixture& f) { f.rec.container().SetWidth(1); },
                       {[](Fixture& f) { (void)f.rec.container().Width(); }},
                       440,
                       "Container"},
-        InjectionCase{"ErrorReporterFactory.Create",
+        InjectionCase{"ServiceMember",
+                      "ErrorReporterFactory.Create",
                       [](Fixture& f) { (void)f.rec.reporters().Create(); },
                       {},
                       440,
-                      "ErrorReporterFactory"}));
+                      "ErrorReporterFactory"}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST(InjectionCount, NthFailsOnceAndAfterFailsFromThenOn) {
   Fixture f;

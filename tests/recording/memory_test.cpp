@@ -29,8 +29,6 @@ struct KindCase {
 };
 void PrintTo(const KindCase& c, std::ostream* os) { *os << c.json; }
 
-void PrintTo(const KindCase& c, std::ostream* os) { *os << c.json; }
-
 class JsonKinds : public ::testing::TestWithParam<KindCase> {};
 
 TEST_P(JsonKinds, BecomeTheValueKindsTheComponentExpects) {

@@ -54,8 +54,6 @@ struct InjectionCase {
 };
 void PrintTo(const InjectionCase& c, std::ostream* os) { *os << c.what; }
 
-void PrintTo(const InjectionCase& c, std::ostream* os) { *os << c.what; }
-
 class Injection : public ::testing::TestWithParam<InjectionCase> {};
 
 TEST_P(Injection, FailsOnlyTheNamedAccess) {

@@ -1,14 +1,19 @@
 #!/bin/sh
-# Renders the demo page for the README into docs/: one screenshot per width class and one in Arabic.
+# Renders the demo page for the README into docs/: one screenshot per width class, one in Arabic, and the
+# keypad with a refused value and the bounds dialog (at 800 and 1280, in German, English and Arabic).
 # Usage: demo/tools/make-screenshots.sh [BUILD_DIR]   (default: build)
 set -eu
 
 root=$(cd "$(dirname "$0")/../.." && pwd)
 build=${1:-$root/build}
 panel="$build/apps/panel/pressidor-panel"
-[ -x "$panel" ] || { echo "no $panel: build first" >&2; exit 1; }
+e2e="$build/tests/panel/pressidor_panel_e2e_test"
+[ -x "$panel" ] && [ -x "$e2e" ] || { echo "no $panel or $e2e: build first" >&2; exit 1; }
 
 "$panel" --width 800 --language de --screenshot "$root/docs/panel-800.png"
 "$panel" --width 1024 --language en --screenshot "$root/docs/panel-1024.png"
 "$panel" --width 1280 --language de --screenshot "$root/docs/panel-1280.png"
 "$panel" --width 1280 --language ar --screenshot "$root/docs/panel-1280-ar.png"
+# The dialogs need an operator's clicks: the end-to-end test makes them on a copy of the demo.
+QT_QPA_PLATFORM=offscreen PRESSIDOR_SCREENSHOT_DIR="$root/docs" "$e2e" --gtest_filter='*ScreenshotsOfTheDialogs' >/dev/null
+echo "screenshots written to $root/docs"

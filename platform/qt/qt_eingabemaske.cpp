@@ -18,6 +18,7 @@ namespace {
 const QColor kRefusedRed(200, 0, 0);
 // The smallest text height that stays legible on the 800 panel, in pixels.
 constexpr int kMinHintPixels = 12;
+constexpr int kKeySpacing = 6;  // pixels between the keys
 
 bool WithinBounds(double n, const QtSollwert* field) {
   if (!field) return true;
@@ -85,7 +86,7 @@ QtEingabemaske::QtEingabemaske(const ChildDesign& d, TwipsScale scale, EventSink
   column->addWidget(s_->hint, 1);
 
   auto* grid = new QGridLayout;
-  grid->setSpacing(6);
+  grid->setSpacing(kKeySpacing);
   auto add = [&](const QString& text, int row, int col, int span, auto action) {
     auto* b = new QPushButton(text, this);
     b->setFocusPolicy(Qt::NoFocus);
@@ -118,6 +119,7 @@ void QtEingabemaske::Retranslate() {
   s_->clear->setText(s_->Text(texts::kKeypadClear));
   s_->esc->setText(s_->Text(texts::kKeypadEsc));
   s_->enter->setText(s_->Text(texts::kKeypadEnter));
+  ApplySizes(height());
   ShowEntry(s_->refused);
 }
 
@@ -267,9 +269,17 @@ void QtEingabemaske::ApplySizes(int h) {
   QFont keys = font();
   keys.setBold(true);
   keys.setPixelSize(std::max(9, h / 26));
-  for (auto* b : s_->keys) b->setFont(keys);
   const int m = std::max(4, h / 80);
   layout()->setContentsMargins(m, m, m, m);
+  // A word on a key shrinks until it fits the key ("Abbruch" on the 800 panel's one-column Esc).
+  const int column = (width() - 2 * m - 2 * kKeySpacing) / 3;
+  for (auto* b : s_->keys) {
+    const int span = (b == s_->clear || b == s_->enter) ? 2 : 1;
+    const int room = span * column + (span - 1) * kKeySpacing - 8;
+    QFont f = keys;
+    while (f.pixelSize() > 8 && QFontMetrics(f).horizontalAdvance(b->text()) > room) f.setPixelSize(f.pixelSize() - 1);
+    b->setFont(f);
+  }
 }
 
 }  // namespace pressidor::qt

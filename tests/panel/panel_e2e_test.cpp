@@ -221,6 +221,52 @@ TEST_F(PanelEndToEnd, RefusedEntryShowsText15000) {
             std::vector<std::string>{"Die Sollwerteingabe ist an diesem Bedienplatz nicht freigegeben."});
 }
 
+// The pictures of the page's dialogs for docs/, made by demo/tools/make-screenshots.sh, which names the folder
+// in PRESSIDOR_SCREENSHOT_DIR; skipped without it.
+TEST_F(PanelEndToEnd, ScreenshotsOfTheDialogs) {
+  const char* dir = std::getenv("PRESSIDOR_SCREENSHOT_DIR");
+  if (!dir || !*dir) GTEST_SKIP() << "PRESSIDOR_SCREENSHOT_DIR names no folder";
+  const std::filesystem::path out = dir;
+  struct Shot {
+    const char* file;
+    int width;
+    const char* language;
+    bool bounds;  // the bounds dialog in service mode; else the keypad
+  } shots[] = {
+      {"panel-800-keypad.png", 800, "de", false},
+      {"panel-1280-keypad.png", 1280, "en", false},
+      {"panel-1280-bounds.png", 1280, "de", true},
+      {"panel-1280-ar-bounds.png", 1280, "ar", true},
+  };
+  for (const auto& shot : shots) {
+    SCOPED_TRACE(shot.file);
+    panel.reset();
+    PanelOptions options;
+    options.width = shot.width;
+    options.language = shot.language;
+    if (shot.bounds) options.level = 5;
+    Start(options);
+    WaitForRefresh();
+    if (shot.bounds) {
+      ClickKey(4);
+      Click(Field(2));
+      auto& dialog = Child<QtIniEingabe>("IniEingabe");
+      ASSERT_TRUE(dialog.isVisible());
+      dialog.EnterMax("2000");  // beyond the range: kept as typed and refused with a word
+      dialog.PressOk();
+      ASSERT_TRUE(dialog.HintRefuses());
+    } else {
+      Click(Field(2));
+      ASSERT_TRUE(Keypad().isVisible());
+      QTest::keyClicks(&Keypad(), "950");  // slot 2 allows 200 to 800
+      QTest::keyClick(&Keypad(), Qt::Key_Return);
+      ASSERT_FALSE(Keypad().EnterReady());
+    }
+    QCoreApplication::processEvents();
+    EXPECT_EQ(panel->SaveScreenshot(out / shot.file), "");
+  }
+}
+
 // The demo is complete at every width and in Arabic: the page starts without a message or a failure report,
 // and every key given a picture shows one from the project's files.
 struct DemoCase {

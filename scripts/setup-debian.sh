@@ -11,7 +11,7 @@ packages=(
   libmosquitto-dev mosquitto mosquitto-clients
   libsodium-dev
   fonts-dejavu-core fonts-noto-core
-  clang-format
+  clang-format git
   help2man dpkg-dev
   clang-14 libclang-rt-14-dev
 )

@@ -2,7 +2,6 @@
 // beyond 5, no write of what was not changed here, no partial array, nothing into a damaged database.
 
 #include <gtest/gtest.h>
-#include <sqlite3.h>
 
 #include <fstream>
 #include <functional>
@@ -13,6 +12,7 @@
 #include "apps/run/scenario.h"
 #include "platform/memory/json_values.h"
 #include "platform/sqlite/preset_file.h"
+#include "platform/sqlite/preset_store.h"
 
 namespace pressidor::run {
 namespace {
@@ -198,21 +198,15 @@ std::string FileBytes(const std::string& path) {
 std::string DamagedDatabase() {
   const std::string path = ::testing::TempDir() + "/pressidor-damaged.mdb";
   std::remove(path.c_str());
-  sqlite3* db = nullptr;
-  EXPECT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK);
-  std::string sql = std::string(sqlite::kPresetSchemaSql) + "BEGIN;";
-  for (int k = 0; k < 8; ++k)
-    sql +=
-        "INSERT INTO PRESET_DEFS (machine_type, var_name, offset_or_bitno, abs_max, abs_min, Max, Min, Pass) "
-        "VALUES ('A', '" +
-        std::string(kSetpoints) + "', " + std::to_string(k) + ", 1000, 0, 900, 0, 0);";
-  for (int k = 0; k < 10; ++k)
-    sql +=
-        "INSERT INTO PRESET_DEFS (machine_type, var_name, offset_or_bitno, abs_max, abs_min, Max, Min, Pass) "
-        "VALUES ('B', '" +
-        std::string(3000, 'x') + "', " + std::to_string(k) + ", 1000, 0, 900, 0, 0);";
-  EXPECT_EQ(sqlite3_exec(db, (sql + "COMMIT;").c_str(), nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(db);
-  sqlite3_close(db);
+  auto row = [](const char* machine, const std::string& var, int k) {
+    return sqlite::PresetCells{Value::String(machine), Value::String(var), Value::Integer(static_cast<std::int16_t>(k)),
+                               Value::Double(1000),    Value::Double(0),   Value::Double(900),
+                               Value::Double(0),       Value::Integer(0)};
+  };
+  std::vector<sqlite::PresetCells> rows;
+  for (int k = 0; k < 8; ++k) rows.push_back(row("A", kSetpoints, k));
+  for (int k = 0; k < 10; ++k) rows.push_back(row("B", std::string(3000, 'x'), k));
+  sqlite::CreatePresetDatabaseFile(path, rows);
   std::string bytes = FileBytes(path);
   std::remove(path.c_str());
   const std::size_t page = 4096;

@@ -1,13 +1,12 @@
 #include "tests/sweep/page_world.h"
 
-#include <sqlite3.h>
 #include <unistd.h>
 
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
 
-#include "platform/sqlite/preset_file.h"
+#include "platform/sqlite/preset_store.h"
 #include "services/names.h"
 
 namespace pressidor::sweep {
@@ -46,15 +45,6 @@ constexpr Preset kPresets[] = {
     {"A", 5, 0, 950, 6}, {"A", 6, 0, 600, 3},   {"A", 7, 1, 999, 1}, {"B", 0, 0, 100, 1}, {"B", 1, 0, 200, 2},
 };
 
-void Exec(sqlite3* db, const std::string& sql) {
-  char* error = nullptr;
-  if (sqlite3_exec(db, sql.c_str(), nullptr, nullptr, &error) != SQLITE_OK) {
-    const std::string message = error ? error : "?";
-    sqlite3_free(error);
-    throw std::runtime_error(sql + ": " + message);
-  }
-}
-
 std::string Bytes(const fs::path& path) {
   std::ifstream in(path, std::ios::binary);
   std::ostringstream s;
@@ -79,18 +69,12 @@ SweepProject::SweepProject() {
   std::ofstream(root_ / "Pressidor" / "Pressidor.ini", std::ios::binary) << kIni;
   std::ofstream(root_ / "Standard" / "service_1024.bmp", std::ios::binary) << "BM";
 
-  sqlite3* db = nullptr;
-  if (sqlite3_open(DatabasePath().c_str(), &db) != SQLITE_OK) throw std::runtime_error("cannot make the database");
-  Exec(db, sqlite::kPresetSchemaSql);
-  for (const Preset& p : kPresets) {
-    const std::string var = names::SetpointArray(p.machine);
-    std::ostringstream sql;
-    sql << "INSERT INTO PRESET_DEFS (machine_type, var_name, offset_or_bitno, abs_max, abs_min, Max, Min, Pass) "
-        << "VALUES ('" << p.machine << "', '" << var << "', " << p.offset << ", 1000, 0, " << p.max << ", " << p.min
-        << ", " << p.pass << ")";
-    Exec(db, sql.str());
-  }
-  sqlite3_close(db);
+  std::vector<sqlite::PresetCells> rows;
+  for (const Preset& p : kPresets)
+    rows.push_back({Value::String(p.machine), Value::String(names::SetpointArray(p.machine)),
+                    Value::Integer(static_cast<std::int16_t>(p.offset)), Value::Double(1000), Value::Double(0),
+                    Value::Double(p.max), Value::Double(p.min), Value::Integer(static_cast<std::int16_t>(p.pass))});
+  sqlite::CreatePresetDatabaseFile(DatabasePath(), rows);
   database_bytes_ = Bytes(DatabasePath());
   project_ = std::make_unique<files::ProjectDirectory>(root_);
 }

@@ -294,6 +294,20 @@ TEST(PressidorWidgetTest, ALockedFieldShowsItsLockAndSaysWhyOnAClick) {
   EXPECT_LT(std::abs(page.widget().Note().geometry().center().x() - field->geometry().center().x()), 200);
 }
 
+TEST(PressidorWidgetTest, AGaugeWithoutItsPresetIsLockedAndSaysSo) {
+  Page page(PageOptions{.level = 5}, false);
+  sqlite3* db = nullptr;
+  ASSERT_EQ(sqlite3_open(page.database().c_str(), &db), SQLITE_OK);
+  sqlite3_exec(db, "DELETE FROM PRESET_DEFS WHERE offset_or_bitno = 2", nullptr, nullptr, nullptr);
+  sqlite3_close(db);
+  page.Build();
+  auto* field = page.widget().Find<QtSollwert>("Sollwert(3)");
+  EXPECT_TRUE(field->Locked());  // even at level 5
+  QTest::mouseClick(field, Qt::LeftButton);
+  EXPECT_FALSE(page.widget().Find<QtEingabemaske>("Eingabemaske")->isVisible());
+  EXPECT_EQ(page.widget().Note().Text(), "No preset for this gauge");
+}
+
 TEST(PressidorWidgetTest, AFreeFieldHasNoLockAndAClickSaysNothing) {
   Page page(PageOptions{.level = 2});
   auto* field = page.widget().Find<QtSollwert>("Sollwert(1)");

@@ -294,7 +294,33 @@ std::string NumberText(double d) {
   return (d >= 0 || std::isnan(d)) ? " " + s : s;
 }
 
+namespace {
+
+bool IsAscii(const std::string& s) {
+  for (const char c : s)
+    if (static_cast<unsigned char>(c) >= 0x80) return false;
+  return true;
+}
+
+// In ASCII only a to z change, whatever the locale's wide-character table says of the rest.
+char AsciiUpper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
+
+}  // namespace
+
+bool UpperCaseEquals(const std::string& text, const std::string& upper) {
+  if (!IsAscii(text)) return UpperCase(text) == upper;
+  if (text.size() != upper.size()) return false;
+  for (std::size_t i = 0; i < text.size(); ++i)
+    if (AsciiUpper(text[i]) != upper[i]) return false;
+  return true;
+}
+
 std::string UpperCase(const std::string& s) {
+  if (IsAscii(s)) {
+    std::string out = s;
+    for (char& c : out) c = AsciiUpper(c);
+    return out;
+  }
   // Decode UTF-8 by hand so that invalid bytes pass through unchanged.
   static const std::locale utf8 = [] {
     try {

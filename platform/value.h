@@ -84,5 +84,7 @@ std::string NumberText(double d);
 
 // Upper case of the whole string by the locale-aware Unicode rules (UTF-8 in, UTF-8 out).
 std::string UpperCase(const std::string& s);
+// Whether UpperCase(text) is upper; plain ASCII text is compared in place, without building its upper case.
+bool UpperCaseEquals(const std::string& text, const std::string& upper);
 
 }  // namespace pressidor

@@ -175,7 +175,7 @@ std::int16_t INI_Daten_Lesen(MService& s, MGlobal& g, const std::string& var_nam
   const int count = std::clamp<int>(s.PresetCount, 0, kMaxPresets);
   for (int k = 1; k <= count; ++k) {
     const PresetDef& d = s.Presets[static_cast<std::size_t>(k - 1)];
-    if (p.test([&] { return wanted == UpperCase(d.VarName) && offset == d.OffsetOrBitNo; }))
+    if (p.test([&] { return offset == d.OffsetOrBitNo && UpperCaseEquals(d.VarName, wanted); }))
       result = static_cast<std::int16_t>(k);
   }
   return result;

@@ -210,5 +210,27 @@ TEST(ValueText, UpperCaseIsUnicodeAware) {
   EXPECT_EQ(std::string("A\xff"), UpperCase(std::string("a\xff")));  // invalid bytes pass through
 }
 
+TEST(ValueText, UpperCaseEqualsAsUpperCaseWould) {
+  struct Case {
+    const char* name;
+    std::string text, upper;
+    bool equal;
+  } cases[] = {
+      {"ascii in any case", "Ch1.a_T_pressidor<.ma_druk_soll>", "CH1.A_T_PRESSIDOR<.MA_DRUK_SOLL>", true},
+      {"another name", "Ch1.a_T_pressidor<.ma_druk_soll>", "CH1.B_T_PRESSIDOR<.MB_DRUK_SOLL>", false},
+      {"a prefix only", "ch1.a", "CH1.AB", false},
+      {"upper case not given upper", "abc", "abc", false},
+      {"umlauts", "überdruck", "ÜBERDRUCK", true},
+      {"umlaut against its base letter", "überdruck", "UBERDRUCK", false},
+      {"a letter whose upper case is ascii", "\xc4\xb1", "I", true},  // dotless i
+      {"invalid bytes pass through", std::string("a\xff"), std::string("A\xff"), true},
+      {"both empty", "", "", true},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(UpperCaseEquals(c.text, c.upper), c.equal) << c.name;
+    EXPECT_EQ(UpperCase(c.text) == c.upper, c.equal) << c.name;
+  }
+}
+
 }  // namespace
 }  // namespace pressidor

@@ -92,7 +92,10 @@ fs::path CanonicalRoot(const fs::path& root) {
 
 }  // namespace
 
-ProjectDirectory::ProjectDirectory(const fs::path& root) : root_(CanonicalRoot(root)) {}
+ProjectDirectory::ProjectDirectory(const fs::path& root) : root_(CanonicalRoot(root)) {
+  std::error_code ec;
+  root_resolved_ = fs::is_directory(root_, ec);
+}
 
 std::string ProjectDirectory::ProjectFilePath(const std::string& file_name) {
   if (file_name.empty()) Refuse(file_name, "is empty");
@@ -101,6 +104,10 @@ std::string ProjectDirectory::ProjectFilePath(const std::string& file_name) {
 
   fs::path path = root_;
   bool exists = true;  // whether path names an existing entry, so the next component can be looked up in it
+  // Until a symlink is met the path is canonical (the root was resolved when the service was made, each
+  // component is a real entry of the one before) and so inside the root; from a symlink on, every step is
+  // followed to where it leads.
+  bool canonical = root_resolved_;
   for (const std::string& component : Components(file_name)) {
     if (component == ".") continue;
     if (component == "..") Refuse(file_name, "climbs out of the project directory");
@@ -109,15 +116,19 @@ std::string ProjectDirectory::ProjectFilePath(const std::string& file_name) {
       continue;
     }
     std::error_code ec;
-    if (fs::exists(fs::symlink_status(path / component, ec))) {
+    fs::file_status status = fs::symlink_status(path / component, ec);
+    if (fs::exists(status)) {
       path /= component;
     } else if (const auto match = CaseInsensitiveMatch(path, component)) {
       path /= *match;
+      status = fs::symlink_status(path, ec);
     } else {
       path /= component;
       exists = false;
       continue;
     }
+    if (canonical && !fs::is_symlink(status)) continue;
+    canonical = false;
     // A symlink may point anywhere; what it reaches must still lie inside the project.
     const fs::path reached = Reach(path, ec);
     if (ec) Refuse(file_name, "leads outside the project directory: '" + path.string() + "' cannot be followed");

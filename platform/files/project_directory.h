@@ -31,6 +31,7 @@ class ProjectDirectory : public ProjectService {
 
  private:
   std::filesystem::path root_;  // absolute, symlinks resolved as far as it exists
+  bool root_resolved_ = false;  // root_ existed as a directory when resolved, so it is canonical
 };
 
 }  // namespace pressidor::files

@@ -1,6 +1,8 @@
 #include "platform/sqlite/preset_file.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
@@ -22,9 +24,31 @@ const char* AccessKind(const std::string& head) {
   return nullptr;
 }
 
+// Where SQLite keeps the schema cookie in its header: four bytes, big-endian, changed by every schema change.
+constexpr std::size_t kSchemaCookieOffset = 40;
+// The header's write version: 2 for a file in WAL mode, whose newest pages, page 1 among them, may still lie
+// in the log beside it.
+constexpr std::size_t kFormatVersionOffset = 18;
+
+// The file's first bytes, as many as there are up to the end of the schema cookie.
+std::string ReadHead(const std::string& path) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) Fail(kCannotOpen, "Could not read the preset database '" + path + "': " + std::strerror(errno));
+  std::string head(kSchemaCookieOffset + 4, '\0');
+  ssize_t n;
+  do {
+    n = ::pread(fd, head.data(), head.size(), 0);
+  } while (n < 0 && errno == EINTR);
+  const int error = errno;
+  ::close(fd);
+  if (n < 0) Fail(kCannotOpen, "Could not read the preset database '" + path + "': " + std::strerror(error));
+  head.resize(static_cast<std::size_t>(n));
+  return head;
+}
+
 }  // namespace
 
-void CheckPresetFile(const std::string& path, bool for_writing) {
+FileIdentity CheckPresetFile(const std::string& path, bool for_writing) {
   if (path.empty()) Fail(kFileNotFound, "No preset database file to open: the path is empty");
   struct stat st {};
   if (::stat(path.c_str(), &st) != 0) {
@@ -35,18 +59,26 @@ void CheckPresetFile(const std::string& path, bool for_writing) {
   if (st.st_size == 0)
     Fail(kUnrecognizedFormat, "The preset database '" + path + "' is empty (0 bytes): it holds no table PRESET_DEFS");
 
-  std::ifstream in(path, std::ios::binary);
-  if (!in) Fail(kCannotOpen, "Could not read the preset database '" + path + "': " + std::strerror(errno));
-  std::string head(32, '\0');
-  in.read(head.data(), static_cast<std::streamsize>(head.size()));
-  head.resize(static_cast<std::size_t>(in.gcount()));
-
+  const std::string head = ReadHead(path);
   if (const char* access = AccessKind(head)) Fail(kUnrecognizedFormat, AccessFileAdvice(path, access));
   if (head.size() < sizeof kSqliteMagic || head.compare(0, sizeof kSqliteMagic, kSqliteMagic, sizeof kSqliteMagic) != 0)
     Fail(kUnrecognizedFormat, "The preset database '" + path + "' is damaged or not an SQLite database");
   // A file nobody may write is meant to stay as it is; root could write it anyway, so ask the mode bits.
   if (for_writing && (st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0)
     Fail(kReadOnly, "The preset database '" + path + "' is read-only; the panel writes bounds back into it");
+
+  FileIdentity identity;
+  identity.device = static_cast<std::uint64_t>(st.st_dev);
+  identity.inode = static_cast<std::uint64_t>(st.st_ino);
+  identity.size = static_cast<std::int64_t>(st.st_size);
+  identity.modified_s = static_cast<std::int64_t>(st.st_mtim.tv_sec);
+  identity.modified_ns = static_cast<std::int64_t>(st.st_mtim.tv_nsec);
+  identity.changed_s = static_cast<std::int64_t>(st.st_ctim.tv_sec);
+  identity.changed_ns = static_cast<std::int64_t>(st.st_ctim.tv_nsec);
+  for (std::size_t i = kSchemaCookieOffset; i < kSchemaCookieOffset + 4 && i < head.size(); ++i)
+    identity.schema_cookie = (identity.schema_cookie << 8) | static_cast<unsigned char>(head[i]);
+  identity.write_ahead_log = head.size() > kFormatVersionOffset && head[kFormatVersionOffset] == 2;
+  return identity;
 }
 
 std::string AccessDatabaseKind(const std::string& path) {

@@ -49,9 +49,21 @@ inline constexpr std::array<PresetColumn, 8> kPresetColumns{{
 // How long a connection waits for another panel's write to finish before it gives up, in milliseconds.
 inline constexpr int kDefaultBusyTimeoutMs = 2000;
 
+// One state of a preset file: the file, its size and times, and the schema cookie in its header. A file
+// replaced, rewritten or given another schema has another, even where the file system's clock is coarse.
+struct FileIdentity {
+  std::uint64_t device = 0, inode = 0;
+  std::int64_t size = 0, modified_s = 0, modified_ns = 0, changed_s = 0, changed_ns = 0;
+  std::uint32_t schema_cookie = 0;
+  bool write_ahead_log = false;  // the file is in WAL mode: its header need not show its newest schema
+
+  bool operator==(const FileIdentity&) const = default;
+};
+
 // Throws a Failure naming the file when it cannot be an SQLite preset database: a missing path, a directory,
-// an empty file, an Access database, any other format, and with for_writing a file marked read-only.
-void CheckPresetFile(const std::string& path, bool for_writing = true);
+// an empty file, an Access database, any other format, and with for_writing a file marked read-only. Gives
+// the identity of the file it checked.
+FileIdentity CheckPresetFile(const std::string& path, bool for_writing = true);
 
 // The engine an Access database names in its first page ("Standard Jet DB", "Standard ACE DB"); "" for a file
 // that is no Access database or cannot be read.

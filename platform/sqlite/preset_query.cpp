@@ -26,6 +26,9 @@ std::string Upper(std::string s) {
 }  // namespace
 
 int TableInfo::Find(const std::string& name) const {
+  // Callers mostly ask by the name as declared; the first pass finds those without folding letter case.
+  for (std::size_t i = 0; i < columns.size(); ++i)
+    if (columns[i] == name) return static_cast<int>(i);
   for (std::size_t i = 0; i < columns.size(); ++i)
     if (SameName(columns[i], name)) return static_cast<int>(i);
   return -1;

@@ -16,6 +16,7 @@ struct Connection {
   int busy_timeout_ms = 0;
   bool closed = false;
   bool transaction = false;  // BeginTrans ran and neither CommitTrans nor Rollback has ended it
+  bool reading = false;      // BeginRead ran and nothing has ended its read transaction
   // The engine reported a damaged page or an I/O error on this connection; nothing is committed after that.
   mutable bool damaged = false;
 
@@ -39,6 +40,20 @@ struct Connection {
     if (!sqlite3_get_autocommit(db)) sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
     sqlite3_close_v2(db);
     closed = true;
+  }
+
+  // The statements from here on share one read lock instead of taking and dropping one each; EndRead, a
+  // write transaction or Close ends it.
+  void BeginRead() {
+    Exec("BEGIN", "Could not read the preset database");
+    reading = true;
+  }
+  // Never throws: a read that cannot end leaves its transaction open, and the write that follows fails to begin.
+  void EndRead() noexcept {
+    if (!reading) return;
+    reading = false;
+    // It changed nothing: rolling it back ends it also after a read error, which a commit would repeat.
+    if (!closed && db && !sqlite3_get_autocommit(db)) sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
   }
 
   // Throws 3420 once the database has been closed.

@@ -1,26 +1,66 @@
 #include "platform/sqlite/sqlite_engine.h"
 
+#include <map>
+#include <mutex>
+#include <optional>
+
 #include "platform/sqlite/preset_query.h"
 #include "platform/sqlite/sqlite_connection.h"
 #include "platform/sqlite/sqlite_recordset.h"
 
 namespace pressidor::sqlite {
 
+// The layout of the table of each file the engine read, for as long as the file stays the same: it changes
+// only with the file's schema. A file in WAL mode is read afresh each time: its header may be older than its
+// log.
+class KnownFiles {
+ public:
+  std::optional<TableInfo> Table(const std::string& path, const FileIdentity& identity) const {
+    if (identity.write_ahead_log) return std::nullopt;
+    std::lock_guard lock(mutex_);
+    const auto it = entries_.find(path);
+    if (it == entries_.end() || !(it->second.identity == identity)) return std::nullopt;
+    return it->second.table;
+  }
+
+  void TableRead(const std::string& path, const FileIdentity& identity, const TableInfo& table) {
+    if (identity.write_ahead_log) return;
+    std::lock_guard lock(mutex_);
+    if (entries_.size() >= kMostFiles && !entries_.contains(path)) entries_.clear();
+    entries_[path] = Entry{identity, table};
+  }
+
+ private:
+  struct Entry {
+    FileIdentity identity;
+    TableInfo table;
+  };
+  static constexpr std::size_t kMostFiles = 16;  // a panel opens one; tools and tests a few more
+  mutable std::mutex mutex_;
+  std::map<std::string, Entry> entries_;
+};
+
 namespace {
 
 class SqliteDatabase : public Database {
  public:
-  explicit SqliteDatabase(std::shared_ptr<Connection> c) : c_(std::move(c)) {}
+  SqliteDatabase(std::shared_ptr<Connection> c, std::shared_ptr<KnownFiles> known, FileIdentity identity,
+                 std::optional<TableInfo> table)
+      : c_(std::move(c)), known_(std::move(known)), identity_(identity), table_(std::move(table)) {}
 
   std::unique_ptr<Recordset> OpenPresets(const std::optional<std::string>& machine_type) override {
     c_->RequireOpen();
-    TableInfo table = ReadTableInfo(c_->db, c_->path, c_->busy_timeout_ms);
-    return std::make_unique<SqliteRecordset>(c_, std::move(table), machine_type);
+    if (!table_) {
+      table_ = ReadTableInfo(c_->db, c_->path, c_->busy_timeout_ms);
+      if (known_) known_->TableRead(c_->path, identity_, *table_);
+    }
+    return std::make_unique<SqliteRecordset>(c_, *table_, machine_type);
   }
 
   // IMMEDIATE takes the write lock now, waiting for other writers, so the commit cannot find itself
-  // deadlocked against a second panel that read first.
+  // deadlocked against a second panel that read first. The read that went before ends first.
   void BeginTrans() override {
+    c_->EndRead();
     c_->Exec("BEGIN IMMEDIATE", "Could not start writing to the preset database");
     c_->transaction = true;
   }
@@ -49,10 +89,17 @@ class SqliteDatabase : public Database {
 
  private:
   std::shared_ptr<Connection> c_;
+  std::shared_ptr<KnownFiles> known_;
+  FileIdentity identity_;
+  std::optional<TableInfo> table_;
 };
 
-std::unique_ptr<Database> Open(const std::string& path, int busy_timeout_ms, bool for_writing) {
-  CheckPresetFile(path, for_writing);
+// With `known`, a file unchanged since it was last read has its table's layout taken as read then, and
+// everything read until BeginTrans or Close is one read transaction: one lock for every statement.
+std::unique_ptr<Database> Open(const std::string& path, int busy_timeout_ms, bool for_writing,
+                               const std::shared_ptr<KnownFiles>& known) {
+  const FileIdentity identity = CheckPresetFile(path, for_writing);
+  std::optional<TableInfo> table = known ? known->Table(path, identity) : std::nullopt;
   auto c = std::make_shared<Connection>();
   c->path = path;
   c->busy_timeout_ms = busy_timeout_ms;
@@ -66,19 +113,28 @@ std::unique_ptr<Database> Open(const std::string& path, int busy_timeout_ms, boo
   if (for_writing && sqlite3_db_readonly(c->db, "main") == 1)
     Fail(kReadOnly,
          "The preset database '" + path + "' can only be opened read-only; the panel writes bounds back into it");
-  // Reading the schema now tells a damaged or locked file from a good one before any row is asked for.
-  c->Exec("SELECT count(*) FROM sqlite_schema", "Could not read the preset database");
-  return std::make_unique<SqliteDatabase>(std::move(c));
+  if (known) c->BeginRead();
+  // Reading the schema now tells a damaged or locked file from a good one before any row is asked for. Asking
+  // for the schema table's metadata reads it as a statement would, without making one.
+  const int schema = sqlite3_table_column_metadata(c->db, "main", "sqlite_master", nullptr, nullptr, nullptr, nullptr,
+                                                   nullptr, nullptr);
+  if (schema != SQLITE_OK) c->FailWith(schema, "Could not read the preset database");
+  return std::make_unique<SqliteDatabase>(std::move(c), known, identity, std::move(table));
 }
 
 }  // namespace
 
+SqliteEngine::SqliteEngine(int busy_timeout_ms)
+    : busy_timeout_ms_(busy_timeout_ms), known_(std::make_shared<KnownFiles>()) {}
+
+SqliteEngine::~SqliteEngine() = default;
+
 std::unique_ptr<Database> SqliteEngine::OpenDatabase(const std::string& path) {
-  return Open(path, busy_timeout_ms_, true);
+  return Open(path, busy_timeout_ms_, true, known_);
 }
 
 std::unique_ptr<Database> OpenForReading(const std::string& path, int busy_timeout_ms) {
-  return Open(path, busy_timeout_ms, false);
+  return Open(path, busy_timeout_ms, false, nullptr);
 }
 
 }  // namespace pressidor::sqlite

@@ -13,17 +13,22 @@ namespace pressidor::sqlite {
 // read-only file is fine. Transactions and edits fail with SQLite's read-only error.
 std::unique_ptr<Database> OpenForReading(const std::string& path, int busy_timeout_ms = kDefaultBusyTimeoutMs);
 
+class KnownFiles;
+
 class SqliteEngine : public DatabaseEngine {
  public:
   // busy_timeout_ms: how long to wait for another writer of the same file before failing with 3260.
-  explicit SqliteEngine(int busy_timeout_ms = kDefaultBusyTimeoutMs) : busy_timeout_ms_(busy_timeout_ms) {}
+  explicit SqliteEngine(int busy_timeout_ms = kDefaultBusyTimeoutMs);
+  ~SqliteEngine() override;
 
   // Opens an existing file read-write and shared; never creates one. Throws 3024 (missing), 3343 (empty,
   // damaged, Access or another format), 3051 (read-only), 3260 (locked), 3049 or 3043 (cannot be opened).
+  // Everything it reads until BeginTrans or Close is one read transaction.
   std::unique_ptr<Database> OpenDatabase(const std::string& path) override;
 
  private:
   int busy_timeout_ms_;
+  std::shared_ptr<KnownFiles> known_;
 };
 
 }  // namespace pressidor::sqlite

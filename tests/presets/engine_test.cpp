@@ -2,6 +2,7 @@
 
 #include <sqlite3.h>
 
+#include "platform/sqlite/preset_file.h"
 #include "platform/sqlite/preset_query.h"
 #include "tests/presets/preset_fixture.h"
 
@@ -70,6 +71,67 @@ TEST_F(PresetEngineTest, NoCommitAfterTheEngineMetADamagedPage) {
   rs->Close();
   db->Close();
   EXPECT_EQ(FileBytes(DbPath()), damaged);
+}
+
+// The engine keeps a file's table layout only while the file stays the same: a table made again between two
+// loads, at once, with its key and columns changed, is read as it is now.
+TEST_F(PresetEngineTest, ATableMadeAgainBetweenLoadsIsReadAsItIsNow) {
+  MakeDatabase({"'A', 'V', 0, 1000, 0, 900, 100, 1"});
+  ASSERT_EQ(Load("A"), 1) << ReportDump();
+  const std::string drop = "DROP TABLE PRESET_DEFS; ";
+  const std::string columns =
+      "machine_type TEXT, var_name TEXT, offset_or_bitno INTEGER, abs_max REAL, abs_min REAL, Max REAL, Min REAL, "
+      "Pass INTEGER";
+  const std::string row = "'A', 'V', 0, 1000, 0, 850, 150, 4";
+  struct Case {
+    const char* name;
+    std::string sql;
+    std::int64_t key;
+  } cases[] = {
+      {"a key of another name, the columns in another order",
+       drop + "CREATE TABLE PRESET_DEFS (Pass INTEGER, Min REAL, nr INTEGER PRIMARY KEY, Max REAL, abs_min REAL, "
+              "abs_max REAL, offset_or_bitno INTEGER, var_name TEXT, machine_type TEXT); "
+              "INSERT INTO PRESET_DEFS VALUES (4, 150, 7, 850, 0, 1000, 0, 'V', 'A');",
+       7},
+      {"no key column: the rowid",
+       drop + "CREATE TABLE PRESET_DEFS (" + columns + "); INSERT INTO PRESET_DEFS (rowid, " +
+           "machine_type, var_name, offset_or_bitno, abs_max, abs_min, Max, Min, Pass) VALUES (9, " + row + ");",
+       9},
+      {"the panel's own table again",
+       drop + sqlite::kPresetSchemaSql + "INSERT INTO PRESET_DEFS (id, " +
+           "machine_type, var_name, offset_or_bitno, abs_max, abs_min, Max, Min, " + "Pass) VALUES (11, " + row + ");",
+       11},
+  };
+  for (const Case& c : cases) {
+    ExecOn(DbPath(), c.sql);
+    ClearReports();
+    ASSERT_EQ(Load("A"), 1) << c.name << "\n" << ReportDump();
+    EXPECT_EQ(service_.Presets[0].Min, 150) << c.name;
+    EXPECT_EQ(service_.Presets[0].Pass, 4) << c.name;
+    EXPECT_EQ(sqlite::BookmarkKey(service_.Presets[0].Bookmark), c.key) << c.name;
+  }
+}
+
+// In WAL mode the newest schema may lie in the log while the file's header still shows the old one.
+TEST_F(PresetEngineTest, ATableMadeAgainInWalModeIsReadAsItIsNow) {
+  MakeDatabase({"'A', 'V', 0, 1000, 0, 900, 100, 1"});
+  sqlite3* writer = nullptr;
+  ASSERT_EQ(sqlite3_open(DbPath().c_str(), &writer), SQLITE_OK);
+  ASSERT_EQ(sqlite3_exec(writer, "PRAGMA journal_mode=WAL; PRAGMA wal_autocheckpoint=0", nullptr, nullptr, nullptr),
+            SQLITE_OK);
+  ASSERT_EQ(Load("A"), 1) << ReportDump();
+  // The writer stays open, so nothing is moved from the log into the file.
+  ASSERT_EQ(sqlite3_exec(writer,
+                         "DROP TABLE PRESET_DEFS; CREATE TABLE PRESET_DEFS (nr INTEGER PRIMARY KEY, machine_type TEXT, "
+                         "var_name TEXT, offset_or_bitno INTEGER, abs_max REAL, abs_min REAL, Max REAL, Min REAL, "
+                         "Pass INTEGER); INSERT INTO PRESET_DEFS VALUES (5, 'A', 'V', 0, 1000, 0, 850, 150, 4)",
+                         nullptr, nullptr, nullptr),
+            SQLITE_OK)
+      << sqlite3_errmsg(writer);
+  ASSERT_EQ(Load("A"), 1) << ReportDump();
+  EXPECT_EQ(service_.Presets[0].Min, 150);
+  EXPECT_EQ(sqlite::BookmarkKey(service_.Presets[0].Bookmark), 5);
+  sqlite3_close(writer);
 }
 
 }  // namespace

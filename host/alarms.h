@@ -41,6 +41,8 @@ class AlarmWatch {
   std::vector<ActiveAlarm> Active() const;
   // The last kMaxEvents, oldest first.
   const std::deque<LimitEvent>& Events() const { return events_; }
+  // The machine of the last update.
+  const std::string& Machine() const { return machine_; }
 
  private:
   struct Gauge {

@@ -1,21 +1,44 @@
 #include "apps/panel/panel.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <QApplication>
+#include <QDateTime>
+#include <QDir>
 #include <QImageWriter>
+#include <QPointer>
+#include <QStandardPaths>
 #include <cstdlib>
 #include <iostream>
 #include <stdexcept>
 
+#include "apps/panel/dialogs/alarms_dialog.h"
+#include "apps/panel/dialogs/help_dialog.h"
+#include "apps/panel/dialogs/host_texts.h"
+#include "apps/panel/dialogs/info_dialog.h"
+#include "apps/panel/dialogs/login_dialog.h"
+#include "apps/panel/dialogs/machine_dialog.h"
+#include "apps/panel/dialogs/question_dialog.h"
+#include "apps/panel/screen/activity.h"
 #include "apps/simulator/machine_simulator.h"
 #include "control/module.h"
+#include "host/machine_change.h"
+#include "platform/audit/audit_writer.h"
+#include "platform/audit/audited_database.h"
+#include "platform/audit/audited_variables.h"
+#include "platform/audit/panel_variables.h"
 #include "platform/audit/preset_writes.h"
 #include "platform/files/disk_file_system.h"
 #include "platform/files/log_reporter.h"
 #include "platform/files/project_directory.h"
+#include "platform/files/users_file.h"
 #include "platform/mqtt/mqtt_variables.h"
 #include "platform/mqtt/variable_service.h"
 #include "platform/qt/qt_header.h"
 #include "platform/qt/qt_picture.h"
+#include "platform/qt/qt_printer.h"
+#include "platform/sqlite/sqlite_audit_trail.h"
 #include "platform/sqlite/sqlite_engine.h"
 #include "services/mglobal.h"
 #include "services/names.h"
@@ -38,15 +61,6 @@ mqtt::VariableService RemoteVariables(const PanelSettings& settings, HmiVariable
   return mqtt::OpenVariableService(settings.variables_url, o);
 }
 
-std::string Designation(const std::map<std::string, Value>& variables) {
-  try {
-    const auto machine = ToInt16(variables.at(names::kAktuelleMaschine));
-    return ToStr(variables.at(names::Maschinenbez(machine)));
-  } catch (...) {
-    return "";
-  }
-}
-
 }  // namespace
 
 fs::path DefaultLogPath() {
@@ -57,24 +71,44 @@ fs::path DefaultLogPath() {
   return fs::temp_directory_path() / "pressidor-panel.log";
 }
 
-struct Panel::State {
-  State(const StartUp& start, const PanelSettings& settings)
-      : log(settings.log.empty() ? DefaultLogPath() : settings.log),
-        // Where the page's variables come from: the project's initial values in memory, or a broker with
-        // this panel's own variables still in memory; everything below speaks only HmiVariables.
-        variables(start.variables),
-        remote(RemoteVariables(settings, variables)),
-        project(start.project),
-        reporters(log.string(), true, settings.log_limits),
-        platform{remote.variables ? *remote.variables : static_cast<HmiVariables&>(variables),
-                 project,
-                 reporters,
-                 messages,
-                 files,
-                 pictures,
-                 preset_writes},
-        module(platform) {}
+// The screen as the host sees it: the page is replaced on the event loop, never inside one of the page's own
+// handlers or timer ticks, which are still running when the host decides.
+class ScreenPages : public host::PageHost {
+ public:
+  explicit ScreenPages(Panel::State& s) : s_(s) {}
+  bool EditPending() override;
+  void DiscardPendingEdit() override;
+  void Rebuild() override;
+  void Withdraw() override;
 
+ private:
+  Panel::State& s_;
+};
+
+struct Panel::State {
+  State(const StartUp& start, const PanelSettings& settings);
+
+  void Settle();
+  void BuildPage();
+  void ScheduleSettle();
+  void OnTick();
+  void AuditFailed(const Failure& f);
+  void Message(const QString& text);
+  void Show(PanelDialog* d);
+
+  void LoginKey();
+  void MachineKey();
+  void Print();
+  void OpenHelp();
+  void OpenInfo();
+  void OpenAlarms();
+  void AskLeave();
+  InfoRows Info();
+
+  // Declared in the order they are made; torn down last to first, so the page (its Terminate) still finds
+  // the platform, and the trail outlives everything that writes to it.
+  StartUp start;
+  PanelSettings settings;
   fs::path log;
   MemoryVariables variables;
   mqtt::VariableService remote;
@@ -86,25 +120,328 @@ struct Panel::State {
   sqlite::SqliteEngine database;
   audit::PresetWrites preset_writes{database};  // tells the technician whether the bounds were saved
   qt::TextCatalogue texts;
+  std::unique_ptr<sqlite::SqliteAuditTrail> trail;
+  audit::AuditWriter writer;
+  audit::AuditedVariables audited_variables;
+  audit::AuditedDatabaseEngine audited_database;
   Platform platform;
   Module module;
-
-  QWidget screen;
-  std::unique_ptr<qt::PressidorWidget> page;
+  std::unique_ptr<UserDirectory> users;
+  ScreenPages pages{*this};
+  host::Session session;
+  host::MachineChange machines;
+  host::AlarmWatch alarms;
+  std::uint64_t alarm_serial = 0;  // the actual values the alarms last saw
+  ScreenWindow window;
+  std::unique_ptr<qt::QtPrinter> printer;
   std::unique_ptr<MachineSimulator> simulator;
+  std::unique_ptr<qt::PressidorWidget> page;
+  QPointer<PanelDialog> dialog;
+  QTimer idle_timer;  // the host's tick while there is no page to give one
+  std::unique_ptr<ErrorReporter> host_reporter;
+  std::unique_ptr<ActivityWatch> activity;
+  Panel* panel = nullptr;
+  int builds = 0;
+  bool want_page = true, settling = false, leaving = false;
 };
 
+bool ScreenPages::EditPending() {
+  if (!s_.page) return false;
+  const State& st = s_.page->Component().state();
+  return st.ValuesChanged || st.ConfirmPending;
+}
+
+void ScreenPages::DiscardPendingEdit() {
+  if (!s_.page) return;
+  ChildEvent discard(EventKind::Fußzeile_TasteClick);
+  discard.key = 11;
+  s_.page->Component().Raise(discard);
+}
+
+void ScreenPages::Rebuild() {
+  s_.want_page = true;
+  s_.ScheduleSettle();
+}
+
+void ScreenPages::Withdraw() {
+  s_.want_page = false;
+  s_.ScheduleSettle();
+}
+
+namespace {
+
+std::unique_ptr<sqlite::SqliteAuditTrail> OpenTrail(const fs::path& path) {
+  try {
+    std::error_code ec;
+    fs::create_directories(path.parent_path(), ec);
+    return std::make_unique<sqlite::SqliteAuditTrail>(path.string());
+  } catch (const Failure& f) {
+    throw std::runtime_error("the audit trail '" + path.string() + "' cannot be written: " + f.description);
+  }
+}
+
+std::string ComputerName() {
+  char name[256] = {};
+  if (::gethostname(name, sizeof name - 1) != 0 || !*name) return "panel";
+  return name;
+}
+
+fs::path PrintFolder(const StartUp& start) {
+  if (!start.host.print_dir.empty()) {
+    const fs::path dir = start.host.print_dir;
+    return dir.is_absolute() ? dir : start.project / dir;
+  }
+  QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+  if (documents.isEmpty()) documents = QDir::homePath();
+  return fs::path(documents.toStdString()) / "Pressidor";
+}
+
+// Without a users file nobody logs in.
+class NoUsers : public UserDirectory {
+ public:
+  std::vector<UserAccount> Users() override { return {}; }
+  bool CheckSecret(const std::string&, const std::string&) override { return false; }
+};
+
+}  // namespace
+
+Panel::State::State(const StartUp& s, const PanelSettings& ps)
+    : start(s),
+      settings(ps),
+      log(settings.log.empty() ? DefaultLogPath() : settings.log),
+      // Where the page's variables come from: the project's initial values in memory, or a broker with
+      // this panel's own variables still in memory; everything below speaks only HmiVariables.
+      variables(start.variables),
+      remote(RemoteVariables(settings, variables)),
+      project(start.project),
+      reporters(log.string(), true, settings.log_limits),
+      trail(OpenTrail(start.audit_trail)),
+      writer(*trail, start.host.panel_id.empty() ? ComputerName() : start.host.panel_id, {},
+             [this](const Failure& f) { AuditFailed(f); }),
+      audited_variables(remote.variables ? *remote.variables : static_cast<HmiVariables&>(variables), writer),
+      audited_database(preset_writes, writer),
+      platform{audited_variables, project, reporters, messages, files, pictures, audited_database},
+      module(platform),
+      users(start.users.empty() ? std::unique_ptr<UserDirectory>(std::make_unique<NoUsers>())
+                                : std::make_unique<files::UsersFile>(start.users)),
+      session(*users, audited_variables, pages, writer,
+              host::SessionSettings{
+                  start.level, std::chrono::minutes(start.host.auto_logout_minutes),
+                  [this](const std::string& r) { AuditFailed(Failure(ErrorNumber::NotAvailable, r, "Session")); }},
+              settings.clock),
+      machines(audited_variables, pages, writer),
+      window(start.width_class, HeightOfWidthClass(start.width_class), start.fullscreen) {}
+
+void Panel::State::ScheduleSettle() {
+  if (settling) return;
+  settling = true;
+  QTimer::singleShot(0, &window, [this] { Settle(); });
+}
+
+void Panel::State::Settle() {
+  // Once per change, whichever comes first: the queued call or a direct one.
+  if (!settling) return;
+  settling = false;
+  // The old page first: its Terminate runs before the new one starts up.
+  if (page) {
+    page->setEnabled(false);
+    page->hide();
+    page.reset();
+  }
+  if (want_page) {
+    BuildPage();
+    idle_timer.stop();
+    window.SetPlaceholder("");
+  } else {
+    window.SetPlaceholder(HostText(texts, "Host.LevelNotSet"));
+    idle_timer.start();
+  }
+}
+
+void Panel::State::BuildPage() {
+  const host::MachineChoice current = machines.Current();
+  writer.SetMachine(current.designation);
+  page = std::make_unique<qt::PressidorWidget>(module, texts, &window.Area());
+  page->SetMachineDesignation(QString::fromStdString(current.designation));
+  window.setWindowTitle(QString::fromStdString("Pressidor – " + current.designation));
+  // Queued: the host acts once the page's own handling of the key is over.
+  QObject::connect(
+      &page->Signals(), &qt::SiteSignals::HostKey, &window, [this](int key) { panel->HostKey(key); },
+      Qt::QueuedConnection);
+  QObject::connect(&page->Timer(), &QTimer::timeout, &window, [this] { OnTick(); });
+  page->SetPresetWrites(&preset_writes);
+  messages.ShowOver(page.get(), &texts);
+  page->Initialize();
+  page->show();
+  ++builds;
+  if (dialog) dialog->raise();
+  window.RaiseOverlays();
+}
+
+void Panel::State::OnTick() {
+  // After the page's own refresh: the alarms see the arrays it has just read, nothing is read twice.
+  if (simulator) simulator->Step();
+  const std::string& machine = writer.Machine();
+  const auto actual = audited_variables.LastKnown(names::ActualArray(machine));
+  const auto limits = audited_variables.LastKnown(names::LimitArray(machine));
+  if (actual && limits && actual->serial != alarm_serial) {
+    alarm_serial = actual->serial;
+    alarms.Update(machine, actual->value, limits->value, std::chrono::system_clock::now());
+  }
+  if (auto* a = dynamic_cast<AlarmsDialog*>(dialog.data())) a->Refresh();
+  panel->ShowBroker();
+  session.Tick();
+}
+
+void Panel::State::AuditFailed(const Failure& f) {
+  try {
+    if (!host_reporter) host_reporter = reporters.Create();
+    host_reporter->ErrMessage(f.number, f.description, f.source, "Host", false);
+  } catch (const Failure&) {
+    std::cerr << "pressidor-panel: " << f.description << "\n";
+  }
+  window.Notice(HostText(texts, "Host.AuditFailed", QString::fromStdString(f.description)));
+}
+
+void Panel::State::Message(const QString& text) {
+  try {
+    messages.Show(text.toStdString());
+  } catch (const Failure&) {
+    window.Notice(text);
+  }
+}
+
+void Panel::State::Show(PanelDialog* d) {
+  dialog = d;
+  // Gone as soon as it closes, not when Qt gets round to deleting it.
+  d->SetClosed([this, d] {
+    if (dialog == d) dialog = nullptr;
+  });
+  d->Open();
+  window.RaiseOverlays();
+}
+
+void Panel::State::LoginKey() {
+  if (session.LoggedIn()) {
+    if (!session.Logout()) return Message(HostText(texts, "Host.EditPending"));
+    window.Notice(HostText(texts, "Host.Logout.Done"));
+    return;
+  }
+  if (pages.EditPending()) return Message(HostText(texts, "Host.EditPending"));
+  std::string problem;
+  const auto list = session.Users(&problem);
+  if (!problem.empty()) return Message(HostText(texts, "Host.Login.Unavailable", QString::fromStdString(problem)));
+  if (list.empty()) return Message(HostText(texts, "Host.Login.NoUsers"));
+  Show(new LoginDialog(window.Area(), texts, list, [this](const std::string& name, const std::string& secret) {
+    return session.Login(name, secret);
+  }));
+}
+
+void Panel::State::MachineKey() {
+  if (pages.EditPending()) return Message(HostText(texts, "Host.EditPending"));
+  std::string problem;
+  const auto list = machines.Machines(&problem);
+  if (list.size() < 2) return;
+  Show(new MachineDialog(window.Area(), texts, list, machines.Current().number, [this](int number) {
+    std::string why;
+    switch (machines.Change(number, &why)) {
+      case host::MachineOutcome::EditPending: Message(HostText(texts, "Host.EditPending")); break;
+      case host::MachineOutcome::Unavailable:
+        window.Notice(HostText(texts, "Host.Machine.Failed", QString::fromStdString(why)));
+        break;
+      default: break;
+    }
+  }));
+}
+
+void Panel::State::Print() {
+  if (!printer) printer = std::make_unique<qt::QtPrinter>(window.Area(), PrintFolder(start));
+  const QString when = QDateTime::currentDateTime().toString("yyyy-MM-dd HH:mm:ss");
+  const QString who = session.LoggedIn() ? QString::fromStdString(session.User()) : HostText(texts, "Host.Info.Nobody");
+  const QString line = HostText(texts, "Host.Info.Machine") + " " + QString::fromStdString(writer.Machine()) + "  ·  " +
+                       who + " (" + HostText(texts, "Host.Info.Level") + " " + QString::number(session.Level()) +
+                       ")  ·  " + when + "  ·  " + QString::fromStdString(writer.Panel());
+  try {
+    const std::string where = printer->PrintScreen(line.toStdString());
+    window.Notice(HostText(texts, "Host.Print.Done", QString::fromStdString(where)));
+  } catch (const Failure& f) {
+    window.Notice(HostText(texts, "Host.Print.Failed", QString::fromStdString(f.description)));
+  }
+}
+
+void Panel::State::OpenHelp() {
+  fs::path file;
+  for (const std::string& language : {start.language, std::string("en")}) {
+    try {
+      const fs::path candidate = project.ProjectFilePath(std::string(kHelpFolder) + "\\" + language + ".html");
+      std::error_code ec;
+      if (fs::is_regular_file(candidate, ec)) {
+        file = candidate;
+        break;
+      }
+    } catch (const Failure&) {
+      // A help file that leads out of the project is no help.
+    }
+  }
+  Show(new HelpDialog(window.Area(), texts, file));
+}
+
+InfoRows Panel::State::Info() {
+  auto t = [&](const char* key) { return HostText(texts, key); };
+  auto q = [](const std::string& s) { return QString::fromStdString(s); };
+  const host::MachineChoice current = machines.Current();
+  QString source = t("Host.Info.Variables");
+  QString variables_text;
+  if (settings.variables_url.empty()) {
+    variables_text = q((start.project / kVariablesFile).string());
+  } else {
+    const bool connected = remote.broker && remote.broker->IsReady();
+    variables_text =
+        q(settings.variables_url) + " (" + t(connected ? "Host.Info.Connected" : "Host.Info.NotConnected") + ")";
+  }
+  QString rows;
+  try {
+    auto db = sqlite::OpenForReading(start.database.string());
+    int n = 0;
+    for (auto r = db->OpenPresets(std::nullopt); !r->EOF_(); r->MoveNext()) ++n;
+    db->Close();
+    rows = HostText(texts, "Host.Info.Rows", QString::number(n));
+  } catch (const Failure& f) {
+    rows = q(f.description);
+  }
+  return {
+      {t("Host.Info.Project"), q(start.project.string())},
+      {t("Host.Info.Machine"), QString::number(current.number) + "  " + q(current.designation)},
+      {t("Host.Info.User"), session.LoggedIn() ? q(session.User()) : t("Host.Info.Nobody")},
+      {t("Host.Info.Level"), QString::number(session.Level())},
+      {source, variables_text},
+      {t("Host.Info.Database"), q(start.database.string()) + " (" + rows + ")"},
+      {t("Host.Info.Panel"), q(writer.Panel())},
+      {t("Host.Info.Version"), PRESSIDOR_VERSION},
+  };
+}
+
+void Panel::State::OpenInfo() { Show(new InfoDialog(window.Area(), texts, Info())); }
+
+void Panel::State::OpenAlarms() {
+  Show(new AlarmsDialog(window.Area(), texts, alarms, [this](const std::string& machine, int gauge) {
+    const auto text = texts.Find(names::MachineTextKey(kComponentName, machine, 10 + gauge));
+    return text ? QString::fromStdString(*text) : QString();
+  }));
+}
+
+void Panel::State::AskLeave() {
+  Show(new QuestionDialog(window.Area(), texts, HostText(texts, "Host.Leave"), [this] { panel->Leave(); }));
+}
+
 Panel::Panel(const StartUp& start, PanelSettings settings) : s_(std::make_unique<State>(start, settings)) {
+  s_->panel = this;
   std::string error;
   if (!s_->texts.LoadFile(start.texts, start.language, &error)) throw std::runtime_error(error);
   s_->messages.SetAutoConfirm(settings.confirm_messages);
-
-  const int width = start.width_class, height = HeightOfWidthClass(width);
-  s_->screen.setFixedSize(width, height);
-  s_->screen.setWindowTitle(QString::fromStdString("Pressidor – " + Designation(start.variables)));
-  s_->screen.setAutoFillBackground(true);
-
-  s_->page = std::make_unique<qt::PressidorWidget>(s_->module, s_->texts, &s_->screen);
+  s_->window.SetClosing([this] { Leave(); });
+  s_->idle_timer.setInterval(1000);
+  QObject::connect(&s_->idle_timer, &QTimer::timeout, &s_->window, [this] { s_->OnTick(); });
   // On a broker the simulator runs once for all panels (pressidor-mqtt simulate), not in each of them. Here it
   // steps with the page's timer, after the page's refresh, so the demo wakes the panel no more often than the
   // page does.
@@ -112,21 +449,17 @@ Panel::Panel(const StartUp& start, PanelSettings settings) : s_(std::make_unique
     SimulatorSettings once_a_second;
     once_a_second.approach = 1 - (1 - once_a_second.approach) * (1 - once_a_second.approach);  // two half-second steps
     s_->simulator = std::make_unique<MachineSimulator>(s_->variables, once_a_second);
-    QObject::connect(&s_->page->Timer(), &QTimer::timeout, &s_->screen, [this] { s_->simulator->Step(); });
   }
-  s_->page->SetMachineDesignation(QString::fromStdString(Designation(start.variables)));
-  s_->page->SetPresetWrites(&s_->preset_writes);
-  s_->messages.ShowOver(s_->page.get(), &s_->texts);
-  s_->page->Initialize();
-  // The broker's state goes with the page's tick: no timer of its own.
-  if (s_->remote.broker) QObject::connect(&s_->page->Timer(), &QTimer::timeout, &s_->screen, [this] { ShowBroker(); });
-  ShowBroker();
-  s_->screen.show();
+  s_->activity = std::make_unique<ActivityWatch>([this] { s_->session.Activity(); });
+  // The level without a login is written before the first page reads it.
+  s_->session.Start();
+  s_->Settle();
+  s_->window.ShowScreen();
 }
 
 void Panel::ShowBroker() {
   mqtt::MqttVariables* broker = s_->remote.broker;
-  if (!broker) return;
+  if (!broker || !s_->page) return;
   if (auto* header = s_->page->Find<qt::QtHeader>("Header"))
     header->SetStatus(broker->IsReady() ? QString()
                                         : QString::fromStdString(s_->texts.Text(qt::texts::kHeaderNotConnected))
@@ -137,24 +470,72 @@ void Panel::ShowBroker() {
 }
 
 Panel::~Panel() {
+  s_->activity.reset();
   s_->page.reset();  // the page's Terminate still finds the platform
 }
 
-QWidget& Panel::Screen() { return s_->screen; }
-qt::PressidorWidget& Panel::Page() { return *s_->page; }
+QWidget& Panel::Screen() { return s_->window.Area(); }
+ScreenWindow& Panel::Window() { return s_->window; }
+
+qt::PressidorWidget& Panel::Page() {
+  if (!s_->page) throw std::logic_error("the panel shows no page now");
+  return *s_->page;
+}
+
+bool Panel::HasPage() const { return s_->page != nullptr; }
+int Panel::PageBuilds() const { return s_->builds; }
 MemoryVariables& Panel::Variables() { return s_->variables; }
 qt::QtMessageBox& Panel::Messages() { return s_->messages; }
+host::Session& Panel::Session() { return s_->session; }
+const host::AlarmWatch& Panel::Alarms() const { return s_->alarms; }
 const fs::path& Panel::LogPath() const { return s_->log; }
+PanelDialog* Panel::Dialog() { return s_->dialog.data(); }
+
+void Panel::HostKey(int key) {
+  // One dialog at a time; the page beneath takes no touch while one is open anyway.
+  if (s_->dialog || s_->leaving) return;
+  const auto action = host::ActionOf(s_->start.host.keys, key);
+  if (!action) return;
+  switch (*action) {
+    case host::HostAction::Help: s_->OpenHelp(); break;
+    case host::HostAction::Print: s_->Print(); break;
+    case host::HostAction::Login: s_->LoginKey(); break;
+    case host::HostAction::Info: s_->OpenInfo(); break;
+    case host::HostAction::Alarms: s_->OpenAlarms(); break;
+    case host::HostAction::Machine: s_->MachineKey(); break;
+    case host::HostAction::Leave: s_->AskLeave(); break;
+  }
+}
+
+void Panel::Open(const std::string& dialog) {
+  if (s_->dialog) return;
+  if (dialog == "help") s_->OpenHelp();
+  if (dialog == "info") s_->OpenInfo();
+  if (dialog == "alarms") s_->OpenAlarms();
+  if (dialog == "login") s_->LoginKey();
+  if (dialog == "machine") s_->MachineKey();
+}
+
+void Panel::Leave() {
+  if (s_->leaving) return;
+  s_->leaving = true;
+  s_->session.Logout(host::LogoutReason::Leave);
+  if (s_->settings.leave)
+    s_->settings.leave();
+  else
+    QCoreApplication::exit(0);
+}
 
 void Panel::AfterNextRefresh(std::function<void()> done) {
   // Connected after the page's own handler, so it runs once the tick has refreshed the dials.
-  QObject::connect(&s_->page->Timer(), &QTimer::timeout, &s_->screen, std::move(done), Qt::SingleShotConnection);
+  QObject::connect(&Page().Timer(), &QTimer::timeout, &s_->window, std::move(done), Qt::SingleShotConnection);
 }
 
 QImage Panel::Render() {
-  QImage image(s_->screen.size(), QImage::Format_RGB32);
-  image.fill(s_->screen.palette().window().color());
-  s_->screen.render(&image);
+  QWidget& area = Screen();
+  QImage image(area.size(), QImage::Format_RGB32);
+  image.fill(area.palette().window().color());
+  area.render(&image);
   return image;
 }
 
@@ -170,6 +551,9 @@ namespace {
 bool HasDisplay() {
   for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY"})
     if (const char* v = std::getenv(name); v && *v) return true;
+  // A panel PC without a desktop draws straight to the screen (eglfs, linuxfb) and names no display.
+  if (const char* platform = std::getenv("QT_QPA_PLATFORM"); platform && *platform)
+    return std::string(platform) != "offscreen" && std::string(platform) != "minimal";
   return false;
 }
 
@@ -194,6 +578,10 @@ int Run(int argc, char** argv) {
     std::cerr << program << ": " << error << "\n";
     return kExitProjectError;
   }
+  // Argon2id slows a guess down, but a PIN has few of them: the hashes are for the panel's account alone.
+  if (struct stat st{}; !start.users.empty() && ::stat(start.users.c_str(), &st) == 0 && (st.st_mode & 077))
+    std::cerr << program << ": warning: " << start.users.string()
+              << " is readable by other accounts than its owner (chmod 600 it)\n";
 
   const bool headless = !HasDisplay();
   std::optional<fs::path> screenshot = options.screenshot;
@@ -218,6 +606,9 @@ int Run(int argc, char** argv) {
   else
     std::cerr << program << ": failure reports will go to " << panel.LogPath().string()
               << ", created on the first report\n";
+  if (options.open) panel.Open(*options.open);
+  // SIGTERM from a service manager leaves as the close button does: logged out, exit status 0.
+  StopSignals stop([&] { panel.Leave(); });
   if (!screenshot) return app.exec();
 
   int status = kExitOk;

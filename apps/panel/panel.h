@@ -1,6 +1,10 @@
 #pragma once
-// One screen of the panel: the platform on the real disk and in memory, the gauge page on it, and the
-// machine simulator that keeps the page alive, stepping with the page's own timer.
+// One screen of the panel: the platform on the real disk and in memory with the audited variable service and
+// database engine around it, the gauge page on it, and the host around the page: the session with its logins,
+// the machine change, the keys the page leaves to the host (help, print, login, info, alarms, machine, leave)
+// and their dialogs, and the machine simulator that keeps the demo alive, stepping with the page's timer.
+//
+// The page reads its machine and access level once; every change of either makes a new page instance.
 
 #include <QImage>
 #include <QTimer>
@@ -10,7 +14,11 @@
 #include <memory>
 #include <string>
 
+#include "apps/panel/dialogs/panel_dialog.h"
 #include "apps/panel/project.h"
+#include "apps/panel/screen/screen_window.h"
+#include "host/alarms.h"
+#include "host/session.h"
 #include "platform/files/log_reporter.h"
 #include "platform/memory/memory_variables.h"
 #include "platform/qt/pressidor_widget.h"
@@ -27,6 +35,8 @@ struct PanelSettings {
   std::string variables_url;      // the HMI variables on this broker; empty: in memory here
   std::filesystem::path mqtt_settings;
   bool width_overridden = false;  // the width class is this panel's own, not the broker's
+  std::function<void()> leave;    // what leaving does; empty: the application quits with status 0
+  host::SteadyClock clock;        // what the auto-logout and the lockout count time by; empty: the real one
 };
 
 // $XDG_STATE_HOME/pressidor/panel.log, else ~/.local/state/pressidor/panel.log, else one in the temp directory:
@@ -35,8 +45,9 @@ std::filesystem::path DefaultLogPath();
 
 class Panel {
  public:
-  // Builds everything on a prepared project, runs the page's start-up and shows the screen (the page's
-  // Show runs then). Needs a QApplication. Throws std::runtime_error when the texts cannot be loaded.
+  // Builds everything on a prepared project, sets the level without a login, runs the page's start-up and
+  // shows the screen (the page's Show runs then). Needs a QApplication. Throws std::runtime_error when the
+  // texts cannot be loaded or the audit trail cannot be written.
   explicit Panel(const StartUp& start, PanelSettings settings = {});
   ~Panel();
   Panel(const Panel&) = delete;
@@ -44,14 +55,30 @@ class Panel {
 
   // The screen: exactly width class x its height pixels, the page at its top left.
   QWidget& Screen();
+  ScreenWindow& Window();
+  // The page now shown; throws std::logic_error while there is none (a level that could not be set).
   qt::PressidorWidget& Page();
+  bool HasPage() const;
+  // How many page instances were made so far; a new one comes on the event loop after a change.
+  int PageBuilds() const;
   MemoryVariables& Variables();
   qt::QtMessageBox& Messages();
+  host::Session& Session();
+  const host::AlarmWatch& Alarms() const;
   const std::filesystem::path& LogPath() const;
+
+  // The dialog open now, or nullptr.
+  PanelDialog* Dialog();
+  // What a press of the footer key does when the page leaves it to the host.
+  void HostKey(int key);
+  // Opens a dialog as its key does: "help", "info", "alarms", "login" or "machine".
+  void Open(const std::string& dialog);
+  // Leaves the panel without asking: logs out and quits.
+  void Leave();
 
   // Runs done once, right after the page's next refresh tick.
   void AfterNextRefresh(std::function<void()> done);
-  // The screen as it shows now, in an image of exactly its size.
+  // The screen as it shows now, dialogs included, in an image of exactly its size.
   QImage Render();
   // Saves Render() as a PNG; "" or why it could not.
   std::string SaveScreenshot(const std::filesystem::path& file);
@@ -59,8 +86,9 @@ class Panel {
   // writes reported as failed that reached the broker after all. Runs with every refresh tick.
   void ShowBroker();
 
- private:
   struct State;
+
+ private:
   std::unique_ptr<State> s_;
 };
 

@@ -80,6 +80,15 @@ const std::map<std::string, Setter>& ValueOptions() {
          o.log_files = WholeNumber(v, 1, 100);
          return o.log_files ? "" : "--log-files needs a number of files from 1 to 100, not '" + v + "'";
        }},
+      {"--open",
+       [](PanelOptions& o, const std::string& v) -> std::string {
+         for (const char* name : {"help", "info", "alarms", "login", "machine"})
+           if (v == name) {
+             o.open = v;
+             return "";
+           }
+         return "--open needs help, info, alarms, login or machine, not '" + v + "'";
+       }},
       {"--screenshot",
        [](PanelOptions& o, const std::string& v) -> std::string {
          if (v.empty()) return "--screenshot needs a file name";
@@ -103,6 +112,10 @@ ParsedCommandLine ParseCommandLine(const std::vector<std::string>& args) {
     const std::string& arg = args[i];
     if (arg == "--help" || arg == "-h") {
       result.options.help = true;
+      continue;
+    }
+    if (arg == "--fullscreen") {
+      result.options.fullscreen = true;
       continue;
     }
     std::string name = arg, value;
@@ -144,7 +157,8 @@ Options:
                       default: the project's value, 1 in the demo)
   --level N           the operator's access level, 0 to 5; 5 unlocks service mode
                       (sets "Ch-1.intern<.passwort>"; default: the project's
-                      value, 2 in the demo, an operator)
+                      value); refused when the project has users (users.json),
+                      as the demo has: then the level comes from a login
   --width W           the panel's width class: 800, 1024 or 1280; the screen is
                       800x600, 1024x768 or 1280x1024 (sets "parameter<.aufloesung>";
                       default: the project's value when it is one of these, else
@@ -152,6 +166,10 @@ Options:
   --language L        de, en or ar; ar lays the page out right to left
                       (sets "Ch-1.param_client<.arabisch>"; default: ar when the
                       project asks for Arabic layout, else de)
+  --fullscreen        fill the display, for panel PCs (or "fullscreen": true in
+                      project.json)
+  --open DIALOG       open a dialog of the panel at start: help, info, alarms,
+                      login or machine (with --screenshot, it is in the picture)
   --screenshot FILE   render the page after its first refresh, save it as a PNG
                       of the screen's size and exit (default: show the page; with
                       no display, save ./pressidor-panel.png)
@@ -164,14 +182,26 @@ Without --variables the HMI variables live in this program, starting from the
 project's variables.json, and the machine simulator runs here; with it they
 come from the broker, where pressidor-mqtt simulate runs the simulator.
 
-Without a display (neither DISPLAY nor WAYLAND_DISPLAY set) the page is rendered
-offscreen and saved as a screenshot; the program says where.
+Without a display (neither DISPLAY nor WAYLAND_DISPLAY set, nor QT_QPA_PLATFORM
+naming a screen such as eglfs or linuxfb) the page is rendered offscreen and
+saved as a screenshot; the program says where.
 
 A project directory holds variables.json (the initial variable values),
-project.json (panel settings), texts/<language>.json, the pictures beneath
-Standard/ and Pressidor/Pressidor.ini with the preset database
+project.json (panel settings), texts/<language>.json, help/<language>.html,
+users.json (the users who may log in; see pressidor-users), the pictures
+beneath Standard/ and Pressidor/Pressidor.ini with the preset database
 Pressidor/Pressidor.mdb. When the database is missing but
-Pressidor/presets.csv exists, the database is created from it.
+Pressidor/presets.csv exists, the database is created from it. The audit trail
+of every login and change goes to Pressidor/audit.db (see pressidor-audit).
+
+project.json: "entry_permitted", "default_level" (the level without a login,
+default 0), "auto_logout_minutes" (default 10; 0 never), "print_dir" (default
+a Pressidor folder in the user's documents), "fullscreen", "panel_id" (default
+the computer's name) and "keys", which maps footer keys to help, print, login,
+info, alarms, machine and leave (default 1 help, 2 print, 3 login, 7 info,
+8 alarms, 9 machine, 11 leave).
+
+Closing the window or SIGTERM ends the panel with exit status 0.
 
 Failure reports of the page go to stderr and to the error log named at start.
 Exit status: 0 on success, 1 for a missing or broken project, 2 for a wrong

@@ -24,6 +24,8 @@ struct PanelOptions {
   std::optional<std::filesystem::path> mqtt_settings;  // the broker's settings file
   std::optional<int> log_size_mb;                      // the error log rotates beyond this size, 1 to 1024
   std::optional<int> log_files;                        // rotated error logs kept, 1 to 100
+  bool fullscreen = false;                             // fill the display: a panel PC without a desktop
+  std::optional<std::string> open;                     // a host dialog opened at start: help, info, alarms, ...
   bool help = false;
 };
 

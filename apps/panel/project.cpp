@@ -1,11 +1,13 @@
 #include "apps/panel/project.h"
 
+#include <algorithm>
 #include <fstream>
 #include <sstream>
 #include <system_error>
 
 #include "apps/presets/preset_tool.h"
 #include "platform/files/project_directory.h"
+#include "platform/files/users_file.h"
 #include "platform/memory/json_values.h"
 #include "platform/qt/text_catalogue.h"
 #include "platform/sqlite/sqlite_engine.h"
@@ -71,6 +73,62 @@ std::string ReadWholeFile(const fs::path& file) {
   text << in.rdbuf();
   if (!in.good() && !in.eof()) throw ToolError("cannot read " + Quoted(file));
   return text.str();
+}
+
+// The host's settings beside the page's in project.json; none without the file.
+std::string LoadHostSettings(files::ProjectDirectory& project, host::HostSettings* settings) {
+  try {
+    const fs::path file = project.ProjectFilePath(files::kProjectSettingsFile);
+    if (!IsFile(file)) return "";
+    if (std::string e = host::ParseHostSettings(ReadWholeFile(file), settings); !e.empty())
+      return "the project's " + std::string(files::kProjectSettingsFile) + " cannot be used: " + e;
+  } catch (const Failure& f) {
+    return "the project's " + std::string(files::kProjectSettingsFile) + " cannot be used: " + f.description;
+  } catch (const ToolError& e) {
+    return "the project's " + std::string(files::kProjectSettingsFile) + " cannot be used: " + e.what();
+  }
+  return "";
+}
+
+// With users, the level comes from a login and nowhere else; without, from --level, the project's default or
+// the variables, in that order.
+std::string SettleUsersAndLevel(files::ProjectDirectory& project, const PanelOptions& options, StartUp* s) {
+  try {
+    const fs::path users = project.ProjectFilePath(files::kUsersFile);
+    std::error_code ec;
+    if (fs::exists(fs::symlink_status(users, ec))) {
+      if (options.level)
+        return "--level is refused: the project has users (" + Quoted(users) +
+               "), so the level comes from a login on the panel";
+      files::LoadUsers(users);
+      s->users = users;
+      s->level = s->host.default_level;
+    } else if (options.level) {
+      s->level = *options.level;
+    } else if (s->host.default_level_given) {
+      s->level = s->host.default_level;
+    } else {
+      const auto it = s->variables.find(names::kPasswort);
+      try {
+        s->level = it == s->variables.end() ? 0 : std::clamp<int>(ToInt16(it->second), 0, 5);
+      } catch (const Failure&) {
+        s->level = 0;  // a level that cannot be read grants nothing
+      }
+    }
+  } catch (const Failure& f) {
+    return "the project's " + std::string(files::kUsersFile) + " cannot be used: " + f.description;
+  }
+  s->variables[names::kPasswort] = Value::Integer(static_cast<std::int16_t>(s->level));
+  return "";
+}
+
+std::string FindAuditTrail(files::ProjectDirectory& project, fs::path* trail) {
+  try {
+    *trail = project.ProjectFilePath(kAuditTrail);
+  } catch (const Failure& f) {
+    return "the project's audit trail cannot be found: " + f.description;
+  }
+  return "";
 }
 
 // A fresh clone has the CSV but not the database made from it.
@@ -188,6 +246,10 @@ std::string PrepareStartUp(const PanelOptions& options, const fs::path& default_
   if (std::string e = CheckTexts(project, s.language, &s.texts); !e.empty()) return where + e;
   if (std::string e = CheckIni(project); !e.empty()) return where + e;
   if (std::string e = EnsureDatabase(project, &s.database); !e.empty()) return where + e;
+  if (std::string e = LoadHostSettings(project, &s.host); !e.empty()) return where + e;
+  if (std::string e = SettleUsersAndLevel(project, options, &s); !e.empty()) return where + e;
+  if (std::string e = FindAuditTrail(project, &s.audit_trail); !e.empty()) return where + e;
+  s.fullscreen = options.fullscreen || s.host.fullscreen;
   s.width_class = WidthClassFor(s.variables);
   *out = std::move(s);
   return "";

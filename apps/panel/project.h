@@ -6,6 +6,7 @@
 #include <string>
 
 #include "apps/panel/panel_options.h"
+#include "host/host_settings.h"
 #include "platform/value.h"
 
 namespace pressidor::panel {
@@ -15,6 +16,8 @@ inline constexpr const char* kComponentName = "Pressidor";
 inline constexpr const char* kVariablesFile = "variables.json";
 inline constexpr const char* kTextsFolder = "texts";  // texts\<language>.json
 inline constexpr const char* kPresetsCsv = "Pressidor\\presets.csv";
+inline constexpr const char* kAuditTrail = "Pressidor\\audit.db";
+inline constexpr const char* kHelpFolder = "help";  // help\<language>.html
 
 // Everything the panel needs before it builds the page.
 struct StartUp {
@@ -24,6 +27,11 @@ struct StartUp {
   std::map<std::string, Value> variables;  // the project's initial values with the overrides applied
   std::string language;                    // "de", "en" or "ar"
   int width_class = 1280;                  // the screen is width_class x its height
+  host::HostSettings host;                 // the host's settings in project.json
+  std::filesystem::path users;             // the project's users.json; empty when it has none
+  int level = 0;                           // the access level without a login
+  std::filesystem::path audit_trail;       // Pressidor/audit.db, made at the first start
+  bool fullscreen = false;                 // --fullscreen or "fullscreen" in project.json
 };
 
 // The demo project that comes with the panel: share/pressidor/demo of an installed panel, else the source
@@ -34,7 +42,8 @@ std::filesystem::path DefaultProjectDir();
 // database is created from Pressidor/presets.csv when it is missing. Every file is found as a project name,
 // so none may lead outside the project by a symlink. Returns "" and fills *out, or a message naming the
 // project and what is wrong: a missing directory; a missing, broken or outside variables.json, project.json,
-// language texts, INI file or preset database; a machine the project has no designation for.
+// language texts, INI file or preset database; a machine the project has no designation for; a users.json
+// that cannot be used, or --level given beside one (with users, the level comes from a login).
 std::string PrepareStartUp(const PanelOptions& options, const std::filesystem::path& default_project, StartUp* out);
 
 // The language to show: the option's, else Arabic when the project's variables ask for Arabic layout, else German.

@@ -33,9 +33,15 @@ bool SameValue(const Value& a, const Value& b) {
 
 }  // namespace
 
+void AuditedVariables::Remember(const std::string& name, const Value& value) {
+  Known& k = known_[name];
+  k.value = value;
+  ++k.serial;
+}
+
 Value AuditedVariables::Read(const std::string& name) {
   Value v = backend_.Read(name);
-  known_[name] = v;
+  Remember(name, v);
   return v;
 }
 
@@ -43,8 +49,8 @@ void AuditedVariables::Write(const std::string& name, const Value& value, std::i
   backend_.Write(name, value, status);
   // Taken: from here on nothing may fail the page's statement.
   const auto before = known_.find(name);
-  const Value old = before != known_.end() ? before->second : Value();
-  known_[name] = value;
+  const Value old = before != known_.end() ? before->second.value : Value();
+  Remember(name, value);
   const auto machine = SetpointArrayMachine(name);
   if (!machine || !value.IsArray()) return;
   const auto& elements = value.Elements();
@@ -62,7 +68,7 @@ void AuditedVariables::Write(const std::string& name, const Value& value, std::i
   }
 }
 
-std::optional<Value> AuditedVariables::LastKnown(const std::string& name) const {
+std::optional<AuditedVariables::Known> AuditedVariables::LastKnown(const std::string& name) const {
   const auto it = known_.find(name);
   if (it == known_.end()) return std::nullopt;
   return it->second;

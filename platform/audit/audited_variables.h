@@ -3,6 +3,7 @@
 // gauge whose setpoint changed, with the value the page had read before it. Reads and writes go to the backend
 // and its values and failures come back unchanged; nothing is read that the page did not read.
 
+#include <cstdint>
 #include <map>
 #include <optional>
 #include <string>
@@ -22,13 +23,19 @@ class AuditedVariables : public HmiVariables {
   // The backend's write or failure; a setpoint array it took is audited afterwards.
   void Write(const std::string& name, const Value& value, std::int16_t& status) override;
 
+  struct Known {
+    Value value;
+    std::uint64_t serial = 0;  // counts every value the backend gave or took for the variable
+  };
   // The last value the backend gave or took for the variable; nullopt before the first.
-  std::optional<Value> LastKnown(const std::string& name) const;
+  std::optional<Known> LastKnown(const std::string& name) const;
 
  private:
+  void Remember(const std::string& name, const Value& value);
+
   HmiVariables& backend_;
   AuditWriter& audit_;
-  std::map<std::string, Value> known_;
+  std::map<std::string, Known> known_;
 };
 
 // The machine designation M of a setpoint array's name "Ch1." + M + "_T_pressidor<.m" + M + "_druk_soll>";

@@ -69,7 +69,8 @@ TEST(AuditedVariables, PassesValuesAndFailuresThrough) {
   ExpectRefused([&] { v.Read(setpoints); });
   ExpectRefused([&] { v.Write(setpoints, Value::Array({Value::Double(9), Value::Double(9)}), status); });
   EXPECT_EQ(trail.entries.size(), 1u);
-  EXPECT_EQ(*v.LastKnown(setpoints), Value::Array({Value::Integer(1), Value::Double(3)}));
+  EXPECT_EQ(v.LastKnown(setpoints)->value, Value::Array({Value::Integer(1), Value::Double(3)}));
+  EXPECT_EQ(v.LastKnown(setpoints)->serial, 2u);  // one read, one write; the failed ones do not count
 }
 
 TEST(AuditedVariables, OnlySetpointArraysAreAudited) {

@@ -39,7 +39,7 @@ TEST_F(DemoTest, MachinesHaveTheirOwnKeys) {
     one += InputIniBoolean(s, g, names::MachineSection(1), names::KeyEntry(key), false) ? '1' : '0';
     two += InputIniBoolean(s, g, names::MachineSection(2), names::KeyEntry(key), false) ? '1' : '0';
   }
-  EXPECT_EQ(one, "1110001001");  // keys 1, 2, 3, 7 and 10
+  EXPECT_EQ(one, "1110001101");  // keys 1, 2, 3, 7, 8 and 10
   EXPECT_NE(two, one);
   EXPECT_TRUE(messages.empty());
 }

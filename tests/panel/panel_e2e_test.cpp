@@ -50,7 +50,8 @@ PresetRow StoredPreset(const std::filesystem::path& database, int gauge_index) {
 
 class PanelEndToEnd : public ::testing::Test {
  protected:
-  void Start(PanelOptions options = {}) {
+  // The panel on the demo copy, with the demo's operator logged in unless user is null.
+  void Start(PanelOptions options = {}, const char* user = "operator") {
     options.project = demo.Root();
     ASSERT_EQ(PrepareStartUp(options, demo.Root(), &start), "");
     PanelSettings settings;
@@ -59,6 +60,13 @@ class PanelEndToEnd : public ::testing::Test {
     settings.simulate = false;  // the actual values stay those of variables.json
     panel = std::make_unique<Panel>(start, settings);
     QCoreApplication::processEvents();
+    if (user) LogIn(user);
+  }
+  // With the demo's PINs: the operator's is 2222, the technician's 5555.
+  void LogIn(const std::string& user) {
+    const int builds = panel->PageBuilds();
+    ASSERT_EQ(panel->Session().Login(user, user == "operator" ? "2222" : "5555").outcome, host::LoginOutcome::LoggedIn);
+    WaitForNewPage(builds);
   }
 
   template <class T>
@@ -77,6 +85,10 @@ class PanelEndToEnd : public ::testing::Test {
     for (QPushButton* b : Keypad().findChildren<QPushButton*>())
       if (b->text() == label) return Click(*b);
     FAIL() << "no keypad key " << label.toStdString();
+  }
+  // Waits until the page made after the first `builds` is up.
+  void WaitForNewPage(int builds) {
+    ASSERT_TRUE(QTest::qWaitFor([&] { return panel->PageBuilds() > builds && panel->HasPage(); }, 3000));
   }
   void WaitForRefresh() {
     bool refreshed = false;
@@ -171,9 +183,7 @@ TEST_F(PanelEndToEnd, PageDownShowsGauges5To8) {
 }
 
 TEST_F(PanelEndToEnd, ServiceModeAtLevel5StoresAGaugesBoundsAndPass) {
-  PanelOptions options;
-  options.level = 5;
-  Start(options);
+  Start({}, "technician");
   ASSERT_EQ(StoredPreset(start.database, 0).max, 900);
   ClickKey(4);
   ASSERT_TRUE(panel->Page().Component().state().ServiceMode);
@@ -203,10 +213,8 @@ TEST_F(PanelEndToEnd, ServiceModeAtLevel5StoresAGaugesBoundsAndPass) {
 }
 
 TEST_F(PanelEndToEnd, AGaugeAboveTheOperatorsLevelIgnoresClicks) {
-  PanelOptions options;
-  options.level = 0;
-  Start(options);
-  Click(Field(2));  // gauge 2 needs level 1
+  Start({}, nullptr);  // nobody logged in: the project's default level 0
+  Click(Field(2));     // gauge 2 needs level 1
   EXPECT_FALSE(Keypad().isVisible());
   Click(Field(1));  // gauge 1 needs none
   EXPECT_TRUE(Keypad().isVisible());
@@ -282,7 +290,7 @@ TEST_P(DemoStartTest, StartsCleanWithEveryPicture) {
   PanelOptions options;
   options.width = GetParam().width;
   options.language = GetParam().language;
-  Start(options);
+  Start(options, nullptr);
   WaitForRefresh();
   EXPECT_EQ(panel->Screen().size(), QSize(GetParam().width, HeightOfWidthClass(GetParam().width)));
   EXPECT_EQ(panel->Page().size(), panel->Screen().size());
@@ -295,7 +303,7 @@ TEST_P(DemoStartTest, StartsCleanWithEveryPicture) {
     const std::string source = Footer().PictureSource(key);
     EXPECT_TRUE(std::filesystem::is_regular_file(source)) << "key " << key << ": " << source;
   }
-  EXPECT_EQ(pictures, 9);  // all but key 8, which machine A does not use, and key 4, the service key of level 5
+  EXPECT_EQ(pictures, 10);  // all but key 4, whose picture comes at level 5
   EXPECT_EQ(panel->Render().size(), panel->Screen().size());
 }
 

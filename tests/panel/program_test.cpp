@@ -73,6 +73,17 @@ const ProgramCase kCases[] = {
        return QStringList{"--project", Path(d.Root()), "--machine", "9"};
      },
      kExitProjectError, "machine 9 is not in the project"},
+    {"LevelBesideUsers",
+     [](const DemoCopy& d) {
+       return QStringList{"--project", Path(d.Root()), "--level", "5"};
+     },
+     kExitProjectError, "--level is refused: the project has users"},
+    {"UnwritableAuditTrail",
+     [](const DemoCopy& d) {
+       std::filesystem::create_directories(d / "Pressidor/audit.db");  // a directory where the file belongs
+       return QStringList{"--project", Path(d.Root())};
+     },
+     kExitProjectError, "the audit trail"},
     {"UnwritableScreenshot",
      [](const DemoCopy& d) {
        return QStringList{"--project", Path(d.Root()), "--screenshot", Path(d / "no/dir/x.png")};
@@ -99,6 +110,29 @@ TEST(Program, ScreenshotHasTheScreensSize) {
       RunProgram({"--project", Path(demo.Root()), "--width", "1024", "--screenshot", Path(file)}, demo.Root());
   ASSERT_EQ(run.status, kExitOk) << run.err;
   EXPECT_EQ(QImage(Path(file)).size(), QSize(1024, 768));
+}
+
+// A service manager stops the panel with SIGTERM: it logs the user out and ends with 0.
+TEST(Program, SigtermEndsThePanelWithStatus0) {
+  DemoCopy demo;
+  QProcess p;
+  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+  env.insert("DISPLAY", ":none");  // a display to run on instead of a screenshot to take
+  env.insert("QT_QPA_PLATFORM", "offscreen");
+  env.insert("XDG_STATE_HOME", Path(demo / "state"));
+  p.setProcessEnvironment(env);
+  p.start(PRESSIDOR_PANEL_EXE, {"--project", Path(demo.Root())});
+  ASSERT_TRUE(p.waitForStarted());
+  QByteArray err;
+  for (int i = 0; i < 300 && !err.contains("failure reports"); ++i) {
+    p.waitForReadyRead(100);
+    err += p.readAllStandardError();
+  }
+  ASSERT_TRUE(err.contains("failure reports")) << err.toStdString();
+  p.terminate();
+  ASSERT_TRUE(p.waitForFinished(10000));
+  EXPECT_EQ(p.exitStatus(), QProcess::NormalExit);
+  EXPECT_EQ(p.exitCode(), 0);
 }
 
 TEST(Program, WithoutADisplaySavesAScreenshotAndSaysWhere) {

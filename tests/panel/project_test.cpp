@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <optional>
 #include <string>
 
 #include "apps/presets/preset_tool.h"
@@ -130,6 +131,7 @@ TEST(PrepareStartUp, KeepsADatabaseThatExists) {
 
 TEST(PrepareStartUp, OverridesTheProjectsVariables) {
   DemoCopy demo;
+  std::filesystem::remove(demo / "users.json");  // --level is for projects without users
   PanelOptions o;
   o.machine = 2;
   o.level = 3;
@@ -143,6 +145,57 @@ TEST(PrepareStartUp, OverridesTheProjectsVariables) {
   EXPECT_EQ(s.variables.at(names::kArabisch), Value::Boolean(true));
   EXPECT_EQ(s.language, "ar");
   EXPECT_EQ(s.width_class, 800);
+}
+
+// Where the level without a login comes from, and when --level is refused.
+TEST(PrepareStartUp, TheLevelWithoutALogin) {
+  const struct {
+    const char* name;
+    bool users;
+    const char* project_json;
+    std::optional<int> option;
+    int level;  // -1: refused
+    const char* says;
+  } rows[] = {
+      {"UsersDefault", true, R"({"entry_permitted": true})", std::nullopt, 0, ""},
+      {"UsersProjectDefault", true, R"({"default_level": 1})", std::nullopt, 1, ""},
+      {"UsersRefuseLevel", true, "{}", 5, -1, "--level is refused: the project has users"},
+      {"NoUsersOption", false, R"({"default_level": 1})", 3, 3, ""},
+      {"NoUsersProjectDefault", false, R"({"default_level": 1})", std::nullopt, 1, ""},
+      {"NoUsersVariables", false, "{}", std::nullopt, 5, ""},  // the demo's variables.json holds 5
+      {"BadDefault", false, R"({"default_level": 9})", std::nullopt, -1, "\"default_level\" must be"},
+      {"BadKeys", false, R"({"keys": {"4": "help"}})", std::nullopt, -1, "key 4 is the page's own"},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    DemoCopy demo;
+    if (!row.users) std::filesystem::remove(demo / "users.json");
+    demo.Write("project.json", row.project_json);
+    demo.Write("variables.json", R"({"Ch-1.intern<.aktuelle_maschine>": 1, "parameter<.maschinenbez_1>": "A",
+                                     "Ch-1.intern<.passwort>": 5})");
+    PanelOptions o;
+    o.level = row.option;
+    StartUp s;
+    const std::string error = PrepareStartUp(o, demo.Root(), &s);
+    if (row.level < 0) {
+      EXPECT_NE(error.find(row.says), std::string::npos) << error;
+      continue;
+    }
+    ASSERT_EQ(error, "");
+    EXPECT_EQ(s.level, row.level);
+    EXPECT_EQ(s.variables.at(names::kPasswort), Value::Integer(static_cast<std::int16_t>(row.level)));
+    EXPECT_EQ(s.users.empty(), !row.users);
+    EXPECT_EQ(s.audit_trail, demo / "Pressidor/audit.db");
+  }
+}
+
+TEST(PrepareStartUp, AUsersFileWithASecretInTheClearIsRefused) {
+  DemoCopy demo;
+  demo.Write("users.json", R"({"users": [{"name": "operator", "level": 2, "secret": "2222"}]})");
+  StartUp s;
+  const std::string error = PrepareStartUp({}, demo.Root(), &s);
+  EXPECT_NE(error.find("no Argon2id hash"), std::string::npos) << error;
+  EXPECT_EQ(error.find("2222"), std::string::npos) << error;
 }
 
 TEST(PrepareStartUp, ALanguageOtherThanArabicSwitchesArabicLayoutOff) {

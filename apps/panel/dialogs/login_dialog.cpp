@@ -1,0 +1,139 @@
+#include "apps/panel/dialogs/login_dialog.h"
+
+#include <QGridLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QScrollArea>
+#include <algorithm>
+
+#include "apps/panel/dialogs/host_texts.h"
+
+namespace pressidor::panel {
+
+namespace {
+constexpr int kMaxSecretChars = 128;
+}
+
+LoginDialog::LoginDialog(QWidget& screen, const qt::TextCatalogue& texts, const std::vector<UserAccount>& users,
+                         TryLogin try_login)
+    : PanelDialog(screen, HostText(texts, "Host.Login.Title")), texts_(texts), try_login_(std::move(try_login)) {
+  auto* row = new QHBoxLayout;
+  Body().addLayout(row, 1);
+
+  // The users, one touch button each.
+  auto* list = new QVBoxLayout;
+  for (const UserAccount& u : users) {
+    const QString name = QString::fromStdString(u.name);
+    QPushButton* b = MakeButton(name, [this, name] { Pick(name); });
+    b->setCheckable(true);
+    b->setObjectName("user");
+    list->addWidget(b);
+    user_buttons_.push_back(b);
+  }
+  list->addStretch(1);
+  row->addLayout(list, 1);
+
+  // The PIN as dots and the keypad.
+  auto* pad = new QGridLayout;
+  pin_label_ = new QLabel(this);
+  pin_label_->setObjectName("pin");
+  pin_label_->setAlignment(Qt::AlignCenter);
+  pin_label_->setMinimumHeight(PanelDialog::kMinButtonPixels);
+  pin_label_->setFrameShape(QFrame::Panel);
+  pin_label_->setFrameShadow(QFrame::Sunken);
+  pad->addWidget(new QLabel(HostText(texts, "Host.Login.Pin"), this), 0, 0, 1, 3);
+  pad->addWidget(pin_label_, 1, 0, 1, 3);
+  const char* keys[] = {"1", "2", "3", "4", "5", "6", "7", "8", "9", "C", "0", "\u2190"};
+  for (int i = 0; i < 12; ++i) {
+    const QString key = QString::fromUtf8(keys[i]);
+    pad->addWidget(MakeButton(key, [this, key] { Type(key); }), 2 + i / 3, i % 3);
+  }
+  row->addLayout(pad, 1);
+
+  message_ = new QLabel(this);
+  message_->setObjectName("message");
+  message_->setWordWrap(true);
+  message_->setStyleSheet("color: #a00000");
+  Body().addWidget(message_);
+  if (users.empty()) message_->setText(HostText(texts, "Host.Login.NoUsers"));
+
+  AddButton(HostText(texts, "Host.Cancel"), [this] { Close(); });
+  AddButton(HostText(texts, "Host.OK"), [this] { PressOk(); });
+  ShowPin();
+}
+
+LoginDialog::~LoginDialog() { Wipe(); }
+
+void LoginDialog::Pick(const QString& name) {
+  picked_ = name;
+  for (QPushButton* b : user_buttons_) b->setChecked(b->text() == name);
+  message_->clear();
+}
+
+void LoginDialog::Type(const QString& keys) {
+  for (const QChar c : keys) {
+    if (c == 'C' && keys.size() == 1) {
+      Wipe();
+    } else if (c == QChar(0x2190)) {
+      if (!pin_.isEmpty()) {
+        pin_[pin_.size() - 1] = QChar('0');
+        pin_.chop(1);
+      }
+    } else if (c.isPrint() && pin_.size() < kMaxSecretChars) {
+      pin_ += c;
+    }
+  }
+  ShowPin();
+}
+
+void LoginDialog::PressOk() {
+  if (picked_.isEmpty()) {
+    message_->setText(HostText(texts_, "Host.Login.Pick"));
+    return;
+  }
+  std::string secret = pin_.toStdString();
+  Wipe();
+  const host::LoginResult r = try_login_(picked_.toStdString(), secret);
+  std::fill(secret.begin(), secret.end(), '\0');
+  secret.clear();
+  switch (r.outcome) {
+    case host::LoginOutcome::LoggedIn: Close(); return;
+    case host::LoginOutcome::WrongSecret:
+      message_->setText(HostText(texts_, "Host.Login.Wrong", QString::number(r.tries_left)));
+      break;
+    case host::LoginOutcome::LockedOut:
+      message_->setText(HostText(texts_, "Host.Login.Locked", QString::number(r.locked_seconds)));
+      break;
+    case host::LoginOutcome::EditPending: message_->setText(HostText(texts_, "Host.EditPending")); break;
+    case host::LoginOutcome::Unavailable:
+      message_->setText(HostText(texts_, "Host.Login.Unavailable", QString::fromStdString(r.problem)));
+      break;
+  }
+}
+
+QString LoginDialog::ShownPin() const { return pin_label_->text(); }
+QString LoginDialog::Message() const { return message_->text(); }
+
+void LoginDialog::Wipe() {
+  pin_.fill(QChar('0'));
+  pin_.clear();
+  ShowPin();
+}
+
+void LoginDialog::ShowPin() { pin_label_->setText(QString(pin_.size(), QChar(0x25CF))); }
+
+void LoginDialog::keyPressEvent(QKeyEvent* event) {
+  switch (event->key()) {
+    case Qt::Key_Return:
+    case Qt::Key_Enter: PressOk(); return;
+    case Qt::Key_Backspace: Type(QString(QChar(0x2190))); return;
+    case Qt::Key_Escape: Cancel(); return;
+    default: break;
+  }
+  // One character at a time, so that a typed "C" is a letter of a password, not the clear key.
+  for (const QChar c : event->text())
+    if (c.isPrint() && pin_.size() < kMaxSecretChars) pin_ += c;
+  ShowPin();
+}
+
+}  // namespace pressidor::panel

@@ -1,0 +1,90 @@
+#include "apps/panel/screen/screen_window.h"
+
+#include <QCloseEvent>
+
+#include "apps/panel/dialogs/panel_dialog.h"
+
+namespace pressidor::panel {
+
+namespace {
+constexpr int kNoticeMs = 5000;
+}
+
+ScreenWindow::ScreenWindow(int width, int height, bool fullscreen) : fullscreen_(fullscreen) {
+  if (fullscreen_) {
+    setStyleSheet("ScreenWindow { background: black; }");
+    setAutoFillBackground(true);
+    QPalette black = palette();
+    black.setColor(QPalette::Window, Qt::black);
+    setPalette(black);
+    area_ = new QWidget(this);
+    area_->setFixedSize(width, height);
+    area_->setAutoFillBackground(true);
+    area_->setPalette(QPalette());
+  } else {
+    setFixedSize(width, height);
+    setAutoFillBackground(true);
+    area_ = this;
+  }
+  notice_ = new QLabel(area_);
+  notice_->setAlignment(Qt::AlignCenter);
+  notice_->setWordWrap(true);
+  notice_->setStyleSheet("background: rgba(20, 20, 20, 220); color: white; padding: 8px;");
+  QFont f = notice_->font();
+  f.setPixelSize(PanelDialog::TextPixels(*area_));
+  notice_->setFont(f);
+  notice_->hide();
+  placeholder_ = new QLabel(area_);
+  placeholder_->setAlignment(Qt::AlignCenter);
+  placeholder_->setWordWrap(true);
+  placeholder_->setFont(f);
+  placeholder_->setGeometry(area_->rect());
+  placeholder_->hide();
+  notice_timer_.setSingleShot(true);
+  QObject::connect(&notice_timer_, &QTimer::timeout, notice_, &QWidget::hide);
+}
+
+void ScreenWindow::ShowScreen() {
+  if (fullscreen_) {
+    setCursor(Qt::BlankCursor);  // a touch panel: no pointer to show
+    showFullScreen();
+  } else {
+    show();
+  }
+}
+
+void ScreenWindow::Notice(const QString& text) {
+  notices_.push_back(text);
+  const int h = PanelDialog::TextPixels(*area_) * 3;
+  notice_->setText(text);
+  notice_->setGeometry(0, area_->height() - h * 2, area_->width(), h);
+  notice_->show();
+  notice_->raise();
+  notice_timer_.start(kNoticeMs);
+}
+
+void ScreenWindow::SetPlaceholder(const QString& text) {
+  placeholder_->setText(text);
+  placeholder_->setVisible(!text.isEmpty());
+  if (!text.isEmpty()) placeholder_->raise();
+}
+
+void ScreenWindow::RaiseOverlays() {
+  if (placeholder_->isVisible()) placeholder_->raise();
+  if (notice_->isVisible()) notice_->raise();
+}
+
+void ScreenWindow::closeEvent(QCloseEvent* event) {
+  if (closing_) {
+    const auto closing = std::move(closing_);
+    closing_ = nullptr;
+    closing();
+  }
+  event->accept();
+}
+
+void ScreenWindow::resizeEvent(QResizeEvent*) {
+  if (fullscreen_) area_->move((width() - area_->width()) / 2, (height() - area_->height()) / 2);
+}
+
+}  // namespace pressidor::panel

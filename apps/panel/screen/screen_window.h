@@ -1,0 +1,48 @@
+#pragma once
+// The panel's screen: a window of exactly the panel's size, or in kiosk mode one that fills the display with
+// the panel's area in its middle. The page, the panel's dialogs and its short notices live in that area.
+// Closing the window in any way is leaving the panel.
+
+#include <QLabel>
+#include <QTimer>
+#include <QWidget>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace pressidor::panel {
+
+class ScreenWindow : public QWidget {
+ public:
+  ScreenWindow(int width, int height, bool fullscreen);
+
+  // The panel-sized area: the page's parent and the dialogs'.
+  QWidget& Area() { return *area_; }
+  // What closing the window does before it closes.
+  void SetClosing(std::function<void()> closing) { closing_ = std::move(closing); }
+  void ShowScreen();
+
+  // A line at the foot of the area for a few seconds, above everything.
+  void Notice(const QString& text);
+  // Every notice shown so far, oldest first.
+  const std::vector<QString>& Notices() const { return notices_; }
+  // The text over the area while there is no page; an empty text removes it.
+  void SetPlaceholder(const QString& text);
+  // Raises the notice and the placeholder above a page or dialog made after them.
+  void RaiseOverlays();
+
+ protected:
+  void closeEvent(QCloseEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
+
+ private:
+  bool fullscreen_;
+  QWidget* area_;
+  QLabel* notice_;
+  QLabel* placeholder_;
+  QTimer notice_timer_;
+  std::vector<QString> notices_;
+  std::function<void()> closing_;
+};
+
+}  // namespace pressidor::panel

@@ -1,0 +1,351 @@
+// The panel as a host, end to end: real widgets on the offscreen platform, a copy of the demo with its users,
+// operated through the footer keys and the panel's dialogs as an operator would, with the audit trail read
+// back from its file.
+
+#include <gtest/gtest.h>
+
+#include <QPushButton>
+#include <QTableWidget>
+#include <QTest>
+#include <QTextBrowser>
+#include <fstream>
+#include <sstream>
+
+#include "apps/panel/dialogs/alarms_dialog.h"
+#include "apps/panel/dialogs/help_dialog.h"
+#include "apps/panel/dialogs/info_dialog.h"
+#include "apps/panel/dialogs/login_dialog.h"
+#include "apps/panel/dialogs/machine_dialog.h"
+#include "apps/panel/dialogs/question_dialog.h"
+#include "apps/panel/panel.h"
+#include "platform/qt/footer_key.h"
+#include "platform/qt/qt_eingabemaske.h"
+#include "platform/qt/qt_fusszeile.h"
+#include "platform/qt/qt_ini_eingabe.h"
+#include "platform/qt/qt_sollwert.h"
+#include "platform/sqlite/sqlite_audit_trail.h"
+#include "services/names.h"
+#include "tests/panel/demo_copy.h"
+
+namespace pressidor::panel {
+namespace {
+
+using namespace std::chrono_literals;
+
+std::string Contents(const std::filesystem::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  std::ostringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+class HostEndToEnd : public ::testing::Test {
+ protected:
+  void Start(const std::string& project_json = R"({"entry_permitted": true, "print_dir": "prints"})") {
+    demo.Write("project.json", project_json);
+    ASSERT_EQ(PrepareStartUp({}, demo.Root(), &start), "");
+    PanelSettings settings;
+    settings.log = demo / "panel.log";
+    settings.confirm_messages = true;
+    settings.simulate = false;
+    settings.leave = [this] { ++left; };
+    settings.clock = [this] { return now; };
+    panel = std::make_unique<Panel>(start, settings);
+    QCoreApplication::processEvents();
+  }
+
+  qt::QtFußzeile& Footer() { return *panel->Page().Find<qt::QtFußzeile>("Fußzeile"); }
+  qt::QtSollwert& Field(int slot) {
+    return *panel->Page().Find<qt::QtSollwert>("Sollwert(" + std::to_string(slot) + ")");
+  }
+  qt::QtEingabemaske& Keypad() { return *panel->Page().Find<qt::QtEingabemaske>("Eingabemaske"); }
+  static void Click(QWidget& w) { QTest::mouseClick(&w, Qt::LeftButton, {}, w.rect().center()); }
+  // A footer key as the operator presses it; the host acts on the event loop after the page had the press.
+  void PressKey(int key) {
+    Click(Footer().Key(key));
+    QCoreApplication::processEvents();
+  }
+  template <class T>
+  T* Dialog() {
+    return dynamic_cast<T*>(panel->Dialog());
+  }
+  void WaitForNewPage(int builds) {
+    ASSERT_TRUE(QTest::qWaitFor([&] { return panel->PageBuilds() > builds && panel->HasPage(); }, 3000));
+  }
+  void WaitForRefresh() {
+    bool refreshed = false;
+    panel->AfterNextRefresh([&] { refreshed = true; });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return refreshed; }, 3000));
+  }
+  // Key 3, the user, the PIN, OK.
+  void LogIn(const QString& user, const QString& pin) {
+    PressKey(3);
+    auto* login = Dialog<LoginDialog>();
+    ASSERT_NE(login, nullptr);
+    login->Pick(user);
+    login->Type(pin);
+    login->PressOk();
+  }
+  void LogInAndWait(const QString& user, const QString& pin) {
+    const int builds = panel->PageBuilds();
+    LogIn(user, pin);
+    WaitForNewPage(builds);
+  }
+  // Slot 2 (gauge 2, level 1) to 450 on the keypad, entry finished: the change waits for key 10 or 11.
+  void ChangeSlot2To450() {
+    Click(Field(2));
+    for (char d : std::string("450")) Keypad().PressDigit(d);
+    Keypad().PressEnter();
+  }
+  std::vector<sqlite::StoredAuditEntry> Trail() {
+    return sqlite::ReadAuditTrail((demo / "Pressidor/audit.db").string());
+  }
+  std::vector<AuditEntry> TrailOf(const std::string& kind) {
+    std::vector<AuditEntry> out;
+    for (const auto& e : Trail())
+      if (e.entry.kind == kind) out.push_back(e.entry);
+    return out;
+  }
+  int Level() { return panel->Page().Component().state().PasswordLevel; }
+
+  DemoCopy demo;
+  StartUp start;
+  std::unique_ptr<Panel> panel;
+  int left = 0;
+  std::chrono::steady_clock::time_point now = std::chrono::steady_clock::now();
+};
+
+TEST_F(HostEndToEnd, AWrongPinSaysSoAndFiveLockTheUser) {
+  Start();
+  LogIn("technician", "8642");
+  auto* login = Dialog<LoginDialog>();
+  ASSERT_NE(login, nullptr);
+  EXPECT_EQ(login->Message(), "Falsche PIN. Noch 4 Versuche bis zur Sperre.");
+  EXPECT_EQ(login->ShownPin(), "");
+  for (int i = 0; i < 4; ++i) {
+    login->Type("8642");
+    EXPECT_EQ(login->ShownPin(), QString(4, QChar(0x25CF)));  // dots only
+    login->PressOk();
+  }
+  EXPECT_EQ(login->Message(), "Nach zu vielen Fehlversuchen für 60 s gesperrt.");
+  login->Type("5555");
+  login->PressOk();
+  EXPECT_EQ(login->Message(), "Nach zu vielen Fehlversuchen für 60 s gesperrt.");
+  EXPECT_EQ(Level(), 0);
+  EXPECT_FALSE(panel->Session().LoggedIn());
+  now += 60s;
+  login->Type("5555");
+  login->PressOk();
+  EXPECT_TRUE(panel->Session().LoggedIn());
+
+  EXPECT_EQ(TrailOf("login-failed").size(), 6u);
+  // No secret typed is kept anywhere: not in the trail, the error log or the users file.
+  for (const auto& file : {demo / "Pressidor/audit.db", demo / "panel.log", demo / "users.json"}) {
+    const std::string bytes = Contents(file);
+    EXPECT_EQ(bytes.find("8642"), std::string::npos) << file;
+    EXPECT_EQ(bytes.find("5555"), std::string::npos) << file;
+  }
+}
+
+TEST_F(HostEndToEnd, ALoginAtLevel5MakesANewPageWithTheServiceKeyUnlocked) {
+  Start();
+  EXPECT_FALSE(Footer().Key(4).isEnabled());
+  LogInAndWait("technician", "5555");
+  EXPECT_EQ(panel->Dialog(), nullptr);
+  EXPECT_EQ(Level(), 5);
+  EXPECT_EQ(panel->Variables().Get(names::kPasswort), Value::Integer(5));
+  EXPECT_TRUE(Footer().Key(4).isEnabled());
+  EXPECT_NE(Footer().PictureSource(3).find("F_login5_1280"), std::string::npos) << Footer().PictureSource(3);
+  PressKey(4);
+  EXPECT_TRUE(panel->Page().Component().state().ServiceMode);
+  const auto in = TrailOf("login");
+  ASSERT_EQ(in.size(), 1u);
+  EXPECT_EQ(in[0].user, "technician");
+  EXPECT_EQ(in[0].old_value, "0");
+  EXPECT_EQ(in[0].new_value, "5");
+}
+
+TEST_F(HostEndToEnd, ALogoutGoesBackToLevel0WithTheFieldsGreyed) {
+  Start();
+  LogInAndWait("operator", "2222");
+  EXPECT_TRUE(Field(2).isEnabled());
+  const int builds = panel->PageBuilds();
+  PressKey(3);
+  WaitForNewPage(builds);
+  EXPECT_EQ(Level(), 0);
+  EXPECT_FALSE(Field(2).isEnabled());  // gauge 2 needs level 1
+  EXPECT_EQ(Field(2).ForeColor(), kShadeGrey);
+  EXPECT_EQ(TrailOf("logout").size(), 1u);
+}
+
+TEST_F(HostEndToEnd, AnAutoLogoutDiscardsThePendingEditAndIsAudited) {
+  Start(R"({"auto_logout_minutes": 1})");
+  LogInAndWait("operator", "2222");
+  ChangeSlot2To450();
+  ASSERT_TRUE(panel->Page().Component().state().ConfirmPending);
+  const int builds = panel->PageBuilds();
+  now += 61s;
+  WaitForRefresh();
+  WaitForNewPage(builds);
+  EXPECT_FALSE(panel->Session().LoggedIn());
+  EXPECT_EQ(Level(), 0);
+  EXPECT_FALSE(panel->Page().Component().state().ConfirmPending);
+  EXPECT_EQ(panel->Variables().Get(names::SetpointArray("A"))->At(1), Value::Integer(400));
+  EXPECT_TRUE(TrailOf("setpoint").empty());
+  const auto out = TrailOf("auto-logout");
+  ASSERT_EQ(out.size(), 1u);
+  EXPECT_EQ(out[0].user, "operator");
+  EXPECT_EQ(out[0].detail, "the pending setpoint edit was discarded");
+}
+
+TEST_F(HostEndToEnd, AMachineChangeToBMakesANewPageOfB) {
+  Start();
+  PressKey(9);
+  auto* machines = Dialog<MachineDialog>();
+  ASSERT_NE(machines, nullptr);
+  const int builds = panel->PageBuilds();
+  machines->Choose(2);
+  WaitForNewPage(builds);
+  EXPECT_EQ(panel->Page().Component().state().MachineName, "B");
+  EXPECT_EQ(panel->Variables().Get(names::kAktuelleMaschine), Value::Integer(2));
+  EXPECT_EQ(panel->Window().windowTitle(), "Pressidor – B");
+  EXPECT_EQ(Field(1).Value(), Value::Integer(450));
+  const auto e = TrailOf("machine");
+  ASSERT_EQ(e.size(), 1u);
+  EXPECT_EQ(e[0].old_value, "A");
+  EXPECT_EQ(e[0].new_value, "B");
+}
+
+TEST_F(HostEndToEnd, LoginAndMachineChangeWaitForAPendingEdit) {
+  Start();
+  LogInAndWait("operator", "2222");
+  ChangeSlot2To450();
+  const int builds = panel->PageBuilds();
+  panel->HostKey(9);  // the footer is locked, so as a key map or a keyboard would
+  panel->HostKey(3);
+  EXPECT_EQ(panel->Messages().Shown(),
+            (std::vector<std::string>{"Bitte zuerst die Änderungen übernehmen oder verwerfen",
+                                      "Bitte zuerst die Änderungen übernehmen oder verwerfen"}));
+  EXPECT_EQ(panel->Dialog(), nullptr);
+  QCoreApplication::processEvents();
+  EXPECT_EQ(panel->PageBuilds(), builds);
+  EXPECT_TRUE(panel->Session().LoggedIn());
+}
+
+TEST_F(HostEndToEnd, LeavingAsksOnTheKeyButNotOnClose) {
+  Start();
+  LogInAndWait("operator", "2222");
+  PressKey(11);
+  auto* ask = Dialog<QuestionDialog>();
+  ASSERT_NE(ask, nullptr);
+  ask->PressNo();
+  QCoreApplication::processEvents();
+  EXPECT_EQ(left, 0);
+  PressKey(11);
+  Dialog<QuestionDialog>()->PressYes();
+  EXPECT_EQ(left, 1);
+  EXPECT_EQ(TrailOf("logout").at(0).detail, "the panel was left");
+  panel->Window().close();  // once left, closing changes nothing
+  EXPECT_EQ(left, 1);
+}
+
+TEST_F(HostEndToEnd, ClosingTheWindowLeaves) {
+  Start();
+  panel->Window().close();
+  EXPECT_EQ(left, 1);
+}
+
+TEST_F(HostEndToEnd, APrintWritesAPdfAndSaysWhere) {
+  Start();
+  LogInAndWait("technician", "5555");
+  PressKey(2);
+  std::vector<std::filesystem::path> pdfs;
+  for (const auto& e : std::filesystem::directory_iterator(demo / "prints")) pdfs.push_back(e.path());
+  ASSERT_EQ(pdfs.size(), 1u);
+  EXPECT_EQ(pdfs[0].extension(), ".pdf");
+  EXPECT_EQ(Contents(pdfs[0]).substr(0, 5), "%PDF-");
+  ASSERT_FALSE(panel->Window().Notices().empty());
+  EXPECT_EQ(panel->Window().Notices().back(), "Gedruckt nach " + QString::fromStdString(pdfs[0].string()));
+}
+
+TEST_F(HostEndToEnd, TheAlarmListShowsAGaugeAboveItsLimit) {
+  Start();
+  WaitForRefresh();
+  // Gauge 2 of machine A has the limit 600.
+  panel->Variables().Define(
+      names::ActualArray("A"),
+      Value::Array({Value::Integer(612), Value::Integer(650), Value::Integer(745), Value::Integer(201),
+                    Value::Integer(530), Value::Integer(904), Value::Integer(-42), Value::Integer(-75)}));
+  WaitForRefresh();
+  PressKey(8);
+  auto* alarms = Dialog<AlarmsDialog>();
+  ASSERT_NE(alarms, nullptr);
+  ASSERT_EQ(alarms->Active().rowCount(), 1);
+  EXPECT_EQ(alarms->Active().item(0, 0)->text(), "A 2  Niederhalter");
+  EXPECT_EQ(alarms->Active().item(0, 1)->text(), "650");
+  EXPECT_EQ(alarms->Active().item(0, 2)->text(), "600");
+  ASSERT_EQ(alarms->Events().rowCount(), 1);
+  EXPECT_EQ(alarms->Events().item(0, 4)->text(), "\u2013");  // still above
+  // Back below: the list follows the page's refresh while it is open.
+  panel->Variables().Define(
+      names::ActualArray("A"),
+      Value::Array({Value::Integer(612), Value::Integer(388), Value::Integer(745), Value::Integer(201),
+                    Value::Integer(530), Value::Integer(904), Value::Integer(-42), Value::Integer(-75)}));
+  WaitForRefresh();
+  EXPECT_EQ(alarms->Active().rowCount(), 0);
+  EXPECT_NE(alarms->Events().item(0, 4)->text(), "\u2013");
+}
+
+TEST_F(HostEndToEnd, HelpAndInfoShowTheProjectsPages) {
+  Start();
+  PressKey(1);
+  auto* help = Dialog<HelpDialog>();
+  ASSERT_NE(help, nullptr);
+  EXPECT_NE(help->Browser().toPlainText().indexOf("Die Druckseite"), -1);
+  help->Close();
+  QCoreApplication::processEvents();
+  LogInAndWait("technician", "5555");
+  PressKey(7);
+  auto* info = Dialog<InfoDialog>();
+  ASSERT_NE(info, nullptr);
+  QStringList values;
+  for (QLabel* l : info->findChildren<QLabel*>("value")) values << l->text();
+  EXPECT_TRUE(values.contains("technician")) << values.join(" | ").toStdString();
+  EXPECT_TRUE(values.contains("5"));
+  EXPECT_TRUE(values.contains("1  A"));
+  EXPECT_TRUE(values.filter("Pressidor.mdb (16 Zeilen)").size() == 1) << values.join(" | ").toStdString();
+}
+
+// Each kind of change through the panel, read back from the trail's file with its old and new values.
+TEST_F(HostEndToEnd, SetpointsAndBoundsReachTheAuditTrail) {
+  Start();
+  LogInAndWait("technician", "5555");
+  ChangeSlot2To450();
+  PressKey(10);
+  PressKey(4);
+  Click(Field(1));
+  auto& bounds = *panel->Page().Find<qt::QtIniEingabe>("IniEingabe");
+  bounds.EnterMin(150);
+  bounds.EnterMax(850);
+  bounds.EnterPass(3);
+  bounds.PressOk();
+  const auto setpoints = TrailOf("setpoint");
+  ASSERT_EQ(setpoints.size(), 1u);
+  EXPECT_EQ(setpoints[0].machine, "A");
+  EXPECT_EQ(setpoints[0].gauge, 2);
+  EXPECT_EQ(setpoints[0].old_value, "400");
+  EXPECT_EQ(setpoints[0].new_value, "450");
+  EXPECT_EQ(setpoints[0].user, "technician");
+  EXPECT_EQ(setpoints[0].level, 5);
+  const auto stored = TrailOf("bounds");
+  ASSERT_EQ(stored.size(), 1u);
+  EXPECT_EQ(stored[0].gauge, 1);
+  EXPECT_EQ(stored[0].old_value, "Min=100 Max=900 Pass=0");
+  EXPECT_EQ(stored[0].new_value, "Min=150 Max=850 Pass=3");
+  const auto verdict = sqlite::VerifyAuditTrail((demo / "Pressidor/audit.db").string());
+  EXPECT_TRUE(verdict.intact) << verdict.problem;
+  EXPECT_EQ(verdict.entries, 3);  // the login, the setpoint, the bounds
+}
+
+}  // namespace
+}  // namespace pressidor::panel

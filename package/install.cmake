@@ -26,7 +26,9 @@ set(pressidor_summaries
   "pressidor-presets=create, fill, export and migrate Pressidor preset databases"
   "pressidor-check=check a Pressidor project before it reaches a panel"
   "pressidor-run=drive a Pressidor page headless through a scenario"
-  "pressidor-mqtt=publish a Pressidor project's variables on an MQTT broker and simulate its machines")
+  "pressidor-mqtt=publish a Pressidor project's variables on an MQTT broker and simulate its machines"
+  "pressidor-users=add, change and remove the users who may log in at a project's Pressidor panels"
+  "pressidor-audit=list and verify the audit trail of a project's Pressidor panels")
 
 function(pressidor_programs dir out)
   get_property(targets DIRECTORY ${dir} PROPERTY BUILDSYSTEM_TARGETS)
@@ -84,7 +86,7 @@ endif()
 # The demo project, with a preset database made afresh from its CSV: the one in the source tree may hold
 # bounds someone saved while trying the demo.
 install(DIRECTORY demo/ DESTINATION ${PRESSIDOR_DEMODIR} COMPONENT runtime
-        PATTERN tools EXCLUDE PATTERN "Pressidor.mdb*" EXCLUDE)
+        PATTERN tools EXCLUDE PATTERN "Pressidor.mdb*" EXCLUDE PATTERN "audit.db*" EXCLUDE)
 if(TARGET pressidor-presets AND EXISTS ${CMAKE_SOURCE_DIR}/demo/Pressidor/presets.csv)
   set(demo_database ${CMAKE_BINARY_DIR}/package/demo/Pressidor.mdb)
   add_custom_command(

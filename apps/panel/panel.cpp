@@ -19,7 +19,6 @@
 #include "apps/panel/dialogs/info_dialog.h"
 #include "apps/panel/dialogs/login_dialog.h"
 #include "apps/panel/dialogs/machine_dialog.h"
-#include "apps/panel/dialogs/question_dialog.h"
 #include "apps/panel/screen/activity.h"
 #include "apps/simulator/machine_simulator.h"
 #include "control/module.h"
@@ -35,6 +34,7 @@
 #include "platform/files/users_file.h"
 #include "platform/mqtt/mqtt_variables.h"
 #include "platform/mqtt/variable_service.h"
+#include "platform/qt/panel_message_box.h"
 #include "platform/qt/qt_header.h"
 #include "platform/qt/qt_picture.h"
 #include "platform/qt/qt_printer.h"
@@ -253,7 +253,7 @@ void Panel::State::Settle() {
     idle_timer.stop();
     window.SetPlaceholder("");
   } else {
-    window.SetPlaceholder(HostText(texts, "Host.LevelNotSet"));
+    window.SetPlaceholder(HostText(texts, host_texts::kLevelNotSet));
     idle_timer.start();
   }
 }
@@ -300,7 +300,7 @@ void Panel::State::AuditFailed(const Failure& f) {
   } catch (const Failure&) {
     std::cerr << "pressidor-panel: " << f.description << "\n";
   }
-  window.Notice(HostText(texts, "Host.AuditFailed", QString::fromStdString(f.description)));
+  window.Notice(HostText(texts, host_texts::kAuditFailed, QString::fromStdString(f.description)));
 }
 
 void Panel::State::Message(const QString& text) {
@@ -323,31 +323,31 @@ void Panel::State::Show(PanelDialog* d) {
 
 void Panel::State::LoginKey() {
   if (session.LoggedIn()) {
-    if (!session.Logout()) return Message(HostText(texts, "Host.EditPending"));
-    window.Notice(HostText(texts, "Host.Logout.Done"));
+    if (!session.Logout()) return Message(HostText(texts, host_texts::kEditPending));
+    window.Notice(HostText(texts, host_texts::kLogoutDone));
     return;
   }
-  if (pages.EditPending()) return Message(HostText(texts, "Host.EditPending"));
+  if (pages.EditPending()) return Message(HostText(texts, host_texts::kEditPending));
   std::string problem;
   const auto list = session.Users(&problem);
-  if (!problem.empty()) return Message(HostText(texts, "Host.Login.Unavailable", QString::fromStdString(problem)));
-  if (list.empty()) return Message(HostText(texts, "Host.Login.NoUsers"));
+  if (!problem.empty()) return Message(HostText(texts, host_texts::kLoginUnavailable, QString::fromStdString(problem)));
+  if (list.empty()) return Message(HostText(texts, host_texts::kLoginNoUsers));
   Show(new LoginDialog(window.Area(), texts, list, [this](const std::string& name, const std::string& secret) {
     return session.Login(name, secret);
   }));
 }
 
 void Panel::State::MachineKey() {
-  if (pages.EditPending()) return Message(HostText(texts, "Host.EditPending"));
+  if (pages.EditPending()) return Message(HostText(texts, host_texts::kEditPending));
   std::string problem;
   const auto list = machines.Machines(&problem);
   if (list.size() < 2) return;
   Show(new MachineDialog(window.Area(), texts, list, machines.Current().number, [this](int number) {
     std::string why;
     switch (machines.Change(number, &why)) {
-      case host::MachineOutcome::EditPending: Message(HostText(texts, "Host.EditPending")); break;
+      case host::MachineOutcome::EditPending: Message(HostText(texts, host_texts::kEditPending)); break;
       case host::MachineOutcome::Unavailable:
-        window.Notice(HostText(texts, "Host.Machine.Failed", QString::fromStdString(why)));
+        window.Notice(HostText(texts, host_texts::kMachineFailed, QString::fromStdString(why)));
         break;
       default: break;
     }
@@ -357,15 +357,17 @@ void Panel::State::MachineKey() {
 void Panel::State::Print() {
   if (!printer) printer = std::make_unique<qt::QtPrinter>(window.Area(), PrintFolder(start));
   const QString when = QDateTime::currentDateTime().toString("yyyy-MM-dd HH:mm:ss");
-  const QString who = session.LoggedIn() ? QString::fromStdString(session.User()) : HostText(texts, "Host.Info.Nobody");
-  const QString line = HostText(texts, "Host.Info.Machine") + " " + QString::fromStdString(writer.Machine()) + "  ·  " +
-                       who + " (" + HostText(texts, "Host.Info.Level") + " " + QString::number(session.Level()) +
-                       ")  ·  " + when + "  ·  " + QString::fromStdString(writer.Panel());
+  const QString who =
+      session.LoggedIn() ? QString::fromStdString(session.User()) : HostText(texts, host_texts::kInfoNobody);
+  const QString line = HostText(texts, host_texts::kInfoMachine) + " " + QString::fromStdString(writer.Machine()) +
+                       "  ·  " + who + " (" + HostText(texts, host_texts::kInfoLevel) + " " +
+                       QString::number(session.Level()) + ")  ·  " + when + "  ·  " +
+                       QString::fromStdString(writer.Panel());
   try {
     const std::string where = printer->PrintScreen(line.toStdString());
-    window.Notice(HostText(texts, "Host.Print.Done", QString::fromStdString(where)));
+    window.Notice(HostText(texts, host_texts::kPrintDone, QString::fromStdString(where)));
   } catch (const Failure& f) {
-    window.Notice(HostText(texts, "Host.Print.Failed", QString::fromStdString(f.description)));
+    window.Notice(HostText(texts, host_texts::kPrintFailed, QString::fromStdString(f.description)));
   }
 }
 
@@ -387,17 +389,17 @@ void Panel::State::OpenHelp() {
 }
 
 InfoRows Panel::State::Info() {
-  auto t = [&](const char* key) { return HostText(texts, key); };
+  auto t = [&](const qt::DialogText& key) { return HostText(texts, key); };
   auto q = [](const std::string& s) { return QString::fromStdString(s); };
   const host::MachineChoice current = machines.Current();
-  QString source = t("Host.Info.Variables");
+  QString source = t(host_texts::kInfoVariables);
   QString variables_text;
   if (settings.variables_url.empty()) {
     variables_text = q((start.project / kVariablesFile).string());
   } else {
     const bool connected = remote.broker && remote.broker->IsReady();
-    variables_text =
-        q(settings.variables_url) + " (" + t(connected ? "Host.Info.Connected" : "Host.Info.NotConnected") + ")";
+    variables_text = q(settings.variables_url) + " (" +
+                     t(connected ? host_texts::kInfoConnected : host_texts::kInfoNotConnected) + ")";
   }
   QString rows;
   try {
@@ -405,19 +407,19 @@ InfoRows Panel::State::Info() {
     int n = 0;
     for (auto r = db->OpenPresets(std::nullopt); !r->EOF_(); r->MoveNext()) ++n;
     db->Close();
-    rows = HostText(texts, "Host.Info.Rows", QString::number(n));
+    rows = HostText(texts, host_texts::kInfoRows, QString::number(n));
   } catch (const Failure& f) {
     rows = q(f.description);
   }
   return {
-      {t("Host.Info.Project"), q(start.project.string())},
-      {t("Host.Info.Machine"), QString::number(current.number) + "  " + q(current.designation)},
-      {t("Host.Info.User"), session.LoggedIn() ? q(session.User()) : t("Host.Info.Nobody")},
-      {t("Host.Info.Level"), QString::number(session.Level())},
+      {t(host_texts::kInfoProject), q(start.project.string())},
+      {t(host_texts::kInfoMachine), QString::number(current.number) + "  " + q(current.designation)},
+      {t(host_texts::kInfoUser), session.LoggedIn() ? q(session.User()) : t(host_texts::kInfoNobody)},
+      {t(host_texts::kInfoLevel), QString::number(session.Level())},
       {source, variables_text},
-      {t("Host.Info.Database"), q(start.database.string()) + " (" + rows + ")"},
-      {t("Host.Info.Panel"), q(writer.Panel())},
-      {t("Host.Info.Version"), PRESSIDOR_VERSION},
+      {t(host_texts::kInfoDatabase), q(start.database.string()) + " (" + rows + ")"},
+      {t(host_texts::kInfoPanel), q(writer.Panel())},
+      {t(host_texts::kInfoVersion), PRESSIDOR_VERSION},
   };
 }
 
@@ -431,7 +433,10 @@ void Panel::State::OpenAlarms() {
 }
 
 void Panel::State::AskLeave() {
-  Show(new QuestionDialog(window.Area(), texts, HostText(texts, "Host.Leave"), [this] { panel->Leave(); }));
+  // The panel's message box, as the page's own: a question a finger answers.
+  qt::PanelMessageBox box(&window.Area(), HostText(texts, host_texts::kLeave),
+                          {HostText(texts, host_texts::kYes), HostText(texts, host_texts::kNo)});
+  if (box.exec() == QDialog::Accepted && box.Choice() == 0) panel->Leave();
 }
 
 Panel::Panel(const StartUp& start, PanelSettings settings) : s_(std::make_unique<State>(start, settings)) {

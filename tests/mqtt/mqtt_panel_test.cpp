@@ -111,6 +111,10 @@ TEST_F(MqttPanelTest, TheHeaderSaysWhileTheBrokerIsNotConnected) {
 
 TEST_F(MqttPanelTest, AWriteReportedAsFailedThatReachedTheBrokerGetsANoticeInTheErrorLog) {
   Start();
+  // Gauge 2 needs level 1: the demo's operator logs in (PIN 2222), which makes a new page.
+  const int builds = panel->PageBuilds();
+  ASSERT_EQ(panel->Session().Login("operator", "2222").outcome, host::LoginOutcome::LoggedIn);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return panel->PageBuilds() > builds && panel->HasPage(); }, 3000));
   Click(Child<qt::QtSollwert>("Sollwert(2)"));
   for (const char* key : {"4", "5", "0", "Eingabe"}) PressPad(key);
 

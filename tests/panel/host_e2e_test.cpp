@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QPushButton>
 #include <QTableWidget>
 #include <QTest>
@@ -13,12 +14,13 @@
 
 #include "apps/panel/dialogs/alarms_dialog.h"
 #include "apps/panel/dialogs/help_dialog.h"
+#include "apps/panel/dialogs/host_texts.h"
 #include "apps/panel/dialogs/info_dialog.h"
 #include "apps/panel/dialogs/login_dialog.h"
 #include "apps/panel/dialogs/machine_dialog.h"
-#include "apps/panel/dialogs/question_dialog.h"
 #include "apps/panel/panel.h"
 #include "platform/qt/footer_key.h"
+#include "platform/qt/panel_message_box.h"
 #include "platform/qt/qt_eingabemaske.h"
 #include "platform/qt/qt_fusszeile.h"
 #include "platform/qt/qt_ini_eingabe.h"
@@ -232,17 +234,31 @@ TEST_F(HostEndToEnd, LoginAndMachineChangeWaitForAPendingEdit) {
   EXPECT_TRUE(panel->Session().LoggedIn());
 }
 
+// Answers the panel's question box with its button of that index, once the box is up.
+void Answer(int button, QString* asked) {
+  auto* poll = new QTimer;
+  poll->setInterval(10);
+  QObject::connect(poll, &QTimer::timeout, [poll, button, asked] {
+    auto* box = dynamic_cast<qt::PanelMessageBox*>(QApplication::activeModalWidget());
+    if (!box || !box->isVisible()) return;
+    poll->stop();
+    poll->deleteLater();
+    *asked = box->Text();
+    box->Buttons().at(button)->click();
+  });
+  poll->start();
+}
+
 TEST_F(HostEndToEnd, LeavingAsksOnTheKeyButNotOnClose) {
   Start();
   LogInAndWait("operator", "2222");
+  QString asked;
+  Answer(1, &asked);  // No
   PressKey(11);
-  auto* ask = Dialog<QuestionDialog>();
-  ASSERT_NE(ask, nullptr);
-  ask->PressNo();
-  QCoreApplication::processEvents();
+  EXPECT_EQ(asked, "Bedienplatz verlassen?");
   EXPECT_EQ(left, 0);
+  Answer(0, &asked);  // Yes
   PressKey(11);
-  Dialog<QuestionDialog>()->PressYes();
   EXPECT_EQ(left, 1);
   EXPECT_EQ(TrailOf("logout").at(0).detail, "the panel was left");
   panel->Window().close();  // once left, closing changes nothing
@@ -325,9 +341,9 @@ TEST_F(HostEndToEnd, SetpointsAndBoundsReachTheAuditTrail) {
   PressKey(4);
   Click(Field(1));
   auto& bounds = *panel->Page().Find<qt::QtIniEingabe>("IniEingabe");
-  bounds.EnterMin(150);
-  bounds.EnterMax(850);
-  bounds.EnterPass(3);
+  bounds.EnterMin("150");
+  bounds.EnterMax("850");
+  bounds.EnterPass("3");
   bounds.PressOk();
   const auto setpoints = TrailOf("setpoint");
   ASSERT_EQ(setpoints.size(), 1u);
@@ -345,6 +361,23 @@ TEST_F(HostEndToEnd, SetpointsAndBoundsReachTheAuditTrail) {
   const auto verdict = sqlite::VerifyAuditTrail((demo / "Pressidor/audit.db").string());
   EXPECT_TRUE(verdict.intact) << verdict.problem;
   EXPECT_EQ(verdict.entries, 3);  // the login, the setpoint, the bounds
+}
+
+TEST(HostTexts, TheDemoHasEveryHostWordInEveryLanguage) {
+  for (const char* language : {"de", "en", "ar"}) {
+    qt::TextCatalogue t;
+    std::string error;
+    ASSERT_TRUE(t.LoadProject(PRESSIDOR_SOURCE_DEMO_DIR, language, &error)) << error;
+    for (const qt::DialogText& word : host_texts::kAll) {
+      const auto text = t.Find(word.key);
+      ASSERT_TRUE(text.has_value()) << language << " lacks " << word.key;
+      EXPECT_EQ(text->find("%1") != std::string::npos, std::string(word.english).find("%1") != std::string::npos)
+          << language << " " << word.key << ": " << *text;
+      if (std::string(language) == "en") {
+        EXPECT_EQ(*text, word.english) << word.key;
+      }
+    }
+  }
 }
 
 }  // namespace

@@ -38,23 +38,23 @@ void Fill(QTableWidget& t, int row, const QStringList& cells) {
 
 AlarmsDialog::AlarmsDialog(QWidget& screen, const qt::TextCatalogue& texts, const host::AlarmWatch& alarms,
                            std::function<QString(const std::string&, int)> caption)
-    : PanelDialog(screen, HostText(texts, "Host.Alarms.Title")), alarms_(alarms), caption_(std::move(caption)) {
-  auto t = [&](const char* key) { return HostText(texts, key); };
-  Body().addWidget(new QLabel(t("Host.Alarms.Active"), this));
-  active_ =
-      Table(this, {t("Host.Alarms.Gauge"), t("Host.Alarms.Value"), t("Host.Alarms.Limit"), t("Host.Alarms.Since")});
+    : PanelDialog(screen, HostText(texts, host_texts::kAlarmsTitle)), alarms_(alarms), caption_(std::move(caption)) {
+  auto t = [&](const qt::DialogText& key) { return HostText(texts, key); };
+  Body().addWidget(new QLabel(t(host_texts::kAlarmsActive), this));
+  active_ = Table(this, {t(host_texts::kAlarmsGauge), t(host_texts::kAlarmsValue), t(host_texts::kAlarmsLimit),
+                         t(host_texts::kAlarmsSince)});
   active_->setObjectName("active");
   Body().addWidget(active_, 1);
-  Body().addWidget(new QLabel(t("Host.Alarms.Events"), this));
-  events_ = Table(this, {t("Host.Alarms.Gauge"), t("Host.Alarms.Highest"), t("Host.Alarms.Limit"),
-                         t("Host.Alarms.From"), t("Host.Alarms.To")});
+  Body().addWidget(new QLabel(t(host_texts::kAlarmsEvents), this));
+  events_ = Table(this, {t(host_texts::kAlarmsGauge), t(host_texts::kAlarmsHighest), t(host_texts::kAlarmsLimit),
+                         t(host_texts::kAlarmsFrom), t(host_texts::kAlarmsTo)});
   events_->setObjectName("events");
   Body().addWidget(events_, 2);
   const int w = screen.width() * 8 / 10;
   active_->setMinimumWidth(w);
   active_->setMinimumHeight(screen.height() / 6);
   events_->setMinimumHeight(screen.height() / 4);
-  AddButton(t("Host.Close"), [this] { Close(); });
+  AddButton(t(host_texts::kClose), [this] { Close(); });
   Refresh();
 }
 

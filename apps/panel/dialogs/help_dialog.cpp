@@ -8,7 +8,7 @@
 namespace pressidor::panel {
 
 HelpDialog::HelpDialog(QWidget& screen, const qt::TextCatalogue& texts, const std::filesystem::path& file)
-    : PanelDialog(screen, HostText(texts, "Host.Help.Title")) {
+    : PanelDialog(screen, HostText(texts, host_texts::kHelpTitle)) {
   browser_ = new QTextBrowser(this);
   // Links lead nowhere outside the help: no browser is started and no other file is opened.
   browser_->setOpenExternalLinks(false);
@@ -22,10 +22,10 @@ HelpDialog::HelpDialog(QWidget& screen, const qt::TextCatalogue& texts, const st
     browser_->setSearchPaths({QString::fromStdString(file.parent_path().string())});
     browser_->setHtml(QString::fromUtf8(f.readAll()));
   } else {
-    browser_->setPlainText(HostText(texts, "Host.Help.None"));
+    browser_->setPlainText(HostText(texts, host_texts::kHelpNone));
   }
   Body().addWidget(browser_, 1);
-  AddButton(HostText(texts, "Host.Close"), [this] { Close(); });
+  AddButton(HostText(texts, host_texts::kClose), [this] { Close(); });
 }
 
 }  // namespace pressidor::panel

@@ -8,7 +8,7 @@
 namespace pressidor::panel {
 
 InfoDialog::InfoDialog(QWidget& screen, const qt::TextCatalogue& texts, const InfoRows& rows)
-    : PanelDialog(screen, HostText(texts, "Host.Info.Title")) {
+    : PanelDialog(screen, HostText(texts, host_texts::kInfoTitle)) {
   auto* grid = new QGridLayout;
   grid->setHorizontalSpacing(TextPixels(screen));
   int r = 0;
@@ -23,7 +23,7 @@ InfoDialog::InfoDialog(QWidget& screen, const qt::TextCatalogue& texts, const In
   }
   grid->setColumnStretch(1, 1);
   Body().addLayout(grid);
-  AddButton(HostText(texts, "Host.Close"), [this] { Close(); });
+  AddButton(HostText(texts, host_texts::kClose), [this] { Close(); });
 }
 
 }  // namespace pressidor::panel

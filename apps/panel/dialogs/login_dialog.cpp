@@ -16,7 +16,7 @@ constexpr int kMaxSecretChars = 128;
 
 LoginDialog::LoginDialog(QWidget& screen, const qt::TextCatalogue& texts, const std::vector<UserAccount>& users,
                          TryLogin try_login)
-    : PanelDialog(screen, HostText(texts, "Host.Login.Title")), texts_(texts), try_login_(std::move(try_login)) {
+    : PanelDialog(screen, HostText(texts, host_texts::kLoginTitle)), texts_(texts), try_login_(std::move(try_login)) {
   auto* row = new QHBoxLayout;
   Body().addLayout(row, 1);
 
@@ -41,7 +41,7 @@ LoginDialog::LoginDialog(QWidget& screen, const qt::TextCatalogue& texts, const 
   pin_label_->setMinimumHeight(PanelDialog::kMinButtonPixels);
   pin_label_->setFrameShape(QFrame::Panel);
   pin_label_->setFrameShadow(QFrame::Sunken);
-  pad->addWidget(new QLabel(HostText(texts, "Host.Login.Pin"), this), 0, 0, 1, 3);
+  pad->addWidget(new QLabel(HostText(texts, host_texts::kLoginPin), this), 0, 0, 1, 3);
   pad->addWidget(pin_label_, 1, 0, 1, 3);
   const char* keys[] = {"1", "2", "3", "4", "5", "6", "7", "8", "9", "C", "0", "\u2190"};
   for (int i = 0; i < 12; ++i) {
@@ -55,10 +55,10 @@ LoginDialog::LoginDialog(QWidget& screen, const qt::TextCatalogue& texts, const 
   message_->setWordWrap(true);
   message_->setStyleSheet("color: #a00000");
   Body().addWidget(message_);
-  if (users.empty()) message_->setText(HostText(texts, "Host.Login.NoUsers"));
+  if (users.empty()) message_->setText(HostText(texts, host_texts::kLoginNoUsers));
 
-  AddButton(HostText(texts, "Host.Cancel"), [this] { Close(); });
-  AddButton(HostText(texts, "Host.OK"), [this] { PressOk(); });
+  AddButton(HostText(texts, host_texts::kCancel), [this] { Close(); });
+  AddButton(HostText(texts, host_texts::kOK), [this] { PressOk(); });
   ShowPin();
 }
 
@@ -88,7 +88,7 @@ void LoginDialog::Type(const QString& keys) {
 
 void LoginDialog::PressOk() {
   if (picked_.isEmpty()) {
-    message_->setText(HostText(texts_, "Host.Login.Pick"));
+    message_->setText(HostText(texts_, host_texts::kLoginPick));
     return;
   }
   std::string secret = pin_.toStdString();
@@ -99,14 +99,14 @@ void LoginDialog::PressOk() {
   switch (r.outcome) {
     case host::LoginOutcome::LoggedIn: Close(); return;
     case host::LoginOutcome::WrongSecret:
-      message_->setText(HostText(texts_, "Host.Login.Wrong", QString::number(r.tries_left)));
+      message_->setText(HostText(texts_, host_texts::kLoginWrong, QString::number(r.tries_left)));
       break;
     case host::LoginOutcome::LockedOut:
-      message_->setText(HostText(texts_, "Host.Login.Locked", QString::number(r.locked_seconds)));
+      message_->setText(HostText(texts_, host_texts::kLoginLocked, QString::number(r.locked_seconds)));
       break;
-    case host::LoginOutcome::EditPending: message_->setText(HostText(texts_, "Host.EditPending")); break;
+    case host::LoginOutcome::EditPending: message_->setText(HostText(texts_, host_texts::kEditPending)); break;
     case host::LoginOutcome::Unavailable:
-      message_->setText(HostText(texts_, "Host.Login.Unavailable", QString::fromStdString(r.problem)));
+      message_->setText(HostText(texts_, host_texts::kLoginUnavailable, QString::fromStdString(r.problem)));
       break;
   }
 }

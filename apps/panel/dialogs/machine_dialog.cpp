@@ -7,7 +7,7 @@ namespace pressidor::panel {
 MachineDialog::MachineDialog(QWidget& screen, const qt::TextCatalogue& texts,
                              const std::vector<host::MachineChoice>& machines, int current,
                              std::function<void(int)> choose)
-    : PanelDialog(screen, HostText(texts, "Host.Machine.Title")), choose_(std::move(choose)) {
+    : PanelDialog(screen, HostText(texts, host_texts::kMachineTitle)), choose_(std::move(choose)) {
   for (const host::MachineChoice& m : machines) {
     const QString text = QString::number(m.number) + "  " + QString::fromStdString(m.designation);
     QPushButton* b = MakeButton(text, [this, n = m.number] { Choose(n); });
@@ -17,7 +17,7 @@ MachineDialog::MachineDialog(QWidget& screen, const qt::TextCatalogue& texts,
     b->setEnabled(!m.designation.empty());
     Body().addWidget(b);
   }
-  AddButton(HostText(texts, "Host.Cancel"), [this] { Close(); });
+  AddButton(HostText(texts, host_texts::kCancel), [this] { Close(); });
 }
 
 void MachineDialog::Choose(int number) {

@@ -49,7 +49,6 @@ inline constexpr qt::DialogText kHelpNone{"Host.Help.None", "This project has no
 inline constexpr qt::DialogText kAlarmsTitle{"Host.Alarms.Title", "Alarms"};
 inline constexpr qt::DialogText kAlarmsActive{"Host.Alarms.Active", "Above their limit now"};
 inline constexpr qt::DialogText kAlarmsEvents{"Host.Alarms.Events", "Limit events of this run"};
-inline constexpr qt::DialogText kAlarmsNone{"Host.Alarms.None", "none"};
 inline constexpr qt::DialogText kAlarmsGauge{"Host.Alarms.Gauge", "Gauge"};
 inline constexpr qt::DialogText kAlarmsValue{"Host.Alarms.Value", "Value"};
 inline constexpr qt::DialogText kAlarmsHighest{"Host.Alarms.Highest", "Highest"};
@@ -99,7 +98,6 @@ inline constexpr qt::DialogText kAll[] = {
     kAlarmsTitle,
     kAlarmsActive,
     kAlarmsEvents,
-    kAlarmsNone,
     kAlarmsGauge,
     kAlarmsValue,
     kAlarmsHighest,

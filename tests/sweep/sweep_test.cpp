@@ -37,10 +37,12 @@ struct Figures {
   std::set<std::string> procedures;
   ~Figures() {
     if (entries == 0) return;
+    std::string names;
+    for (const std::string& p : procedures) names += (names.empty() ? "" : ", ") + p;
     std::printf(
         "[sweep] %ld entry points from their states, %ld accesses failed one by one in %ld runs, %zu "
-        "procedures made them\n",
-        entries, accesses, runs, procedures.size());
+        "procedures answer for them: %s\n",
+        entries, accesses, runs, procedures.size(), names.c_str());
   }
 };
 Figures g_figures;
@@ -114,7 +116,7 @@ TEST_P(Sweep, EveryAccessFailedInTurn) {
   for (const auto& [report, scope] : clean.reports)
     ADD_FAILURE() << "the clean run reported " << report.procedure << ": " << report.description;
   for (const Access& a : clean.accesses) {
-    g_figures.procedures.insert(a.handler.procedure);
+    if (!a.handler.procedure.empty()) g_figures.procedures.insert(a.handler.procedure);
     if (a.handler.kind == Handler::Kind::Unwrapped)
       ADD_FAILURE() << Where(a) << " is made outside any statement: its failure would leave the procedure";
   }

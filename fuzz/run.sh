@@ -4,9 +4,11 @@
 # a sanitizer report or an oracle that disagrees fails the run and prints the input that did it.
 #   fuzz/run.sh                      every target
 #   FUZZ_SECONDS=600 fuzz/run.sh ini_fuzz
+# FUZZ_JOBS (default: the number of cores) bounds the compile jobs and the targets running at once.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 seconds="${FUZZ_SECONDS:-30}"
+jobs_max="${FUZZ_JOBS:-$(nproc)}"
 build="${FUZZ_BUILD_DIR:-build-fuzz}"
 cxx="$(command -v clang++-14 || command -v clang++ || true)"
 if [ -z "$cxx" ]; then
@@ -16,7 +18,7 @@ fi
 launcher=()
 command -v ccache >/dev/null && launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
 cmake -S fuzz -B "$build" -G Ninja -DCMAKE_CXX_COMPILER="$cxx" "${launcher[@]}" >/dev/null
-cmake --build "$build" -j "$(nproc)"
+cmake --build "$build" -j "$jobs_max"
 
 targets=("$@")
 [ ${#targets[@]} -gt 0 ] || targets=(ini_fuzz values_fuzz text_fuzz mqtt_fuzz scenario_fuzz project_name_fuzz presets_fuzz)
@@ -47,7 +49,6 @@ run_one() {
   echo $? >"$dir/rc"
 }
 
-jobs_max="$(nproc)"
 for t in "${targets[@]}"; do
   while [ "$(jobs -rp | wc -l)" -ge "$jobs_max" ]; do sleep 1; done
   run_one "$t" &

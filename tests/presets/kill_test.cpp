@@ -91,13 +91,16 @@ TEST_P(KilledWriteBack, LeavesEveryRowOldOrEveryRowNew) {
   }
   ASSERT_TRUE(Reports().empty()) << ReportDump();
   std::sort(took.begin(), took.end());
-  const auto window = std::chrono::duration_cast<std::chrono::microseconds>(took[2]);
+  // The other tests running beside this one change how long a write-back takes: a kill that comes after the
+  // end narrows the window, one that comes in time widens it a little.
+  const double measured_us =
+      static_cast<double>(std::chrono::duration_cast<std::chrono::microseconds>(took[2]).count());
+  double window_us = measured_us;
 
   const unsigned seed = std::random_device{}();
   std::mt19937 random(seed);
-  std::uniform_int_distribution<long> moment(0, window.count());
   int killed = 0, finished = 0, stayed_old = 0, became_new = 0;
-  for (int run = 0; killed < kKills && run < 4 * kKills; ++run) {
+  for (int run = 0; killed < kKills && run < 20 * kKills; ++run) {
     int ready[2];
     ASSERT_EQ(0, ::pipe(ready));
     std::fflush(nullptr);
@@ -116,13 +119,16 @@ TEST_P(KilledWriteBack, LeavesEveryRowOldOrEveryRowNew) {
     char go = 0;
     const bool started = ::read(ready[0], &go, 1) == 1;
     ::close(ready[0]);
-    if (started) std::this_thread::sleep_for(std::chrono::microseconds(moment(random)));
+    const auto moment = std::uniform_real_distribution<double>(0, window_us)(random);
+    if (started) std::this_thread::sleep_for(std::chrono::microseconds(static_cast<long>(moment)));
     ::kill(pid, SIGKILL);
     int status = 0;
     ::waitpid(pid, &status, 0);
     if (WIFSIGNALED(status)) {
       ++killed;
+      window_us *= 1.02;
     } else {
+      window_us = std::max(measured_us / 2, window_us * 0.9);
       ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the write-back failed on its own";
       ++finished;
     }
@@ -148,9 +154,9 @@ TEST_P(KilledWriteBack, LeavesEveryRowOldOrEveryRowNew) {
   EXPECT_EQ(kKills, killed) << "too many write-backs finished before their kill";
   EXPECT_GT(stayed_old, 0);
   std::printf(
-      "[crash] %s: %d kills during the write-back of %d rows (window %lld us, seed %u): %d left every row "
+      "[crash] %s: %d kills during the write-back of %d rows (window at the end %.0f us, seed %u): %d left every row "
       "old, %d every row new, 0 torn; %d write-backs finished first\n",
-      mode, killed, kRows, static_cast<long long>(window.count()), seed, stayed_old, became_new, finished);
+      mode, killed, kRows, window_us, seed, stayed_old, became_new, finished);
 }
 
 INSTANTIATE_TEST_SUITE_P(Journal, KilledWriteBack, ::testing::Values(false, true),

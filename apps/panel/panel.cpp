@@ -73,6 +73,9 @@ fs::path DefaultLogPath() {
 
 // The screen as the host sees it: the page is replaced on the event loop, never inside one of the page's own
 // handlers or timer ticks, which are still running when the host decides.
+// How often a new page waits for a modal box to close, in milliseconds.
+constexpr int kSettleRetryMs = 100;
+
 class ScreenPages : public host::PageHost {
  public:
   explicit ScreenPages(Panel::State& s) : s_(s) {}
@@ -159,11 +162,14 @@ void ScreenPages::DiscardPendingEdit() {
 }
 
 void ScreenPages::Rebuild() {
+  // The old page takes no touch from now on: the level or machine it read no longer holds.
+  if (s_.page) s_.page->setEnabled(false);
   s_.want_page = true;
   s_.ScheduleSettle();
 }
 
 void ScreenPages::Withdraw() {
+  if (s_.page) s_.page->setEnabled(false);
   s_.want_page = false;
   s_.ScheduleSettle();
 }
@@ -241,6 +247,11 @@ void Panel::State::ScheduleSettle() {
 void Panel::State::Settle() {
   // Once per change, whichever comes first: the queued call or a direct one.
   if (!settling) return;
+  // A modal box may be the page's own, shown from inside one of its procedures: the page must outlive it.
+  if (QApplication::activeModalWidget()) {
+    QTimer::singleShot(kSettleRetryMs, &window, [this] { Settle(); });
+    return;
+  }
   settling = false;
   // The old page first: its Terminate runs before the new one starts up.
   if (page) {

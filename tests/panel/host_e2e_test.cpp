@@ -363,6 +363,61 @@ TEST_F(HostEndToEnd, SetpointsAndBoundsReachTheAuditTrail) {
   EXPECT_EQ(verdict.entries, 3);  // the login, the setpoint, the bounds
 }
 
+// The page's own message box holds one of its procedures open; an auto-logout in the meantime makes the new
+// page only once the box is gone, never under the procedure still running.
+TEST_F(HostEndToEnd, ANewPageWaitsForThePagesOwnMessageBox) {
+  demo.Write("project.json", R"({"entry_permitted": false, "auto_logout_minutes": 1})");
+  ASSERT_EQ(PrepareStartUp({}, demo.Root(), &start), "");
+  PanelSettings settings;
+  settings.log = demo / "panel.log";
+  settings.simulate = false;
+  settings.leave = [this] { ++left; };
+  settings.clock = [this] { return now; };
+  panel = std::make_unique<Panel>(start, settings);  // message boxes are shown and wait for OK
+  QCoreApplication::processEvents();
+  LogInAndWait("operator", "2222");
+  const int builds = panel->PageBuilds();
+  bool logged_out_under_the_box = false, new_page_under_the_box = true;
+  auto* poll = new QTimer;
+  poll->setInterval(20);
+  int waited = 0;
+  QObject::connect(poll, &QTimer::timeout, [&, poll] {
+    auto* box = dynamic_cast<qt::PanelMessageBox*>(QApplication::activeModalWidget());
+    if (!box) return;
+    if (waited == 0) now += 61s;  // ten minutes without a touch, as far as the panel can tell
+    if (++waited < 100 && panel->Session().LoggedIn()) return;  // until the page's tick has logged out
+    logged_out_under_the_box = !panel->Session().LoggedIn();
+    new_page_under_the_box = panel->PageBuilds() > builds;
+    poll->stop();
+    poll->deleteLater();
+    box->Buttons().at(0)->click();
+  });
+  poll->start();
+  Click(Field(1));  // entry is not permitted: the page's message box, from inside Sollwert_MouseDown
+  EXPECT_TRUE(logged_out_under_the_box);
+  EXPECT_FALSE(new_page_under_the_box);
+  WaitForNewPage(builds);
+  EXPECT_EQ(Level(), 0);
+}
+
+// project.json's key map replaces the demo's: here key 2 opens the alarm list and key 8 does nothing.
+TEST_F(HostEndToEnd, TheProjectsKeyMapDecidesWhatAKeyDoes) {
+  Start(R"({"keys": {"2": "alarms", "11": "leave"}})");
+  PressKey(8);
+  EXPECT_EQ(panel->Dialog(), nullptr);
+  PressKey(2);
+  EXPECT_NE(Dialog<AlarmsDialog>(), nullptr);
+  EXPECT_FALSE(std::filesystem::exists(demo / "prints"));
+}
+
+TEST_F(HostEndToEnd, KioskModeFillsTheDisplayWithThePanelInItsMiddle) {
+  Start(R"({"fullscreen": true})");
+  EXPECT_TRUE(panel->Window().isFullScreen());
+  EXPECT_EQ(panel->Screen().size(), QSize(1280, 1024));
+  EXPECT_EQ(panel->Page().size(), QSize(1280, 1024));
+  EXPECT_EQ(panel->Render().size(), QSize(1280, 1024));
+}
+
 TEST(HostTexts, TheDemoHasEveryHostWordInEveryLanguage) {
   for (const char* language : {"de", "en", "ar"}) {
     qt::TextCatalogue t;

@@ -54,6 +54,14 @@ const OptionCase kCases[] = {
        EXPECT_EQ(o.screenshot, "a=b.png");
      }},
     {"HelpLongAndShort", {"-h"}, "", [](const PanelOptions& o) { EXPECT_TRUE(o.help); }},
+    {"KioskAndADialogAtStart",
+     {"--fullscreen", "--open", "alarms"},
+     "",
+     [](const PanelOptions& o) {
+       EXPECT_TRUE(o.fullscreen);
+       EXPECT_EQ(o.open, "alarms");
+     }},
+    {"UnknownDialog", {"--open", "settings"}, "--open needs help, info, alarms, login or machine", NoCheck},
     {"LaterValueWins",
      {"--machine", "1", "--machine", "2"},
      "",

@@ -255,6 +255,7 @@ void Panel::State::Settle() {
   settling = false;
   // The old page first: its Terminate runs before the new one starts up.
   if (page) {
+    messages.ShowOver(&window.Area(), &texts);  // never over a page that is gone
     page->setEnabled(false);
     page->hide();
     page.reset();

@@ -315,7 +315,11 @@ TEST_F(MqttBrokerTest, OnlyTheVariablesReadAreSubscribedAndTheSameOnesAgainOnEve
 
 TEST_F(MqttBrokerTest, ASubscriptionTheBrokerDoesNotAnswerFailsTheReadAndIsAnsweredLater) {
   ASSERT_TRUE(PublishRetained(broker_, VariableTopic("pressidor", kActuals), R"({"v":[1]})"));
-  auto v = Connect();
+  // The connection gives up on a stalled broker later than a read does, as by default: with both at 1000 ms
+  // the renewal may come first and the read fails as not connected.
+  MqttSettings s = Settings();
+  s.connect_timeout = 3000ms;
+  auto v = Connect(s);
   broker_.Pause();
   for (const auto& name : {kActuals, kSetpoints}) {
     const Failure f = FailureOf([&] { v->Read(name); });

@@ -26,8 +26,9 @@ const QColor kInactiveReadout(180, 180, 180), kInactiveReadoutDigits(120, 120, 1
 const QColor kStale(150, 150, 150);
 const QColor kNeedle(20, 20, 20), kAlarmNeedle(210, 0, 0), kHub(70, 70, 70);
 
-constexpr double kBand = 0.10;   // width of the zone band, share of the scale's radius
-constexpr double kScale = 0.86;  // the scale's radius, share of the arc's; the marker stands outside it
+constexpr double kBand = 0.10;    // width of the zone band, share of the scale's radius
+constexpr double kCorner = 0.08;  // the panel's corner radius, share of the arc's radius
+constexpr double kScale = 0.86;   // the scale's radius, share of the arc's; the marker stands outside it
 
 QPointF OnArc(const DialGeometry& g, double degrees, double radius) {
   const double a = qDegreesToRadians(degrees);
@@ -35,6 +36,22 @@ QPointF OnArc(const DialGeometry& g, double degrees, double radius) {
 }
 
 QRectF Circle(const QPointF& c, double r) { return {c.x() - r, c.y() - r, 2 * r, 2 * r}; }
+
+// The needle: a tapered shape from behind the hub to near the scale.
+QPolygonF Needle(const DialGeometry& g, const DialScale& sc, double value) {
+  const double r = g.radius * kScale;
+  const double rad = qDegreesToRadians(sc.AngleOf(value));
+  const QPointF dir(std::cos(rad), -std::sin(rad));
+  const QPointF normal(-dir.y(), dir.x());
+  const double len = r * 0.90, tail = g.radius * 0.12, half = g.radius * 0.035;
+  return {g.centre + dir * len, g.centre + normal * half - dir * tail * 0.2, g.centre - dir * tail,
+          g.centre - normal * half - dir * tail * 0.2};
+}
+
+double HubRadius(const DialGeometry& g) { return g.radius * 0.06; }
+
+// The panel's raised edge, in pixels.
+double EdgeWidth(const DialGeometry& g) { return std::max(1.0, g.radius * 0.015); }
 
 // An arc band between two values, as a closed path, for zones.
 QPainterPath Band(const DialGeometry& g, const DialScale& s, double from, double to, double outer, double inner) {
@@ -61,7 +78,36 @@ DialGeometry DialGeometry::For(QSize size) {
   // Between the labels of the scale's two ends.
   const double rw = g.radius * 0.62, rh = g.radius * 0.26;
   g.readout = QRectF(g.centre.x() - rw / 2, g.centre.y() + g.radius * 0.14, rw, rh);
+  // Clear of the panel's rounded corners and its edge, with a pixel to spare for antialiasing.
+  const double inset = g.radius * kCorner + EdgeWidth(g) + 1;
+  const QRectF solid = g.panel.adjusted(inset, inset, -inset, -inset);
+  const int left = static_cast<int>(std::ceil(solid.left())), top = static_cast<int>(std::ceil(solid.top()));
+  g.solid = QRect(left, top, std::max(0, static_cast<int>(std::floor(solid.right())) - left),
+                  std::max(0, static_cast<int>(std::floor(solid.bottom())) - top));
   return g;
+}
+
+void CopyDialLayer(QPainter& p, const QPixmap& layer, const DialGeometry& g) {
+  const QRect all(QPoint(0, 0), layer.deviceIndependentSize().toSize());
+  const qreal dpr = layer.devicePixelRatio();
+  auto copy = [&](const QRect& r) {
+    if (!r.isEmpty())
+      p.drawPixmap(QRectF(r), layer, QRectF(r.x() * dpr, r.y() * dpr, r.width() * dpr, r.height() * dpr));
+  };
+  const QRect solid = g.solid.intersected(all);
+  if (solid.isEmpty()) {
+    p.drawPixmap(0, 0, layer);
+    return;
+  }
+  // The face covers every pixel inside `solid`: a plain copy there is the same as blending and much cheaper.
+  const QPainter::CompositionMode mode = p.compositionMode();
+  p.setCompositionMode(QPainter::CompositionMode_Source);
+  copy(solid);
+  p.setCompositionMode(mode);
+  copy(QRect(all.left(), all.top(), all.width(), solid.top() - all.top()));
+  copy(QRect(all.left(), solid.bottom() + 1, all.width(), all.bottom() - solid.bottom()));
+  copy(QRect(all.left(), solid.top(), solid.left() - all.left(), solid.height()));
+  copy(QRect(solid.right() + 1, solid.top(), all.right() - solid.right(), solid.height()));
 }
 
 QPixmap PaintDialFace(QSize size, qreal dpr, const DialScale& s, const QString& unit, bool aktiv) {
@@ -74,11 +120,11 @@ QPixmap PaintDialFace(QSize size, qreal dpr, const DialScale& s, const QString& 
   p.setRenderHint(QPainter::Antialiasing);
 
   // Panel with a raised edge; grey when inactive.
-  const double corner = g.radius * 0.08;
+  const double corner = g.radius * kCorner;
   QLinearGradient face(g.panel.topLeft(), g.panel.bottomLeft());
   face.setColorAt(0, aktiv ? kFaceTop : kInactiveFaceTop);
   face.setColorAt(1, aktiv ? kFaceBottom : kInactiveFaceBottom);
-  p.setPen(QPen(kFaceEdge, std::max(1.0, g.radius * 0.015)));
+  p.setPen(QPen(kFaceEdge, EdgeWidth(g)));
   p.setBrush(face);
   p.drawRoundedRect(g.panel, corner, corner);
 
@@ -121,41 +167,43 @@ QPixmap PaintDialFace(QSize size, qreal dpr, const DialScale& s, const QString& 
   return pm;
 }
 
-QPixmap PaintDialLimit(const QPixmap& face, const DialGeometry& g, const DialSnapshot& s) {
-  if (!s.aktiv || !s.limit || face.isNull()) return face;
+// A part drawn on its own pixmap, covering `area` (pixels of the dial) and placed on whole pixels, so that it
+// lands where drawing it on the dial would have put it.
+template <class Draw>
+DialSprite Sprite(const QRectF& area, qreal dpr, Draw draw) {
+  const QRect whole = area.toAlignedRect();
+  DialSprite sprite;
+  sprite.at = whole.topLeft();
+  sprite.pixmap = QPixmap(whole.size() * dpr);
+  sprite.pixmap.setDevicePixelRatio(dpr);
+  sprite.pixmap.fill(Qt::transparent);
+  QPainter p(&sprite.pixmap);
+  p.setRenderHint(QPainter::Antialiasing);
+  p.translate(-whole.topLeft());
+  draw(p);
+  return sprite;
+}
+
+QPixmap PaintDialLayer(const QPixmap& face, const DialGeometry& g, const DialSnapshot& s) {
+  if (!s.aktiv || (!s.limit && !s.marker) || face.isNull()) return face;
   QPixmap layer = face.copy();
   QPainter p(&layer);
   p.setRenderHint(QPainter::Antialiasing);
   const double r = g.radius * kScale;
   const DialScale& sc = s.scale;
-  // Red zone from the limit to the scale's end, and the limit itself as a bold mark across the band.
-  const double from = std::clamp(*s.limit, sc.min, sc.max);
-  if (from < sc.max) {
-    p.setPen(Qt::NoPen);
-    p.setBrush(kLimitZone);
-    p.drawPath(Band(g, sc, from, sc.max, r * 0.99, r * (1 - kBand)));
+  if (s.limit) {
+    // Red zone from the limit to the scale's end, and the limit itself as a bold mark across the band.
+    const double from = std::clamp(*s.limit, sc.min, sc.max);
+    if (from < sc.max) {
+      p.setPen(Qt::NoPen);
+      p.setBrush(kLimitZone);
+      p.drawPath(Band(g, sc, from, sc.max, r * 0.99, r * (1 - kBand)));
+    }
+    const double a = sc.AngleOf(from);
+    p.setPen(QPen(kLimitMark, std::max(2.0, g.radius * 0.03), Qt::SolidLine, Qt::FlatCap));
+    p.drawLine(OnArc(g, a, r * 1.0), OnArc(g, a, r * 0.80));
   }
-  const double a = sc.AngleOf(from);
-  p.setPen(QPen(kLimitMark, std::max(2.0, g.radius * 0.03), Qt::SolidLine, Qt::FlatCap));
-  p.drawLine(OnArc(g, a, r * 1.0), OnArc(g, a, r * 0.80));
-  return layer;
-}
-
-QFont ReadoutFont(const DialGeometry& g) {
-  QFont f;
-  f.setFamilies({"DejaVu Sans Mono", "Noto Mono", "Monospace"});
-  f.setStyleHint(QFont::Monospace);
-  f.setBold(true);
-  f.setPixelSize(std::max(7, static_cast<int>(g.readout.height() * 0.72)));
-  return f;
-}
-
-void PaintDialMovingParts(QPainter& p, const DialGeometry& g, const DialSnapshot& s, const QFont& readout_font) {
-  p.setRenderHint(QPainter::Antialiasing);
-  const double r = g.radius * kScale;
-  const DialScale& sc = s.scale;
-
-  if (s.aktiv && s.marker) {
+  if (s.marker) {
     // Setpoint: a triangle outside the scale pointing in at its value.
     const double a = sc.AngleOf(*s.marker);
     const double rad = qDegreesToRadians(a);
@@ -168,17 +216,49 @@ void PaintDialMovingParts(QPainter& p, const DialGeometry& g, const DialSnapshot
     p.setBrush(kMarkerFill);
     p.drawPolygon(tri);
   }
+  return layer;
+}
 
+DialSprite PaintReadoutBox(const DialGeometry& g, qreal dpr, bool aktiv, bool alarm) {
+  return Sprite(g.readout.adjusted(-1, -1, 1, 1), dpr, [&](QPainter& p) {
+    p.setPen(QPen(kReadoutEdge, 1));
+    p.setBrush(!aktiv ? kInactiveReadout : alarm ? kAlarmReadout : kReadout);
+    p.drawRoundedRect(g.readout, 3, 3);
+  });
+}
+
+DialSprite PaintHub(const DialGeometry& g, qreal dpr) {
+  return Sprite(Circle(g.centre, HubRadius(g)).adjusted(-1, -1, 1, 1), dpr, [&](QPainter& p) {
+    p.setPen(Qt::NoPen);
+    p.setBrush(kHub);
+    p.drawEllipse(g.centre, HubRadius(g), HubRadius(g));
+  });
+}
+
+QFont ReadoutFont(const DialGeometry& g) {
+  QFont f;
+  f.setFamilies({"DejaVu Sans Mono", "Noto Mono", "Monospace"});
+  f.setStyleHint(QFont::Monospace);
+  f.setBold(true);
+  f.setPixelSize(std::max(7, static_cast<int>(g.readout.height() * 0.72)));
+  return f;
+}
+
+QRect ValueArea(const DialGeometry& g, const DialScale& sc, std::optional<double> value) {
+  QRectF area = g.readout;
+  if (value) area |= Needle(g, sc, *value).boundingRect() | Circle(g.centre, HubRadius(g));
+  // A pixel to spare on each side for antialiasing.
+  return area.toAlignedRect().adjusted(-1, -1, 1, 1);
+}
+
+void PaintDialMovingParts(QPainter& p, const DialGeometry& g, const DialSnapshot& s, const DialParts& parts) {
   // Read-out.
-  const QColor box = !s.aktiv ? kInactiveReadout : s.alarm ? kAlarmReadout : kReadout;
+  p.drawPixmap(parts.box.at, parts.box.pixmap);
   const QColor digits = !s.aktiv  ? kInactiveReadoutDigits
                         : s.alarm ? kAlarmReadoutDigits
                         : s.stale ? kStale
                                   : kReadoutDigits;
-  p.setPen(QPen(kReadoutEdge, 1));
-  p.setBrush(box);
-  p.drawRoundedRect(g.readout, 3, 3);
-  p.setFont(readout_font);
+  p.setFont(parts.readout_font);
   p.setPen(digits);
   // A stale value is not shown as if it were current; the needle stays where it was, greyed.
   const bool current = s.aktiv && s.istwert && !s.stale;
@@ -187,19 +267,11 @@ void PaintDialMovingParts(QPainter& p, const DialGeometry& g, const DialSnapshot
 
   if (!s.aktiv || !s.istwert) return;
 
-  // Needle: a tapered shape from behind the hub to near the scale.
-  const double a = sc.AngleOf(*s.istwert);
-  const double rad = qDegreesToRadians(a);
-  const QPointF dir(std::cos(rad), -std::sin(rad));
-  const QPointF normal(-dir.y(), dir.x());
-  const double len = r * 0.90, tail = g.radius * 0.12, half = g.radius * 0.035;
-  QPolygonF needle{g.centre + dir * len, g.centre + normal * half - dir * tail * 0.2, g.centre - dir * tail,
-                   g.centre - normal * half - dir * tail * 0.2};
+  p.setRenderHint(QPainter::Antialiasing);
   p.setPen(Qt::NoPen);
   p.setBrush(s.stale ? kStale : s.alarm ? kAlarmNeedle : kNeedle);
-  p.drawPolygon(needle);
-  p.setBrush(kHub);
-  p.drawEllipse(g.centre, g.radius * 0.06, g.radius * 0.06);
+  p.drawPolygon(Needle(g, s.scale, *s.istwert));
+  p.drawPixmap(parts.hub.at, parts.hub.pixmap);
 }
 
 }  // namespace pressidor::qt

@@ -1,7 +1,8 @@
 #pragma once
-// Drawing the dial in three layers: the static face (scale, ticks, labels, unit) into a cached pixmap, the
-// limit (zone and mark) onto a cached copy of it, and the moving parts (setpoint marker, read-out, needle) on
-// top. Sizes in pixels.
+// Drawing the dial in three layers: the static face (scale, ticks, labels, unit) into a cached pixmap; what
+// changes only with the limit and the setpoint (zone, limit mark, setpoint marker) onto a cached copy of it;
+// and on every repaint the read-out and the needle on top, the read-out's box and the hub copied from small
+// pixmaps drawn once. Sizes in pixels.
 
 #include <QFont>
 #include <QPixmap>
@@ -19,6 +20,7 @@ struct DialGeometry {
   QPointF centre;     // of the arc
   double radius = 0;  // of the arc's outer edge
   QRectF readout;     // digital read-out box
+  QRect solid;        // inside the panel's edge and corners, where the face covers every pixel
 
   static DialGeometry For(QSize size);
 };
@@ -34,12 +36,34 @@ struct DialSnapshot {
   bool stale = false;             // istwert not given again for a while: shown as no current value
 };
 
+// A small part drawn once: its pixmap and where its top left goes on the dial.
+struct DialSprite {
+  QPixmap pixmap;
+  QPoint at;
+};
+
+// What every repaint draws with, made once per size: the read-out's font, its box in the dial's present state,
+// and the hub.
+struct DialParts {
+  QFont readout_font;
+  DialSprite box;
+  DialSprite hub;
+};
+
 QPixmap PaintDialFace(QSize size, qreal device_pixel_ratio, const DialScale& scale, const QString& unit, bool aktiv);
-// The face with the limit zone and the limit's mark on it; the face itself when there is no limit to show. The
-// zone is translucent: drawn once here, not on every repaint.
-QPixmap PaintDialLimit(const QPixmap& face, const DialGeometry& g, const DialSnapshot& s);
-// The read-out's font for that geometry, made once per size rather than on every repaint.
+// The face with the limit zone, the limit's mark and the setpoint marker on it; the face itself when there is
+// none of them to show. The zone is translucent and the marker antialiased: drawn here once, not on every
+// repaint.
+QPixmap PaintDialLayer(const QPixmap& face, const DialGeometry& g, const DialSnapshot& s);
 QFont ReadoutFont(const DialGeometry& g);
-void PaintDialMovingParts(QPainter& p, const DialGeometry& g, const DialSnapshot& s, const QFont& readout_font);
+// The read-out's box, grey when inactive and red in alarm.
+DialSprite PaintReadoutBox(const DialGeometry& g, qreal device_pixel_ratio, bool aktiv, bool alarm);
+DialSprite PaintHub(const DialGeometry& g, qreal device_pixel_ratio);
+// Draws the layer at the dial's top left; inside g.solid as a plain copy.
+void CopyDialLayer(QPainter& p, const QPixmap& layer, const DialGeometry& g);
+// What shows the actual value: the read-out, and for a value the needle pointing at it with the hub; in
+// whole pixels with a pixel to spare. A new value repaints this and no more.
+QRect ValueArea(const DialGeometry& g, const DialScale& scale, std::optional<double> value);
+void PaintDialMovingParts(QPainter& p, const DialGeometry& g, const DialSnapshot& s, const DialParts& parts);
 
 }  // namespace pressidor::qt

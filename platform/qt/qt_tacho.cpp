@@ -1,6 +1,7 @@
 #include "platform/qt/qt_tacho.h"
 
 #include <QPainter>
+#include <array>
 #include <utility>
 
 #include "platform/qt/marker_code.h"
@@ -10,17 +11,21 @@ namespace pressidor::qt {
 struct QtTacho::State {
   DialSnapshot snap;
   QString unit;
-  QPixmap face;        // null when it must be drawn again
-  QPixmap with_limit;  // the face with the limit on it; null when it must be drawn again
-  QFont readout_font;
-  QSize font_size;  // the widget size readout_font was made for
+  QPixmap face;   // null when it must be drawn again
+  QPixmap layer;  // the face with the limit and the marker on it; null when it must be drawn again
+  // Made for parts_size and parts_dpr: the read-out's font and the hub, and the read-out's box for each state
+  // as it is first shown (inactive, in alarm, normal).
+  DialParts parts;
+  std::array<DialSprite, 3> boxes;
+  QSize parts_size;
+  qreal parts_dpr = 0;
   int face_renders = 0;
   Clock clock = [] { return std::chrono::steady_clock::now(); };
   std::chrono::steady_clock::time_point fed;  // when the actual value was last given
 
   void DropFace() {
     face = QPixmap();
-    with_limit = QPixmap();
+    layer = QPixmap();
   }
   void UpdateAlarm() { snap.alarm = snap.istwert && snap.limit && *snap.istwert > *snap.limit; }
 };
@@ -52,16 +57,23 @@ void QtTacho::SetIstwert(std::int16_t value) {
   s_->fed = s_->clock();
   const bool was_stale = std::exchange(s_->snap.stale, false);
   if (s_->snap.istwert && *s_->snap.istwert == value && !was_stale) return;
+  const std::optional<double> before = s_->snap.istwert;
   s_->snap.istwert = value;
   s_->UpdateAlarm();
-  update();
+  UpdateValueArea(before);
+}
+
+void QtTacho::UpdateValueArea(std::optional<double> before) {
+  // Only the read-out and the needle move: the rest of the face stays on the screen as it is.
+  const DialGeometry g = DialGeometry::For(size());
+  update(ValueArea(g, s_->snap.scale, before) | ValueArea(g, s_->snap.scale, s_->snap.istwert));
 }
 
 void QtTacho::SetGrenzwert(std::int16_t limit) {
   if (s_->snap.limit && *s_->snap.limit == limit) return;
   s_->snap.limit = limit;
   s_->UpdateAlarm();
-  s_->with_limit = QPixmap();
+  s_->layer = QPixmap();
   update();
 }
 
@@ -74,6 +86,7 @@ void QtTacho::SetSollMarke(std::int16_t code) {
   if (!(scale == s_->snap.scale)) s_->DropFace();
   s_->snap.scale = scale;
   s_->snap.marker = reading.marker;
+  s_->layer = QPixmap();
   update();
 }
 
@@ -86,7 +99,7 @@ void QtTacho::CheckFeed() {
   if (!s_->snap.istwert || s_->snap.stale) return;
   if (s_->clock() - s_->fed < kStaleAfter) return;
   s_->snap.stale = true;
-  update();
+  UpdateValueArea(s_->snap.istwert);
 }
 
 DialSnapshot QtTacho::Snapshot() const { return s_->snap; }
@@ -100,17 +113,23 @@ void QtTacho::paintEvent(QPaintEvent*) {
   const DialGeometry g = DialGeometry::For(size());
   if (s_->face.isNull() || s_->face.deviceIndependentSize().toSize() != size() || s_->face.devicePixelRatio() != dpr) {
     s_->face = PaintDialFace(size(), dpr, s_->snap.scale, s_->unit, s_->snap.aktiv);
-    s_->with_limit = QPixmap();
+    s_->layer = QPixmap();
     ++s_->face_renders;
   }
-  if (s_->with_limit.isNull()) s_->with_limit = PaintDialLimit(s_->face, g, s_->snap);
-  if (s_->font_size != size()) {
-    s_->readout_font = ReadoutFont(g);
-    s_->font_size = size();
+  if (s_->layer.isNull()) s_->layer = PaintDialLayer(s_->face, g, s_->snap);
+  if (s_->parts_size != size() || s_->parts_dpr != dpr) {
+    s_->parts.readout_font = ReadoutFont(g);
+    s_->parts.hub = PaintHub(g, dpr);
+    s_->boxes = {};
+    s_->parts_size = size();
+    s_->parts_dpr = dpr;
   }
+  DialSprite& box = s_->boxes[!s_->snap.aktiv ? 0 : s_->snap.alarm ? 1 : 2];
+  if (box.pixmap.isNull()) box = PaintReadoutBox(g, dpr, s_->snap.aktiv, s_->snap.alarm);
+  s_->parts.box = box;
   QPainter p(this);
-  p.drawPixmap(0, 0, s_->with_limit);
-  PaintDialMovingParts(p, g, s_->snap, s_->readout_font);
+  CopyDialLayer(p, s_->layer, g);
+  PaintDialMovingParts(p, g, s_->snap, s_->parts);
 }
 
 }  // namespace pressidor::qt

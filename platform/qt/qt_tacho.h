@@ -47,6 +47,7 @@ class QtTacho : public QWidget, public Tacho, public ChildCore, public FollowsSi
   void resizeEvent(QResizeEvent* event) override;
 
  private:
+  void UpdateValueArea(std::optional<double> before);
   struct State;
   std::unique_ptr<State> s_;
 };

@@ -1,6 +1,7 @@
 // The dial widget: what its setters keep and when it repaints.
 #include <gtest/gtest.h>
 
+#include <QScreen>
 #include <chrono>
 #include <optional>
 
@@ -185,6 +186,45 @@ TEST_F(DialTest, StaleValueShowsNoDigitsAndAGreyNeedle) {
   };
   EXPECT_GT(green_pixels(fresh), 20);
   EXPECT_EQ(green_pixels(stale), 0);
+}
+
+// A new actual value repaints only the read-out and the needle: whatever the steps, the screen shows what a
+// whole repaint would draw.
+TEST_F(DialTest, WhatANewValueRepaintsLeavesTheScreenAsAWholeRepaint) {
+  ManualClock clock;
+  dial.SetClock(clock.Fn());
+  dial.SetAktiv(true);
+  dial.SetGrenzwert(700);
+  dial.SetSollMarke(10400);
+  dial.SetIstwert(500);
+  QApplication::processEvents();
+  struct Step {
+    const char* name;
+    std::function<void()> change;
+  } steps[] = {
+      {"the needle to the scale's start", [&] { dial.SetIstwert(0); }},
+      {"to its end, into alarm", [&] { dial.SetIstwert(1000); }},
+      {"back below the limit", [&] { dial.SetIstwert(250); }},
+      {"a small step", [&] { dial.SetIstwert(251); }},
+      {"past the scale's start", [&] { dial.SetIstwert(-300); }},
+      {"stale",
+       [&] {
+         clock.now += kStaleAfter;
+         dial.CheckFeed();
+       }},
+      {"fed again", [&] { dial.SetIstwert(820); }},
+  };
+  for (const Step& step : steps) {
+    step.change();
+    QApplication::processEvents();
+    const QImage screen = QGuiApplication::primaryScreen()
+                              ->grabWindow(surface.page.winId(), dial.x(), dial.y(), dial.width(), dial.height())
+                              .toImage()
+                              .convertToFormat(QImage::Format_RGB32);
+    QImage whole(dial.size(), QImage::Format_RGB32);
+    surface.page.render(&whole, QPoint(), QRegion(dial.geometry()));
+    EXPECT_EQ(screen, whole) << step.name;
+  }
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include "platform/qt/qt_header.h"
 
+#include <QImage>
 #include <QLinearGradient>
 #include <QPaintEvent>
 #include <QPainter>
@@ -21,12 +22,42 @@ QRect TextArea(const QRect& r) {
   return r.adjusted(m, 0, -m, 0);
 }
 
+// The background's dark blue, top to bottom.
+const QColor kTop(38, 64, 110), kBottom(18, 34, 66);
+
 // A warning on the header's dark blue, readable from across the machine.
 const QColor kStatusAmber(255, 196, 0);
 
 }  // namespace
 
 struct QtHeader::State {
+  // The two fonts for the header's height and base font, made once rather than on every repaint.
+  struct Fonts {
+    int height = -1;
+    QFont base, designation, clock;
+  } fonts;
+  const Fonts& FontsFor(const QFont& base, int height) {
+    if (fonts.height != height || fonts.base != base) {
+      fonts = {height, base, HeaderFont(base, height, true), HeaderFont(base, height, false)};
+    }
+    return fonts;
+  }
+
+  // The background's colour on each row: the gradient is vertical, so each row is one colour, and filling
+  // rows with it is much cheaper than filling with the gradient.
+  QImage rows;
+  const QImage& RowsFor(int height) {
+    if (rows.height() != height) {
+      rows = QImage(1, std::max(1, height), QImage::Format_RGB32);
+      QPainter p(&rows);
+      QLinearGradient g(QPointF(0, 0), QPointF(0, height - 1));
+      g.setColorAt(0, kTop);
+      g.setColorAt(1, kBottom);
+      p.fillRect(rows.rect(), g);
+    }
+    return rows;
+  }
+
   QString designation;
   QString status;
   QString clock_text;
@@ -68,7 +99,7 @@ QRect QtHeader::ClockRect() const {
   const QRect area = TextArea(rect());
   // A little wider than the text: antialiased glyphs reach past their advance.
   const int slack = std::max(2, area.height() / 8);
-  const int width = QFontMetrics(HeaderFont(font(), height(), false)).horizontalAdvance(s_->clock_text) + 2 * slack;
+  const int width = QFontMetrics(s_->FontsFor(font(), height()).clock).horizontalAdvance(s_->clock_text) + 2 * slack;
   return QRect(area.right() + 1 + slack - width, area.top(), width, area.height()).intersected(rect());
 }
 
@@ -86,17 +117,22 @@ void QtHeader::showEvent(QShowEvent*) { Tick(); }
 void QtHeader::paintEvent(QPaintEvent* event) {
   QPainter p(this);
   const QRect r = rect();
-  QLinearGradient g(r.topLeft(), r.bottomLeft());
-  g.setColorAt(0, QColor(38, 64, 110));
-  g.setColorAt(1, QColor(18, 34, 66));
-  p.fillRect(event->rect(), g);
+  const QImage& rows = s_->RowsFor(r.height());
+  const QRect dirty = event->rect().intersected(r);
+  for (int y = dirty.top(); y <= dirty.bottom(); ++y)
+    p.fillRect(QRect(dirty.left(), y, dirty.width(), 1), QColor(rows.pixel(0, y - r.top())));
   p.setPen(QColor(110, 140, 190));
   p.drawLine(r.bottomLeft(), r.bottomRight());
   p.setPen(Qt::white);
   const QRect text_area = TextArea(r);
-  p.setFont(HeaderFont(font(), r.height(), true));
-  p.drawText(text_area, Qt::AlignLeft | Qt::AlignAbsolute | Qt::AlignVCenter, s_->designation);
-  p.setFont(HeaderFont(font(), r.height(), false));
+  const State::Fonts& fonts = s_->FontsFor(font(), r.height());
+  // The clock's repaint each second leaves the designation as it stands.
+  const int designation_width = QFontMetrics(fonts.designation).horizontalAdvance(s_->designation) + r.height();
+  if (event->rect().left() < text_area.left() + designation_width) {
+    p.setFont(fonts.designation);
+    p.drawText(text_area, Qt::AlignLeft | Qt::AlignAbsolute | Qt::AlignVCenter, s_->designation);
+  }
+  p.setFont(fonts.clock);
   p.drawText(text_area, Qt::AlignRight | Qt::AlignAbsolute | Qt::AlignVCenter, s_->clock_text);
   if (!s_->status.isEmpty()) {
     p.setPen(kStatusAmber);

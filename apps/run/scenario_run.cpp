@@ -365,7 +365,8 @@ ordered_json RunScenarioText(const std::string& text) {
   nlohmann::json j;
   try {
     j = nlohmann::json::parse(text);
-  } catch (const nlohmann::json::parse_error& e) {
+  } catch (const nlohmann::json::exception& e) {
+    // A syntax error, and also a number that no double holds.
     throw ScenarioError(std::string("bad JSON: ") + e.what());
   }
   return RunScenario(j);

@@ -30,6 +30,7 @@ INSTANTIATE_TEST_SUITE_P(
     Scenarios, Refusal,
     ::testing::Values(
         RefusalCase{"BadJson", "{\"steps\": [\"show\",]}", "line 1"},
+        RefusalCase{"NumberBeyondADouble", R"({"twips_per_pixel": 1e400})", "bad JSON"},
         RefusalCase{"NotAnObject", "[]", "scenario: expected a JSON object"},
         RefusalCase{"UnknownTopLevelKey", R"({"step": []})", "unknown key 'step'"},
         RefusalCase{"UnknownStep", R"({"steps": ["create", {"do": "jump"}]})", "steps[1].do: unknown step 'jump'"},

@@ -97,7 +97,8 @@ std::map<std::string, Value> VariablesFromJson(const std::string& text, const st
   nlohmann::json j;
   try {
     j = nlohmann::json::parse(text);
-  } catch (const nlohmann::json::parse_error& e) {
+  } catch (const nlohmann::json::exception& e) {
+    // A syntax error, and also a number that no double holds.
     Mismatch(where + ": " + e.what());
   }
   if (!j.is_object()) Mismatch(where + ": expected an object of variable name -> value");

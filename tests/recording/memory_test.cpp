@@ -62,6 +62,11 @@ TEST(JsonVariables, RefuseWhatIsNoValueNamingThePlace) {
   EXPECT_EQ(syntax.number, 13);
   EXPECT_NE(syntax.description.find("vars.json"), std::string::npos) << syntax.description;
 
+  // A number beyond a double is as malformed as a syntax error.
+  const Failure huge = FailureOf([] { VariablesFromJson(R"({"a": 1e400})", "vars.json"); });
+  EXPECT_EQ(huge.number, 13);
+  EXPECT_NE(huge.description.find("vars.json"), std::string::npos) << huge.description;
+
   EXPECT_EQ(FailureOf([] { VariablesFromJson("[1]", "test"); }).number, 13);
   EXPECT_EQ(FailureOf([] { LoadVariablesFile("/nonexistent/variables.json"); }).number, 53);
 }

@@ -35,8 +35,7 @@ work="$build/runs"
 rm -rf "$work"
 mkdir -p "$work"
 # The targets that write files (databases, projects, scenarios) do so in memory when the machine has it.
-scratch="$work/tmp"
-[ -d /dev/shm ] && [ -w /dev/shm ] && scratch="$(mktemp -d /dev/shm/pressidor-fuzz-XXXXXX)"
+scratch="$(mktemp -d /dev/shm/pressidor-fuzz-XXXXXX 2>/dev/null || echo "$work/tmp")"
 mkdir -p "$scratch"
 trap 'rm -rf "$scratch"' EXIT
 

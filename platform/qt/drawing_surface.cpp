@@ -26,13 +26,24 @@ struct DrawingSurface::State {
   QWidget& site;
   TwipsScale scale;
   bool auto_redraw = false;
-  QImage picture;    // background picture, at the top left in its own size
-  QImage kept;       // background, picture and what was drawn in keep-drawing mode
+  QImage picture;  // background picture, at the top left in its own size
+  // Background, picture and what was drawn in keep-drawing mode; null while that is the page grey alone, so
+  // that a page of one colour holds no image of its size.
+  QImage kept;
   QImage transient;  // drawn with keep-drawing off: lost on the next resize
+
+  QImage Grey(QSize size) const {
+    QImage image(size, QImage::Format_RGB32);
+    image.fill(ToQColor(kSurfaceColour));
+    return image;
+  }
 
   QImage& DrawingTarget() {
     // Kept drawing persists; the rest lands on a layer that the next resize clears.
-    if (auto_redraw) return kept;
+    if (auto_redraw) {
+      if (kept.isNull()) kept = Grey(site.size());
+      return kept;
+    }
     if (transient.size() != site.size()) {
       transient = QImage(site.size(), QImage::Format_ARGB32_Premultiplied);
       transient.fill(Qt::transparent);
@@ -41,10 +52,7 @@ struct DrawingSurface::State {
   }
 };
 
-DrawingSurface::DrawingSurface(QWidget& site, TwipsScale scale) : s_(new State(site, scale)) {
-  s_->kept = QImage(site.size(), QImage::Format_RGB32);
-  s_->kept.fill(ToQColor(kSurfaceColour));
-}
+DrawingSurface::DrawingSurface(QWidget& site, TwipsScale scale) : s_(new State(site, scale)) {}
 
 DrawingSurface::~DrawingSurface() = default;
 
@@ -69,11 +77,23 @@ void DrawingSurface::Box(float x1, float y1, float x2, float y2, Colour colour) 
   s_->site.update();
 }
 
+namespace {
+
+// An opaque picture of exactly that size is all the surface shows: the surface can share its pixels, and
+// only a drawing in keep-drawing mode makes it a copy of its own.
+bool Covers(const QImage& picture, QSize pixels) {
+  return picture.size() == pixels && picture.format() == QImage::Format_RGB32;
+}
+
+}  // namespace
+
 void DrawingSurface::SetPicture(const QImage& picture) {
   s_->picture = picture;
-  s_->kept = QImage(s_->site.size(), QImage::Format_RGB32);
-  s_->kept.fill(ToQColor(kSurfaceColour));
-  if (!s_->picture.isNull()) {
+  s_->kept = QImage();  // the old surface goes before the new one is made
+  if (Covers(s_->picture, s_->site.size())) {
+    s_->kept = s_->picture;
+  } else if (!s_->picture.isNull()) {
+    s_->kept = s_->Grey(s_->site.size());
     QPainter p(&s_->kept);
     p.drawImage(0, 0, s_->picture);
   }
@@ -81,24 +101,28 @@ void DrawingSurface::SetPicture(const QImage& picture) {
 }
 
 void DrawingSurface::Resize(QSize pixels) {
-  QImage kept(pixels, QImage::Format_RGB32);
-  kept.fill(ToQColor(kSurfaceColour));
+  s_->transient = QImage();
+  if (s_->kept.isNull()) return;  // grey at any size
+  if (s_->kept.cacheKey() == s_->picture.cacheKey() && Covers(s_->picture, pixels)) return;
+  QImage kept = s_->Grey(pixels);
   {
     QPainter p(&kept);
     if (!s_->picture.isNull()) p.drawImage(0, 0, s_->picture);
     p.drawImage(0, 0, s_->kept);
   }
   s_->kept = kept;
-  s_->transient = QImage();
 }
 
 void DrawingSurface::Paint(QPainter& p, const QRect& rect) const {
-  p.drawImage(rect, s_->kept, rect);
+  if (s_->kept.isNull())
+    p.fillRect(rect, ToQColor(kSurfaceColour));
+  else
+    p.drawImage(rect, s_->kept, rect);
   if (!s_->transient.isNull()) p.drawImage(rect, s_->transient, rect);
 }
 
 QImage DrawingSurface::Image() const {
-  QImage out = s_->kept.copy();
+  QImage out = s_->kept.isNull() ? s_->Grey(s_->site.size()) : s_->kept.copy();
   if (!s_->transient.isNull()) {
     QPainter p(&out);
     p.drawImage(0, 0, s_->transient);

@@ -4,6 +4,7 @@
 #include <QPainterPath>
 #include <QtMath>
 #include <algorithm>
+#include <vector>
 
 #include "platform/qt/keypad_buffer.h"
 
@@ -87,16 +88,16 @@ DialGeometry DialGeometry::For(QSize size) {
   return g;
 }
 
-void CopyDialLayer(QPainter& p, const QPixmap& layer, const DialGeometry& g) {
-  const QRect all(QPoint(0, 0), layer.deviceIndependentSize().toSize());
-  const qreal dpr = layer.devicePixelRatio();
+void CopyDialFace(QPainter& p, const QPixmap& face, const DialGeometry& g) {
+  const QRect all(QPoint(0, 0), face.deviceIndependentSize().toSize());
+  const qreal dpr = face.devicePixelRatio();
   auto copy = [&](const QRect& r) {
     if (!r.isEmpty())
-      p.drawPixmap(QRectF(r), layer, QRectF(r.x() * dpr, r.y() * dpr, r.width() * dpr, r.height() * dpr));
+      p.drawPixmap(QRectF(r), face, QRectF(r.x() * dpr, r.y() * dpr, r.width() * dpr, r.height() * dpr));
   };
   const QRect solid = g.solid.intersected(all);
   if (solid.isEmpty()) {
-    p.drawPixmap(0, 0, layer);
+    p.drawPixmap(0, 0, face);
     return;
   }
   // The face covers every pixel inside `solid`: a plain copy there is the same as blending and much cheaper.
@@ -184,39 +185,69 @@ DialSprite Sprite(const QRectF& area, qreal dpr, Draw draw) {
   return sprite;
 }
 
-QPixmap PaintDialLayer(const QPixmap& face, const DialGeometry& g, const DialSnapshot& s) {
-  if (!s.aktiv || (!s.limit && !s.marker) || face.isNull()) return face;
-  QPixmap layer = face.copy();
-  QPainter p(&layer);
-  p.setRenderHint(QPainter::Antialiasing);
+QPixmap SharedDialFace(QSize size, qreal dpr, const DialScale& scale, const QString& unit, bool aktiv, bool* drawn) {
+  struct Face {
+    QSize size;
+    qreal dpr;
+    DialScale scale;
+    QString unit;
+    bool aktiv;
+    QPixmap pixmap;
+  };
+  // Dials of one page look alike; only faces some dial still shows are kept. Never destroyed: pixmaps must
+  // not outlive the application, and those still here at its end belong to no dial.
+  static auto& faces = *new std::vector<Face>;
+  std::erase_if(faces, [](const Face& f) { return f.pixmap.isDetached(); });
+  for (const Face& f : faces) {
+    if (f.size == size && f.dpr == dpr && f.scale == scale && f.unit == unit && f.aktiv == aktiv) {
+      if (drawn) *drawn = false;
+      return f.pixmap;
+    }
+  }
+  faces.push_back({size, dpr, scale, unit, aktiv, PaintDialFace(size, dpr, scale, unit, aktiv)});
+  if (drawn) *drawn = true;
+  return faces.back().pixmap;
+}
+
+DialSprite PaintLimitSprite(const DialGeometry& g, qreal dpr, const DialSnapshot& s) {
+  if (!s.aktiv || !s.limit) return {};
   const double r = g.radius * kScale;
   const DialScale& sc = s.scale;
-  if (s.limit) {
-    // Red zone from the limit to the scale's end, and the limit itself as a bold mark across the band.
-    const double from = std::clamp(*s.limit, sc.min, sc.max);
-    if (from < sc.max) {
+  // Red zone from the limit to the scale's end, and the limit itself as a bold mark across the band.
+  const double from = std::clamp(*s.limit, sc.min, sc.max);
+  const QPainterPath zone = from < sc.max ? Band(g, sc, from, sc.max, r * 0.99, r * (1 - kBand)) : QPainterPath();
+  const double a = sc.AngleOf(from);
+  const QLineF mark(OnArc(g, a, r * 1.0), OnArc(g, a, r * 0.80));
+  const double mark_width = std::max(2.0, g.radius * 0.03);
+  const QRectF mark_area =
+      QRectF(mark.p1(), mark.p2()).normalized().adjusted(-mark_width, -mark_width, mark_width, mark_width);
+  return Sprite((zone.boundingRect() | mark_area).adjusted(-1, -1, 1, 1), dpr, [&](QPainter& p) {
+    if (!zone.isEmpty()) {
       p.setPen(Qt::NoPen);
       p.setBrush(kLimitZone);
-      p.drawPath(Band(g, sc, from, sc.max, r * 0.99, r * (1 - kBand)));
+      p.drawPath(zone);
     }
-    const double a = sc.AngleOf(from);
-    p.setPen(QPen(kLimitMark, std::max(2.0, g.radius * 0.03), Qt::SolidLine, Qt::FlatCap));
-    p.drawLine(OnArc(g, a, r * 1.0), OnArc(g, a, r * 0.80));
-  }
-  if (s.marker) {
-    // Setpoint: a triangle outside the scale pointing in at its value.
-    const double a = sc.AngleOf(*s.marker);
-    const double rad = qDegreesToRadians(a);
-    const QPointF tip = OnArc(g, a, r * 1.01);
-    const QPointF base = OnArc(g, a, g.radius * 0.99);
-    const double half = g.radius * 0.055;
-    const QPointF side(half * std::sin(rad), half * std::cos(rad));
-    QPolygonF tri{tip, base + side, base - side};
+    p.setPen(QPen(kLimitMark, mark_width, Qt::SolidLine, Qt::FlatCap));
+    p.drawLine(mark);
+  });
+}
+
+DialSprite PaintMarkerSprite(const DialGeometry& g, qreal dpr, const DialSnapshot& s) {
+  if (!s.aktiv || !s.marker) return {};
+  // Setpoint: a triangle outside the scale pointing in at its value.
+  const double r = g.radius * kScale;
+  const double a = s.scale.AngleOf(*s.marker);
+  const double rad = qDegreesToRadians(a);
+  const QPointF tip = OnArc(g, a, r * 1.01);
+  const QPointF base = OnArc(g, a, g.radius * 0.99);
+  const double half = g.radius * 0.055;
+  const QPointF side(half * std::sin(rad), half * std::cos(rad));
+  const QPolygonF tri{tip, base + side, base - side};
+  return Sprite(tri.boundingRect().adjusted(-2, -2, 2, 2), dpr, [&](QPainter& p) {
     p.setPen(QPen(kMarkerEdge, 1));
     p.setBrush(kMarkerFill);
     p.drawPolygon(tri);
-  }
-  return layer;
+  });
 }
 
 DialSprite PaintReadoutBox(const DialGeometry& g, qreal dpr, bool aktiv, bool alarm) {

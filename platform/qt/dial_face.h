@@ -1,8 +1,8 @@
 #pragma once
-// Drawing the dial in three layers: the static face (scale, ticks, labels, unit) into a cached pixmap; what
-// changes only with the limit and the setpoint (zone, limit mark, setpoint marker) onto a cached copy of it;
-// and on every repaint the read-out and the needle on top, the read-out's box and the hub copied from small
-// pixmaps drawn once. Sizes in pixels.
+// Drawing the dial: the static face (scale, ticks, labels, unit) into a pixmap that dials looking alike share;
+// what changes only with the limit and the setpoint (zone, limit mark, setpoint marker) into small pixmaps of
+// the dial's own; and on every repaint the read-out and the needle on top, the read-out's box and the hub also
+// copied from small pixmaps drawn once. Sizes in pixels.
 
 #include <QFont>
 #include <QPixmap>
@@ -51,16 +51,19 @@ struct DialParts {
 };
 
 QPixmap PaintDialFace(QSize size, qreal device_pixel_ratio, const DialScale& scale, const QString& unit, bool aktiv);
-// The face with the limit zone, the limit's mark and the setpoint marker on it; the face itself when there is
-// none of them to show. The zone is translucent and the marker antialiased: drawn here once, not on every
-// repaint.
-QPixmap PaintDialLayer(const QPixmap& face, const DialGeometry& g, const DialSnapshot& s);
+// The same face, shared with every dial that shows it; *drawn tells whether it had to be drawn now.
+QPixmap SharedDialFace(QSize size, qreal device_pixel_ratio, const DialScale& scale, const QString& unit, bool aktiv,
+                       bool* drawn = nullptr);
+// The limit zone with the limit's mark, and the setpoint marker; none when there is none to show. The zone is
+// translucent and the marker antialiased: drawn here once, not on every repaint.
+DialSprite PaintLimitSprite(const DialGeometry& g, qreal device_pixel_ratio, const DialSnapshot& s);
+DialSprite PaintMarkerSprite(const DialGeometry& g, qreal device_pixel_ratio, const DialSnapshot& s);
 QFont ReadoutFont(const DialGeometry& g);
 // The read-out's box, grey when inactive and red in alarm.
 DialSprite PaintReadoutBox(const DialGeometry& g, qreal device_pixel_ratio, bool aktiv, bool alarm);
 DialSprite PaintHub(const DialGeometry& g, qreal device_pixel_ratio);
-// Draws the layer at the dial's top left; inside g.solid as a plain copy.
-void CopyDialLayer(QPainter& p, const QPixmap& layer, const DialGeometry& g);
+// Draws the face at the dial's top left; inside g.solid as a plain copy.
+void CopyDialFace(QPainter& p, const QPixmap& face, const DialGeometry& g);
 // What shows the actual value: the read-out, and for a value the needle pointing at it with the hub; in
 // whole pixels with a pixel to spare. A new value repaints this and no more.
 QRect ValueArea(const DialGeometry& g, const DialScale& scale, std::optional<double> value);

@@ -2,6 +2,7 @@
 
 #include <QPainter>
 #include <array>
+#include <optional>
 #include <utility>
 
 #include "platform/qt/marker_code.h"
@@ -11,8 +12,9 @@ namespace pressidor::qt {
 struct QtTacho::State {
   DialSnapshot snap;
   QString unit;
-  QPixmap face;   // null when it must be drawn again
-  QPixmap layer;  // the face with the limit and the marker on it; null when it must be drawn again
+  QPixmap face;  // null when it must be taken again
+  // What shows the limit and the setpoint; nullopt when it must be drawn again.
+  std::optional<DialSprite> limit, marker;
   // Made for parts_size and parts_dpr: the read-out's font and the hub, and the read-out's box for each state
   // as it is first shown (inactive, in alarm, normal).
   DialParts parts;
@@ -25,7 +27,8 @@ struct QtTacho::State {
 
   void DropFace() {
     face = QPixmap();
-    layer = QPixmap();
+    limit.reset();
+    marker.reset();
   }
   void UpdateAlarm() { snap.alarm = snap.istwert && snap.limit && *snap.istwert > *snap.limit; }
 };
@@ -73,7 +76,7 @@ void QtTacho::SetGrenzwert(std::int16_t limit) {
   if (s_->snap.limit && *s_->snap.limit == limit) return;
   s_->snap.limit = limit;
   s_->UpdateAlarm();
-  s_->layer = QPixmap();
+  s_->limit.reset();
   update();
 }
 
@@ -86,7 +89,7 @@ void QtTacho::SetSollMarke(std::int16_t code) {
   if (!(scale == s_->snap.scale)) s_->DropFace();
   s_->snap.scale = scale;
   s_->snap.marker = reading.marker;
-  s_->layer = QPixmap();
+  s_->marker.reset();
   update();
 }
 
@@ -112,11 +115,13 @@ void QtTacho::paintEvent(QPaintEvent*) {
   const qreal dpr = devicePixelRatioF();
   const DialGeometry g = DialGeometry::For(size());
   if (s_->face.isNull() || s_->face.deviceIndependentSize().toSize() != size() || s_->face.devicePixelRatio() != dpr) {
-    s_->face = PaintDialFace(size(), dpr, s_->snap.scale, s_->unit, s_->snap.aktiv);
-    s_->layer = QPixmap();
+    s_->face = SharedDialFace(size(), dpr, s_->snap.scale, s_->unit, s_->snap.aktiv);
+    s_->limit.reset();
+    s_->marker.reset();
     ++s_->face_renders;
   }
-  if (s_->layer.isNull()) s_->layer = PaintDialLayer(s_->face, g, s_->snap);
+  if (!s_->limit) s_->limit = PaintLimitSprite(g, dpr, s_->snap);
+  if (!s_->marker) s_->marker = PaintMarkerSprite(g, dpr, s_->snap);
   if (s_->parts_size != size() || s_->parts_dpr != dpr) {
     s_->parts.readout_font = ReadoutFont(g);
     s_->parts.hub = PaintHub(g, dpr);
@@ -128,7 +133,9 @@ void QtTacho::paintEvent(QPaintEvent*) {
   if (box.pixmap.isNull()) box = PaintReadoutBox(g, dpr, s_->snap.aktiv, s_->snap.alarm);
   s_->parts.box = box;
   QPainter p(this);
-  CopyDialLayer(p, s_->layer, g);
+  CopyDialFace(p, s_->face, g);
+  p.drawPixmap(s_->limit->at, s_->limit->pixmap);
+  p.drawPixmap(s_->marker->at, s_->marker->pixmap);
   PaintDialMovingParts(p, g, s_->snap, s_->parts);
 }
 

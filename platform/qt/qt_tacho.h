@@ -40,7 +40,7 @@ class QtTacho : public QWidget, public Tacho, public ChildCore, public FollowsSi
   // For tests and benchmarks.
   DialSnapshot Snapshot() const;
   QString Unit() const;
-  int FaceRenders() const;  // how often the static face was drawn
+  int FaceRenders() const;  // how often the dial took a new static face, drawn or shared with a dial alike
 
  protected:
   void paintEvent(QPaintEvent* event) override;

@@ -63,13 +63,7 @@ mqtt::VariableService RemoteVariables(const PanelSettings& settings, HmiVariable
 
 }  // namespace
 
-fs::path DefaultLogPath() {
-  if (const char* state = std::getenv("XDG_STATE_HOME"); state && *state)
-    return fs::path(state) / "pressidor" / "panel.log";
-  if (const char* home = std::getenv("HOME"); home && *home)
-    return fs::path(home) / ".local" / "state" / "pressidor" / "panel.log";
-  return fs::temp_directory_path() / "pressidor-panel.log";
-}
+fs::path DefaultLogPath() { return files::UserLogPath("panel"); }
 
 // The screen as the host sees it: the page is replaced on the event loop, never inside one of the page's own
 // handlers or timer ticks, which are still running when the host decides.

@@ -39,8 +39,7 @@ struct PanelSettings {
   host::SteadyClock clock;        // what the auto-logout and the lockout count time by; empty: the real one
 };
 
-// $XDG_STATE_HOME/pressidor/panel.log, else ~/.local/state/pressidor/panel.log, else one in the temp directory:
-// never inside the project, which may be read-only or under version control.
+// panel.log where files::UserLogPath keeps a program's log.
 std::filesystem::path DefaultLogPath();
 
 class Panel {

@@ -2,7 +2,6 @@
 
 #include <QPainter>
 #include <QShowEvent>
-#include <cstdlib>
 #include <filesystem>
 #include <map>
 
@@ -30,15 +29,6 @@ namespace {
 
 constexpr const char* kVariablesFile = "variables.json";
 
-// Beside the panel's own log, never inside the project, which may be read-only.
-fs::path LogPath() {
-  if (const char* state = std::getenv("XDG_STATE_HOME"); state && *state)
-    return fs::path(state) / "pressidor" / "page.log";
-  if (const char* home = std::getenv("HOME"); home && *home)
-    return fs::path(home) / ".local" / "state" / "pressidor" / "page.log";
-  return fs::temp_directory_path() / "pressidor-page.log";
-}
-
 std::string Designation(const std::map<std::string, Value>& variables) {
   try {
     return ToStr(variables.at(names::Maschinenbez(ToInt16(variables.at(names::kAktuelleMaschine)))));
@@ -64,7 +54,7 @@ struct Site {
       : variables(std::move(initial)),
         remote(Broker(source, variables)),
         project(root),
-        reporters(LogPath().string(), false),
+        reporters(files::UserLogPath("page").string(), false),
         platform{remote ? *remote : static_cast<HmiVariables&>(variables),
                  project,
                  reporters,

@@ -4,6 +4,7 @@
 #include <spdlog/sinks/stdout_sinks.h>
 #include <spdlog/spdlog.h>
 
+#include <cstdlib>
 #include <ctime>
 #include <filesystem>
 #include <vector>
@@ -178,6 +179,15 @@ void LogErrorReporter::CloseMe() {
 
 std::unique_ptr<ErrorReporter> LogErrorReporterFactory::Create() {
   return std::make_unique<LogErrorReporter>(log_path_, also_stderr_, limits_, clock_);
+}
+
+std::filesystem::path UserLogPath(const std::string& name) {
+  const std::string file = name + ".log";
+  if (const char* state = std::getenv("XDG_STATE_HOME"); state && *state)
+    return std::filesystem::path(state) / "pressidor" / file;
+  if (const char* home = std::getenv("HOME"); home && *home)
+    return std::filesystem::path(home) / ".local" / "state" / "pressidor" / file;
+  return std::filesystem::temp_directory_path() / ("pressidor-" + file);
 }
 
 }  // namespace pressidor::files

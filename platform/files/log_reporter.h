@@ -12,6 +12,7 @@
 
 #include <chrono>
 #include <cstddef>
+#include <filesystem>
 #include <functional>
 #include <map>
 #include <memory>
@@ -68,6 +69,11 @@ class LogErrorReporter : public ErrorReporter {
   std::shared_ptr<std::string> write_error_ = std::make_shared<std::string>();  // spdlog's last failure, "" for none
   std::map<Key, Run> runs_;
 };
+
+// Where a program of this account keeps its error log NAME.log: $XDG_STATE_HOME/pressidor/, else
+// ~/.local/state/pressidor/, else pressidor-NAME.log in the temp directory; never inside a project, which may be
+// read-only or under version control.
+std::filesystem::path UserLogPath(const std::string& name);
 
 class LogErrorReporterFactory : public ErrorReporterFactory {
  public:

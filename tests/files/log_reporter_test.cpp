@@ -6,9 +6,11 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <numeric>
+#include <optional>
 #include <regex>
 #include <string>
 #include <vector>
@@ -290,6 +292,45 @@ TEST_F(BoundedLogTest, TheLogRotatesWithinItsBound) {
   LogErrorReporter next{log, false, limits, clock.Function()};
   next.ErrMessage(6, "Overflow", "Pressidor", "Timer_Timer", true);
   EXPECT_NE(FileLines(log).back().find("Overflow"), std::string::npos);
+}
+
+// A program's own log goes beside the user's state, whichever of the places the environment offers.
+TEST(UserLogPath, FollowsTheEnvironment) {
+  struct Saved {
+    const char* name;
+    std::optional<std::string> value;
+  };
+  std::vector<Saved> saved;
+  for (const char* name : {"XDG_STATE_HOME", "HOME"}) {
+    const char* v = std::getenv(name);
+    saved.push_back({name, v ? std::optional<std::string>(v) : std::nullopt});
+  }
+  const struct {
+    const char* name;
+    const char *state, *home;  // nullptr: unset
+    std::filesystem::path want;
+  } rows[] = {
+      {"StateHome", "/srv/state", "/home/op", "/srv/state/pressidor/panel.log"},
+      {"HomeWithoutStateHome", nullptr, "/home/op", "/home/op/.local/state/pressidor/panel.log"},
+      {"EmptyStateHome", "", "/home/op", "/home/op/.local/state/pressidor/panel.log"},
+      {"Neither", nullptr, nullptr, std::filesystem::temp_directory_path() / "pressidor-panel.log"},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    for (const auto& [name, value] : {std::pair{"XDG_STATE_HOME", row.state}, std::pair{"HOME", row.home}}) {
+      if (value)
+        setenv(name, value, 1);
+      else
+        unsetenv(name);
+    }
+    EXPECT_EQ(UserLogPath("panel"), row.want);
+  }
+  for (const Saved& s : saved) {
+    if (s.value)
+      setenv(s.name, s.value->c_str(), 1);
+    else
+      unsetenv(s.name);
+  }
 }
 
 TEST(ComponentPath, IsTheLoadedComponentLibrary) {

@@ -14,6 +14,7 @@
 #include "platform/failure.h"
 #include "platform/sqlite/sqlite_audit_trail.h"
 #include "tests/files/temp_dir.h"
+#include "tests/support/exec_sql.h"
 
 namespace pressidor::sqlite {
 namespace {
@@ -31,16 +32,6 @@ AuditEntry Entry(const std::string& time, const std::string& kind, const std::st
   e.level = 5;
   e.panel = "panel-1";
   return e;
-}
-
-void Sql(const std::string& path, const std::string& sql) {
-  sqlite3* db = nullptr;
-  ASSERT_EQ(SQLITE_OK, sqlite3_open(path.c_str(), &db));
-  char* error = nullptr;
-  const int rc = sqlite3_exec(db, sql.c_str(), nullptr, nullptr, &error);
-  EXPECT_EQ(SQLITE_OK, rc) << sql << ": " << (error ? error : "");
-  sqlite3_free(error);
-  sqlite3_close(db);
 }
 
 struct TrailTest : ::testing::Test {
@@ -159,7 +150,7 @@ class TamperTest : public TrailTest, public ::testing::WithParamInterface<Tamper
 TEST_P(TamperTest, VerifyNamesTheFirstBrokenEntry) {
   WriteThree();
   const std::string sql = GetParam().sql(path);
-  Sql(path, "DROP TRIGGER audit_no_update; DROP TRIGGER audit_no_delete; " + sql);
+  testing_support::ExecSql(path, "DROP TRIGGER audit_no_update; DROP TRIGGER audit_no_delete; " + sql);
   const AuditVerdict v = VerifyAuditTrail(path);
   EXPECT_FALSE(v.intact);
   EXPECT_EQ(v.first_broken, GetParam().first_broken) << v.problem;

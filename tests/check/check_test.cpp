@@ -2,7 +2,6 @@
 // its exit status.
 
 #include <gtest/gtest.h>
-#include <sqlite3.h>
 
 #include <functional>
 #include <sstream>
@@ -10,6 +9,7 @@
 #include "apps/check/project_check.h"
 #include "apps/presets/preset_tool.h"
 #include "tests/panel/demo_copy.h"
+#include "tests/support/exec_sql.h"
 
 namespace pressidor::check {
 namespace {
@@ -33,14 +33,7 @@ void Replace(const DemoCopy& d, const std::string& file, const std::string& from
 }
 
 void Sql(const DemoCopy& d, const std::string& sql) {
-  sqlite3* db = nullptr;
-  ASSERT_EQ(sqlite3_open((d / "Pressidor/Pressidor.mdb").c_str(), &db), SQLITE_OK);
-  char* error = nullptr;
-  const int rc = sqlite3_exec(db, sql.c_str(), nullptr, nullptr, &error);
-  const std::string message = error ? error : "";
-  sqlite3_free(error);
-  sqlite3_close(db);
-  ASSERT_EQ(rc, SQLITE_OK) << sql << ": " << message;
+  testing_support::ExecSql((d / "Pressidor/Pressidor.mdb").string(), sql);
 }
 
 const std::string kRowA5 = "machine_type = 'A' AND offset_or_bitno = 4";

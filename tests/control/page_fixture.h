@@ -20,6 +20,7 @@
 #include "platform/sqlite/preset_store.h"
 #include "platform/sqlite/sqlite_engine.h"
 #include "services/names.h"
+#include "tests/support/exec_sql.h"
 
 namespace pressidor::testing_support {
 
@@ -44,18 +45,6 @@ inline PresetRow Row(const std::string& machine, int offset, double min, double 
           Value::Double(max),
           Value::Double(min),
           Value::Integer(static_cast<std::int16_t>(pass))};
-}
-
-// Runs SQL on a database file with a connection of its own; fails the test on an error.
-inline void ExecSql(const std::string& path, const std::string& sql) {
-  sqlite3* db = nullptr;
-  ASSERT_EQ(SQLITE_OK, sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr)) << path;
-  char* error = nullptr;
-  const int rc = sqlite3_exec(db, sql.c_str(), nullptr, nullptr, &error);
-  const std::string message = error ? error : "";
-  sqlite3_free(error);
-  sqlite3_close(db);
-  ASSERT_EQ(SQLITE_OK, rc) << sql << ": " << message;
 }
 
 struct PageFixture : ::testing::Test {

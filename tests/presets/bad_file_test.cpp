@@ -63,15 +63,12 @@ TEST_F(PresetBadFileTest, IsReportedAndLoadsAndWritesNothing) {
       {"no table",
        [](const std::string& p, const std::string&) {
          std::filesystem::remove(p);
-         sqlite3* db = nullptr;
-         sqlite3_open(p.c_str(), &db);
-         sqlite3_exec(db, "CREATE TABLE other (x)", nullptr, nullptr, nullptr);
-         sqlite3_close(db);
+         ExecSql(p, "CREATE TABLE other (x)", true);
        },
        {"no table PRESET_DEFS"},
        3078},
       {"table without a column",
-       [](const std::string& p, const std::string&) { ExecOn(p, "ALTER TABLE PRESET_DEFS DROP COLUMN Pass"); },
+       [](const std::string& p, const std::string&) { ExecSql(p, "ALTER TABLE PRESET_DEFS DROP COLUMN Pass"); },
        {"no column 'Pass'"},
        3265},
       {"read-only file",

@@ -147,7 +147,7 @@ class PresetCrashTest : public PresetTest {
           "INSERT INTO PRESET_DEFS (machine_type, var_name, offset_or_bitno, abs_max, abs_min, Max, Min, Pass) "
           "VALUES ('" +
           std::string(i % 4 == 3 ? "B" : "A") + "', 'V', " + std::to_string(i) + ", 1000, 0, 500, 100, 1);";
-    ExecOn(DbPath(), sql + "COMMIT;");
+    ExecSql(DbPath(), sql + "COMMIT;");
     before_ = DumpRows(DbPath());
     pristine_ = FileBytes(DbPath());
   }

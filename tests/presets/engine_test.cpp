@@ -103,7 +103,7 @@ TEST_F(PresetEngineTest, ATableMadeAgainBetweenLoadsIsReadAsItIsNow) {
        11},
   };
   for (const Case& c : cases) {
-    ExecOn(DbPath(), c.sql);
+    ExecSql(DbPath(), c.sql);
     ClearReports();
     ASSERT_EQ(Load("A"), 1) << c.name << "\n" << ReportDump();
     EXPECT_EQ(service_.Presets[0].Min, 150) << c.name;

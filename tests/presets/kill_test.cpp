@@ -63,8 +63,8 @@ class KilledWriteBack : public PresetTest, public ::testing::WithParamInterface<
           "INSERT INTO PRESET_DEFS (machine_type, var_name, offset_or_bitno, abs_max, abs_min, Max, Min, Pass) "
           "VALUES ('A', 'V" +
           std::to_string(i / 8) + "', " + std::to_string(i % 8) + ", 1000, 0, 100, 0, 0);";
-    ExecOn(DbPath(), sql + "COMMIT;");
-    if (GetParam()) ExecOn(DbPath(), "PRAGMA journal_mode=WAL");
+    ExecSql(DbPath(), sql + "COMMIT;");
+    if (GetParam()) ExecSql(DbPath(), "PRAGMA journal_mode=WAL");
   }
 
   // Loads every row and gives each generation g.

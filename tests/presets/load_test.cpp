@@ -110,7 +110,7 @@ TEST_F(PresetLoadTest, ColumnValuesOfAnyStoredTypeFailOnlyTheirOwnField) {
     SCOPED_TRACE(std::string(c.column) + " = " + c.stored);
     std::filesystem::remove(DbPath());
     MakeDatabase({"'A', 'V', 1, 1000, -100, 900, 100, 3"});
-    ExecOn(DbPath(), "UPDATE PRESET_DEFS SET " + std::string(c.column) + " = " + c.stored);
+    ExecSql(DbPath(), "UPDATE PRESET_DEFS SET " + std::string(c.column) + " = " + c.stored);
     PresetDef& d = service_.Presets[0];
     d = PresetDef{};
     d.OffsetOrBitNo = d.Pass = 77;
@@ -168,7 +168,7 @@ TEST_F(PresetLoadTest, MoreThan350RowsKeepsTheFirst350AndReportsOnce) {
         std::to_string(i) + ", 0, 0, 0, 0, 0);";
     if (i % 7 == 0) sql += "INSERT INTO PRESET_DEFS (machine_type) VALUES ('B');";
   }
-  ExecOn(DbPath(), sql + "COMMIT;");
+  ExecSql(DbPath(), sql + "COMMIT;");
 
   EXPECT_EQ(Load("A"), 350);
   EXPECT_EQ(service_.PresetCount, 350);
@@ -189,12 +189,12 @@ TEST_F(PresetLoadTest, TwoRowsForOneGaugeAreBothLoadedAndTheLaterIsFound) {
 }
 
 TEST_F(PresetLoadTest, ATableWithoutIntegerKeyUsesTheRowid) {
-  ExecOn(DbPath(),
-         "CREATE TABLE PRESET_DEFS (machine_type TEXT, var_name TEXT, offset_or_bitno, abs_max, abs_min, "
-         "Max, Min, Pass, extra TEXT);"
-         "INSERT INTO PRESET_DEFS VALUES ('A', 'V', 0, 0, 0, 1, 0, 0, 'x');"
-         "INSERT INTO PRESET_DEFS VALUES ('A', 'V', 1, 0, 0, 2, 0, 0, 'y');",
-         true);
+  ExecSql(DbPath(),
+          "CREATE TABLE PRESET_DEFS (machine_type TEXT, var_name TEXT, offset_or_bitno, abs_max, abs_min, "
+          "Max, Min, Pass, extra TEXT);"
+          "INSERT INTO PRESET_DEFS VALUES ('A', 'V', 0, 0, 0, 1, 0, 0, 'x');"
+          "INSERT INTO PRESET_DEFS VALUES ('A', 'V', 1, 0, 0, 2, 0, 0, 'y');",
+          true);
   ASSERT_EQ(Load("A"), 2) << ReportDump();
   EXPECT_EQ(sqlite::BookmarkKey(service_.Presets[1].Bookmark), 2);
   service_.Presets[1].Max = 42;

@@ -20,6 +20,7 @@
 #include "services/mglobal.h"
 #include "storage/mservice.h"
 #include "storage/presets.h"
+#include "tests/support/exec_sql.h"
 
 namespace pressidor::testing {
 
@@ -94,18 +95,7 @@ class SwitchableEngine : public DatabaseEngine {
   DatabaseEngine* target = nullptr;
 };
 
-// Runs SQL on a file with a connection of its own; fails the test on an error.
-inline void ExecOn(const std::string& path, const std::string& sql, bool create = false) {
-  sqlite3* db = nullptr;
-  const int flags = SQLITE_OPEN_READWRITE | (create ? SQLITE_OPEN_CREATE : 0);
-  ASSERT_EQ(sqlite3_open_v2(path.c_str(), &db, flags, nullptr), SQLITE_OK) << path;
-  char* error = nullptr;
-  const int rc = sqlite3_exec(db, sql.c_str(), nullptr, nullptr, &error);
-  const std::string message = error ? error : "";
-  sqlite3_free(error);
-  sqlite3_close(db);
-  ASSERT_EQ(rc, SQLITE_OK) << sql << ": " << message;
-}
+using testing_support::ExecSql;
 
 // Every row as one text line "id|machine_type|...|Pass" with each value's stored type, in key order.
 inline std::vector<std::string> DumpRows(const std::string& path) {
@@ -206,9 +196,9 @@ class PresetTest : public ::testing::Test {
     for (const std::string& r : rows) Insert(r);
   }
   void Insert(const std::string& values, const std::string& id = "") {
-    ExecOn(DbPath(), "INSERT INTO PRESET_DEFS (" + std::string(id.empty() ? "" : "id, ") +
-                         "machine_type, var_name, offset_or_bitno, abs_max, abs_min, Max, Min, Pass) VALUES (" +
-                         (id.empty() ? "" : id + ", ") + values + ")");
+    ExecSql(DbPath(), "INSERT INTO PRESET_DEFS (" + std::string(id.empty() ? "" : "id, ") +
+                          "machine_type, var_name, offset_or_bitno, abs_max, abs_min, Max, Min, Pass) VALUES (" +
+                          (id.empty() ? "" : id + ", ") + values + ")");
   }
 
   std::int16_t Load(const std::string& machine, const std::string& filter = "alle") {

@@ -41,7 +41,7 @@ TEST_F(PresetWriteTest, StoresAllSixColumnsOfEveryHeldRowInItsOwnRow) {
   ChangeAll();
   service_.Presets[0].VarName = "renamed";  // never written
   // Another tool changed row 3 since the load; "alle" writes it back all the same.
-  ExecOn(DbPath(), "UPDATE PRESET_DEFS SET Max = 1, offset_or_bitno = 2.5 WHERE id = 4");
+  ExecSql(DbPath(), "UPDATE PRESET_DEFS SET Max = 1, offset_or_bitno = 2.5 WHERE id = 4");
   Store();
   EXPECT_TRUE(Reports().empty()) << ReportDump();
   EXPECT_EQ(DumpRows(DbPath()), (std::vector<std::string>{
@@ -80,12 +80,12 @@ TEST_F(PresetWriteTest, ARowThatFailsIsReportedAndTheOthersAreStored) {
   };
   const std::vector<Case> cases = {
       {"row deleted since the load",
-       [](PresetTest& t) { ExecOn(t.DbPath(), "DELETE FROM PRESET_DEFS WHERE id = 3"); },
+       [](PresetTest& t) { ExecSql(t.DbPath(), "DELETE FROM PRESET_DEFS WHERE id = 3"); },
        3167,
        {"1|A|V1|11|1000r|-1000r|10.5r|1r|1", "2|B|V1|0|1000r|0r|900r|100r|1", "4|A|V2|13|3000r|-1000r|30.5r|3r|3"}},
       {"deleted and its key not given again",
        [](PresetTest& t) {
-         ExecOn(t.DbPath(), "DELETE FROM PRESET_DEFS WHERE id = 4");
+         ExecSql(t.DbPath(), "DELETE FROM PRESET_DEFS WHERE id = 4");
          t.Insert("'C', 'W', 0, 0, 0, 0, 0, 0");
        },
        3167,
@@ -98,9 +98,9 @@ TEST_F(PresetWriteTest, ARowThatFailsIsReportedAndTheOthersAreStored) {
         "4|A|V2|13|3000r|-1000r|30.5r|3r|3"}},
       {"the engine refuses the row",
        [](PresetTest& t) {
-         ExecOn(t.DbPath(),
-                "CREATE TRIGGER guard BEFORE UPDATE ON PRESET_DEFS WHEN OLD.id = 3 "
-                "BEGIN SELECT RAISE(ABORT, 'row 3 is protected'); END");
+         ExecSql(t.DbPath(),
+                 "CREATE TRIGGER guard BEFORE UPDATE ON PRESET_DEFS WHEN OLD.id = 3 "
+                 "BEGIN SELECT RAISE(ABORT, 'row 3 is protected'); END");
        },
        3146,
        {"1|A|V1|11|1000r|-1000r|10.5r|1r|1", "2|B|V1|0|1000r|0r|900r|100r|1", "3|A|V1|1|1000r|0r|800r|200r|2",
@@ -124,7 +124,7 @@ TEST_F(PresetWriteTest, ARowThatFailsIsReportedAndTheOthersAreStored) {
 // A row with a field that failed to load holds an older row's value there (a Pass of 0 would open the gauge to
 // every operator for good): it is not written back, and the other rows are.
 TEST_F(PresetWriteTest, ARowNotReadWholeKeepsItsStoredValues) {
-  ExecOn(DbPath(), "UPDATE PRESET_DEFS SET Pass = NULL WHERE id = 3");
+  ExecSql(DbPath(), "UPDATE PRESET_DEFS SET Pass = NULL WHERE id = 3");
   ASSERT_EQ(Load("A"), 3);
   ASSERT_FALSE(service_.Presets[1].Loaded);
   ChangeAll();
@@ -144,9 +144,9 @@ TEST_F(PresetWriteTest, ARowNotReadWholeKeepsItsStoredValues) {
 
 // A failure that undoes the whole transaction must not let the later rows be stored one by one.
 TEST_F(PresetWriteTest, AFailureThatUndoesTheTransactionLeavesTheFileAsBefore) {
-  ExecOn(DbPath(),
-         "CREATE TRIGGER undo BEFORE UPDATE ON PRESET_DEFS WHEN OLD.id = 3 "
-         "BEGIN SELECT RAISE(ROLLBACK, 'undone'); END");
+  ExecSql(DbPath(),
+          "CREATE TRIGGER undo BEFORE UPDATE ON PRESET_DEFS WHEN OLD.id = 3 "
+          "BEGIN SELECT RAISE(ROLLBACK, 'undone'); END");
   const std::vector<std::string> before = DumpRows(DbPath());
   ChangeAll();
   Store();
@@ -175,7 +175,7 @@ TEST_F(PresetWriteTest, ACommitThatFailsIsReportedAndTheFileStaysAsItWas) {
 
 TEST_F(PresetWriteTest, BookmarksFindTheirRowsAfterTheFileWasRebuilt) {
   // VACUUM rewrites the whole file; the key keeps naming the same preset.
-  ExecOn(DbPath(), "DELETE FROM PRESET_DEFS WHERE machine_type = 'B'; VACUUM;");
+  ExecSql(DbPath(), "DELETE FROM PRESET_DEFS WHERE machine_type = 'B'; VACUUM;");
   ChangeAll();
   Store();
   EXPECT_TRUE(Reports().empty()) << ReportDump();

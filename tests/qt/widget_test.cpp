@@ -20,6 +20,7 @@
 #include "platform/qt/qt_tacho.h"
 #include "tests/qt/child_fixture.h"
 #include "tests/qt/page_fixture.h"
+#include "tests/support/exec_sql.h"
 
 namespace pressidor::qt {
 namespace {
@@ -321,10 +322,7 @@ TEST(PressidorWidgetTest, ALockedFieldShowsItsLockAndSaysWhyOnAClick) {
 
 TEST(PressidorWidgetTest, AGaugeWithoutItsPresetIsLockedAndSaysSo) {
   Page page(PageOptions{.level = 5}, false);
-  sqlite3* db = nullptr;
-  ASSERT_EQ(sqlite3_open(page.database().c_str(), &db), SQLITE_OK);
-  sqlite3_exec(db, "DELETE FROM PRESET_DEFS WHERE offset_or_bitno = 2", nullptr, nullptr, nullptr);
-  sqlite3_close(db);
+  testing_support::ExecSql(page.database(), "DELETE FROM PRESET_DEFS WHERE offset_or_bitno = 2");
   page.Build();
   auto* field = page.widget().Find<QtSollwert>("Sollwert(3)");
   EXPECT_TRUE(field->Locked());  // even at level 5

@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <charconv>
 #include <cmath>
@@ -191,6 +192,14 @@ std::string ReadWhole(const std::string& file) {
   return s.str();
 }
 
+// Takes --replace out of the arguments, wherever it stands; true when it was there.
+bool TakeReplace(std::vector<std::string>& args) {
+  const auto end = std::remove(args.begin(), args.end(), std::string("--replace"));
+  const bool found = end != args.end();
+  args.erase(end, args.end());
+  return found;
+}
+
 }  // namespace
 
 void CreatePresetDatabase(const std::string& path, const std::optional<std::string>& csv_text,
@@ -306,14 +315,8 @@ int RunPresetsTool(int argc, const char* const* argv, std::ostream& out, std::os
   }
   try {
     if (command == "create") {
-      bool replace = false;
-      std::vector<std::string> files;
-      for (const std::string& a : args) {
-        if (a == "--replace")
-          replace = true;
-        else
-          files.push_back(a);
-      }
+      const bool replace = TakeReplace(args);
+      const std::vector<std::string>& files = args;
       if (files.empty() || files.size() > 2) {
         err << kUsage;
         return 2;
@@ -323,14 +326,8 @@ int RunPresetsTool(int argc, const char* const* argv, std::ostream& out, std::os
       CreatePresetDatabase(files[0], csv, files.size() == 2 ? files[1] : "CSV", replace);
       err << "pressidor-presets: created '" << files[0] << "'\n";
     } else if (command == "import-mdb") {
-      bool replace = false;
-      std::vector<std::string> files;
-      for (const std::string& a : args) {
-        if (a == "--replace")
-          replace = true;
-        else
-          files.push_back(a);
-      }
+      const bool replace = TakeReplace(args);
+      const std::vector<std::string>& files = args;
       if (files.size() != 2) {
         err << kUsage;
         return 2;

@@ -7,11 +7,11 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
-#include <cstring>
 #include <string>
 #include <vector>
 
 #include "fuzz/fuzz_check.h"
+#include "fuzz/fuzz_values.h"
 #include "platform/mqtt/payload.h"
 #include "platform/mqtt/topic_names.h"
 #include "platform/text_decoding.h"
@@ -25,25 +25,9 @@ using mqtt::EncodePayload;
 // A value with arrays nested up to 20 deep; depth counts the arrays around it, deepest the arrays (byte arrays
 // go as arrays too) around the innermost array.
 Value MakeValue(FuzzedDataProvider& in, int depth, int& deepest) {
-  switch (in.ConsumeIntegralInRange(0, depth >= 20 ? 8 : 10)) {
-    case 0: return Value();
-    case 1: return Value::Null();
-    case 2: return Value::Boolean(in.ConsumeBool());
-    case 3: return Value::Byte(in.ConsumeIntegral<std::uint8_t>());
-    case 4: return Value::Integer(in.ConsumeIntegral<std::int16_t>());
-    case 5: return Value::Long(in.ConsumeIntegral<std::int32_t>());
-    case 6: {
-      const std::uint32_t bits = in.ConsumeIntegral<std::uint32_t>();
-      float f;
-      std::memcpy(&f, &bits, sizeof f);
-      return Value::Single(f);
-    }
-    case 7: {
-      const std::uint64_t bits = in.ConsumeIntegral<std::uint64_t>();
-      double d;
-      std::memcpy(&d, &bits, sizeof d);
-      return Value::Double(d);
-    }
+  const int kind = in.ConsumeIntegralInRange(0, depth >= 20 ? 8 : 10);
+  if (kind < fuzz::kScalarKinds) return fuzz::MakeScalar(in, kind);
+  switch (kind) {
     case 8: return Value::String(in.ConsumeRandomLengthString(24));
     case 9: {
       std::vector<std::uint8_t> bytes = in.ConsumeBytes<std::uint8_t>(in.ConsumeIntegralInRange(0, 8));

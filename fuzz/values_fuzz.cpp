@@ -6,11 +6,11 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
-#include <cstring>
 #include <limits>
 #include <string>
 
 #include "fuzz/fuzz_check.h"
+#include "fuzz/fuzz_values.h"
 #include "platform/text_decoding.h"
 #include "platform/value.h"
 
@@ -31,25 +31,9 @@ std::int32_t FailureOf(F&& f) {
 constexpr std::int32_t kOverflow = 6, kTypeMismatch = 13, kNull = 94;
 
 Value MakeValue(FuzzedDataProvider& in) {
-  switch (in.ConsumeIntegralInRange(0, 10)) {
-    case 0: return Value();
-    case 1: return Value::Null();
-    case 2: return Value::Boolean(in.ConsumeBool());
-    case 3: return Value::Byte(in.ConsumeIntegral<std::uint8_t>());
-    case 4: return Value::Integer(in.ConsumeIntegral<std::int16_t>());
-    case 5: return Value::Long(in.ConsumeIntegral<std::int32_t>());
-    case 6: {
-      const std::uint32_t bits = in.ConsumeIntegral<std::uint32_t>();
-      float f;
-      std::memcpy(&f, &bits, sizeof f);
-      return Value::Single(f);
-    }
-    case 7: {
-      const std::uint64_t bits = in.ConsumeIntegral<std::uint64_t>();
-      double d;
-      std::memcpy(&d, &bits, sizeof d);
-      return Value::Double(d);
-    }
+  const int kind = in.ConsumeIntegralInRange(0, 10);
+  if (kind < fuzz::kScalarKinds) return fuzz::MakeScalar(in, kind);
+  switch (kind) {
     case 8: return Value::Double(in.ConsumeFloatingPoint<double>());
     case 9: return Value::Array({Value::Integer(1)});
     default: return Value::String(in.ConsumeRandomLengthString(40));

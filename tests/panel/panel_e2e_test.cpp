@@ -252,8 +252,7 @@ TEST_F(PanelEndToEnd, ScreenshotsOfTheDialogs) {
     PanelOptions options;
     options.width = shot.width;
     options.language = shot.language;
-    if (shot.bounds) options.level = 5;
-    Start(options);
+    Start(options, shot.bounds ? "technician" : "operator");
     WaitForRefresh();
     if (shot.bounds) {
       ClickKey(4);

@@ -15,25 +15,26 @@ namespace pressidor::sqlite {
 // log.
 class KnownFiles {
  public:
-  std::optional<TableInfo> Table(const std::string& path, const FileIdentity& identity) const {
-    if (identity.write_ahead_log) return std::nullopt;
+  std::shared_ptr<const PresetLayout> Layout(const std::string& path, const FileIdentity& identity) const {
+    if (identity.write_ahead_log) return nullptr;
     std::lock_guard lock(mutex_);
     const auto it = entries_.find(path);
-    if (it == entries_.end() || !(it->second.identity == identity)) return std::nullopt;
-    return it->second.table;
+    if (it == entries_.end() || !(it->second.identity == identity)) return nullptr;
+    return it->second.layout;
   }
 
-  void TableRead(const std::string& path, const FileIdentity& identity, const TableInfo& table) {
+  void LayoutRead(const std::string& path, const FileIdentity& identity,
+                  const std::shared_ptr<const PresetLayout>& layout) {
     if (identity.write_ahead_log) return;
     std::lock_guard lock(mutex_);
     if (entries_.size() >= kMostFiles && !entries_.contains(path)) entries_.clear();
-    entries_[path] = Entry{identity, table};
+    entries_[path] = Entry{identity, layout};
   }
 
  private:
   struct Entry {
     FileIdentity identity;
-    TableInfo table;
+    std::shared_ptr<const PresetLayout> layout;
   };
   static constexpr std::size_t kMostFiles = 16;  // a panel opens one; tools and tests a few more
   mutable std::mutex mutex_;
@@ -45,16 +46,16 @@ namespace {
 class SqliteDatabase : public Database {
  public:
   SqliteDatabase(std::shared_ptr<Connection> c, std::shared_ptr<KnownFiles> known, FileIdentity identity,
-                 std::optional<TableInfo> table)
-      : c_(std::move(c)), known_(std::move(known)), identity_(identity), table_(std::move(table)) {}
+                 std::shared_ptr<const PresetLayout> layout)
+      : c_(std::move(c)), known_(std::move(known)), identity_(identity), layout_(std::move(layout)) {}
 
   std::unique_ptr<Recordset> OpenPresets(const std::optional<std::string>& machine_type) override {
     c_->RequireOpen();
-    if (!table_) {
-      table_ = ReadTableInfo(c_->db, c_->path, c_->busy_timeout_ms);
-      if (known_) known_->TableRead(c_->path, identity_, *table_);
+    if (!layout_) {
+      layout_ = PresetLayout::Of(ReadTableInfo(c_->db, c_->path, c_->busy_timeout_ms));
+      if (known_) known_->LayoutRead(c_->path, identity_, layout_);
     }
-    return std::make_unique<SqliteRecordset>(c_, *table_, machine_type);
+    return std::make_unique<SqliteRecordset>(c_, layout_, machine_type);
   }
 
   // IMMEDIATE takes the write lock now, waiting for other writers, so the commit cannot find itself
@@ -91,7 +92,7 @@ class SqliteDatabase : public Database {
   std::shared_ptr<Connection> c_;
   std::shared_ptr<KnownFiles> known_;
   FileIdentity identity_;
-  std::optional<TableInfo> table_;
+  std::shared_ptr<const PresetLayout> layout_;
 };
 
 // With `known`, a file unchanged since it was last read has its table's layout taken as read then, and
@@ -99,11 +100,12 @@ class SqliteDatabase : public Database {
 std::unique_ptr<Database> Open(const std::string& path, int busy_timeout_ms, bool for_writing,
                                const std::shared_ptr<KnownFiles>& known) {
   const FileIdentity identity = CheckPresetFile(path, for_writing);
-  std::optional<TableInfo> table = known ? known->Table(path, identity) : std::nullopt;
+  std::shared_ptr<const PresetLayout> layout = known ? known->Layout(path, identity) : nullptr;
   auto c = std::make_shared<Connection>();
   c->path = path;
   c->busy_timeout_ms = busy_timeout_ms;
-  const int flags = for_writing ? SQLITE_OPEN_READWRITE : SQLITE_OPEN_READONLY;
+  // A connection serves one thread, the page's: SQLite need not lock it on every call.
+  const int flags = (for_writing ? SQLITE_OPEN_READWRITE : SQLITE_OPEN_READONLY) | SQLITE_OPEN_NOMUTEX;
   const int rc = sqlite3_open_v2(path.c_str(), &c->db, flags, nullptr);
   if (rc != SQLITE_OK) c->FailWith(rc, "Could not open the preset database");
   sqlite3_busy_timeout(c->db, busy_timeout_ms);
@@ -119,7 +121,7 @@ std::unique_ptr<Database> Open(const std::string& path, int busy_timeout_ms, boo
   const int schema = sqlite3_table_column_metadata(c->db, "main", "sqlite_master", nullptr, nullptr, nullptr, nullptr,
                                                    nullptr, nullptr);
   if (schema != SQLITE_OK) c->FailWith(schema, "Could not read the preset database");
-  return std::make_unique<SqliteDatabase>(std::move(c), known, identity, std::move(table));
+  return std::make_unique<SqliteDatabase>(std::move(c), known, identity, std::move(layout));
 }
 
 }  // namespace

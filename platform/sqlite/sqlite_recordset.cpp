@@ -51,11 +51,21 @@ int Bind(sqlite3_stmt* st, int i, const Value& v) {
 
 }  // namespace
 
-SqliteRecordset::SqliteRecordset(std::shared_ptr<Connection> c, TableInfo table,
+std::shared_ptr<const PresetLayout> PresetLayout::Of(TableInfo table) {
+  auto layout = std::make_shared<PresetLayout>();
+  layout->walk = SelectSql(table, false, false);
+  layout->walk_by_machine = SelectSql(table, true, false);
+  layout->seek = SelectSql(table, false, true);
+  layout->seek_by_machine = SelectSql(table, true, true);
+  layout->table = std::move(table);
+  return layout;
+}
+
+SqliteRecordset::SqliteRecordset(std::shared_ptr<Connection> c, std::shared_ptr<const PresetLayout> layout,
                                  std::optional<std::string> machine_type)
-    : c_(std::move(c)), table_(std::move(table)), machine_type_(std::move(machine_type)) {
+    : c_(std::move(c)), layout_(std::move(layout)), table_(layout_->table), machine_type_(std::move(machine_type)) {
   const std::string what = "Could not read the table PRESET_DEFS of the preset database";
-  walk_ = Statement::Prepare(*c_, SelectSql(table_, machine_type_.has_value(), false), what);
+  walk_ = Statement::Prepare(*c_, machine_type_ ? layout_->walk_by_machine : layout_->walk, what);
   // A failure on the first row fails the opening, so it is never mistaken for an empty table.
   WalkFrom(std::numeric_limits<std::int64_t>::min());
 }
@@ -135,7 +145,7 @@ void SqliteRecordset::MoveToBookmark(const Value& bookmark) {
   current_ = nullptr;
   // Prepared on first use: a load never seeks.
   if (!seek_)
-    seek_ = Statement::Prepare(*c_, SelectSql(table_, machine_type_.has_value(), true),
+    seek_ = Statement::Prepare(*c_, machine_type_ ? layout_->seek_by_machine : layout_->seek,
                                "Could not read the table PRESET_DEFS of the preset database");
   seek_.Reset();
   sqlite3_bind_int64(seek_.get(), 1, key);

@@ -15,10 +15,19 @@
 
 namespace pressidor::sqlite {
 
+// A table's layout with the statements a recordset walks and seeks it with, made once for the layout.
+struct PresetLayout {
+  TableInfo table;
+  std::string walk, walk_by_machine, seek, seek_by_machine;
+
+  static std::shared_ptr<const PresetLayout> Of(TableInfo table);
+};
+
 class SqliteRecordset : public Recordset {
  public:
   // Positions on the first row; throws when the query cannot be run.
-  SqliteRecordset(std::shared_ptr<Connection> c, TableInfo table, std::optional<std::string> machine_type);
+  SqliteRecordset(std::shared_ptr<Connection> c, std::shared_ptr<const PresetLayout> layout,
+                  std::optional<std::string> machine_type);
 
   bool EOF_() override { return current_ == nullptr; }
   void MoveNext() override;
@@ -38,7 +47,8 @@ class SqliteRecordset : public Recordset {
   int ColumnOf(const std::string& column) const;  // throws 3265
 
   std::shared_ptr<Connection> c_;
-  TableInfo table_;
+  std::shared_ptr<const PresetLayout> layout_;
+  const TableInfo& table_;
   std::optional<std::string> machine_type_;
   Statement walk_, seek_, update_;
   std::vector<int> update_columns_;  // the columns update_ was prepared for

@@ -4,8 +4,8 @@
 // counters give the floor's time and the ratio of the two.
 //
 // PRESSIDOR_BENCH_ITERATIONS=N runs every benchmark of the binary for exactly N iterations, so that callgrind
-// can give instructions per call: collect one side only with --toggle-collect='*LandedX*' or '*FloorX*' and
-// divide by N.
+// can give instructions per call: collect one side only with --toggle-collect='NAMESPACE::LandedX*' (or the
+// floor's function) and divide by N.
 
 #include <benchmark/benchmark.h>
 

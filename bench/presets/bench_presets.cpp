@@ -6,12 +6,13 @@
 // SQLite: the file name resolved in the project directory, the database opened, the machine's rows read,
 // closed, and the eight gauges looked up. The table holds N rows; 8 of them are machine "A"'s, spread through
 // it, the others belong to N / 8 - 1 other machine types.
-// BM_INI_Datenbank_Einlesen/R: the storage routine alone for a machine of R rows in a table of 10,350.
+// BM_INI_Datenbank_Einlesen/R: the storage routine alone for a machine of R rows among 10,000 others.
 //
 // For instruction counts, where wall time is noisy, run under callgrind and collect only one side:
-//   PRESSIDOR_BENCH_ITERATIONS=200 valgrind --tool=callgrind --toggle-collect='*LandedLoad*'
-//     build/bench/presets/bench_presets --benchmark_filter=PageChangeLoad/10000
-// and again with '*BareLoad*'; each total over 200 is the instructions of one load.
+//   PRESSIDOR_BENCH_ITERATIONS=200 valgrind --tool=callgrind
+//     --toggle-collect='pressidor::(anonymous namespace)::LandedLoad*'
+//     build/bench/presets/bench_presets --benchmark_filter=PageChangeLoad/10000/
+// and again with BareLoad; each total over 200 is the instructions of one load.
 
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>

@@ -252,7 +252,7 @@ TEST_F(PanelEndToEnd, ScreenshotsOfTheDialogs) {
     PanelOptions options;
     options.width = shot.width;
     options.language = shot.language;
-    Start(options, shot.bounds ? "technician" : "operator");
+    ASSERT_NO_FATAL_FAILURE(Start(options, shot.bounds ? "technician" : "operator"));
     WaitForRefresh();
     if (shot.bounds) {
       ClickKey(4);

@@ -12,7 +12,7 @@ packages=(
   libsodium-dev
   fonts-dejavu-core fonts-noto-core
   clang-format git
-  help2man dpkg-dev file
+  help2man dpkg-dev file util-linux
   clang-14 libclang-rt-14-dev
 )
 missing=()

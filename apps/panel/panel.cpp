@@ -1,6 +1,5 @@
 #include "apps/panel/panel.h"
 
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <QApplication>
@@ -117,7 +116,7 @@ struct Panel::State {
   sqlite::SqliteEngine database;
   audit::PresetWrites preset_writes{database};  // tells the technician whether the bounds were saved
   qt::TextCatalogue texts;
-  std::unique_ptr<sqlite::SqliteAuditTrail> trail;
+  std::unique_ptr<AuditTrail> trail;
   audit::AuditWriter writer;
   audit::AuditedVariables audited_variables;
   audit::AuditedDatabaseEngine audited_database;
@@ -170,13 +169,35 @@ void ScreenPages::Withdraw() {
 
 namespace {
 
-std::unique_ptr<sqlite::SqliteAuditTrail> OpenTrail(const fs::path& path) {
+// A screenshot run opens no trail; it gets this one, which refuses every entry. It takes no input, so nothing
+// in it can change a setpoint, bound or level; should something do so after all, the refused entry is reported
+// as any trail's failure is, instead of the change going unrecorded.
+class NoTrail : public AuditTrail {
+ public:
+  void Append(const AuditEntry&) override {
+    Fail(ErrorNumber::PermissionDenied, "a screenshot run keeps no audit trail and may change nothing", "AuditTrail");
+  }
+};
+
+std::unique_ptr<AuditTrail> OpenTrail(const StartUp& start, bool audited) {
+  if (!audited) return std::make_unique<NoTrail>();
+  const fs::path& path = start.audit_trail;
   try {
     std::error_code ec;
     fs::create_directories(path.parent_path(), ec);
     return std::make_unique<sqlite::SqliteAuditTrail>(path.string());
   } catch (const Failure& f) {
-    throw std::runtime_error("the audit trail '" + path.string() + "' cannot be written: " + f.description);
+    // Every change made on the panel is audited, so without its trail it does not start.
+    std::string what = "the audit trail '" + path.string() + "' cannot be written: " + f.description +
+                       ". The panel records every change there and does not start without it. ";
+    std::error_code ec;
+    if (fs::equivalent(start.project, DefaultProjectDir(), ec))
+      what += "To run the demo that comes with the panel, copy the demo to a folder of your own: cp -r " +
+              start.project.string() + " ~/pressidor-demo, then pressidor-panel --project ~/pressidor-demo";
+    else
+      what += "This account must be able to write it and its folder '" + path.parent_path().string() +
+              "'; a --screenshot run needs neither.";
+    throw std::runtime_error(what);
   }
 }
 
@@ -215,7 +236,7 @@ Panel::State::State(const StartUp& s, const PanelSettings& ps)
       remote(RemoteVariables(settings, variables)),
       project(start.project),
       reporters(log.string(), true, settings.log_limits),
-      trail(OpenTrail(start.audit_trail)),
+      trail(OpenTrail(start, settings.audited)),
       writer(*trail, start.host.panel_id.empty() ? ComputerName() : start.host.panel_id, {},
              [this](const Failure& f) { AuditFailed(f); }),
       audited_variables(remote.variables ? *remote.variables : static_cast<HmiVariables&>(variables), writer),
@@ -589,20 +610,20 @@ int Run(int argc, char** argv) {
     std::cerr << program << ": " << error << "\n";
     return kExitProjectError;
   }
-  // Argon2id slows a guess down, but a PIN has few of them: the hashes are for the panel's account alone.
-  if (struct stat st{}; !start.users.empty() && ::stat(start.users.c_str(), &st) == 0 && (st.st_mode & 077))
-    std::cerr << program << ": warning: " << start.users.string()
-              << " is readable by other accounts than its owner (chmod 600 it)\n";
+  if (std::string warning = UsersFileWarning(start); !warning.empty())
+    std::cerr << program << ": warning: " << warning << "\n";
 
   const bool headless = !HasDisplay();
   std::optional<fs::path> screenshot = options.screenshot;
   if (!screenshot && headless) screenshot = fs::current_path() / "pressidor-panel.png";
-  // A screenshot never needs a window; offscreen it also has the same 96 dpi everywhere.
-  if (screenshot && !std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
+  // A screenshot never needs a window, and without one it takes no touch or key, so it changes nothing and needs
+  // no audit trail; offscreen it also has the same 96 dpi everywhere.
+  if (screenshot) setenv("QT_QPA_PLATFORM", "offscreen", 1);
 
   QApplication app(argc, argv);
   PanelSettings settings;
   settings.confirm_messages = screenshot.has_value();
+  settings.audited = !screenshot;  // and so it works on a project it cannot write, such as the installed demo
   settings.variables_url = options.variables.value_or("");
   settings.mqtt_settings = options.mqtt_settings.value_or(fs::path());
   if (options.log_size_mb) settings.log_limits.max_file_bytes = static_cast<std::size_t>(*options.log_size_mb) << 20;

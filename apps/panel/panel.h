@@ -37,6 +37,9 @@ struct PanelSettings {
   bool width_overridden = false;  // the width class is this panel's own, not the broker's
   std::function<void()> leave;    // what leaving does; empty: the application quits with status 0
   host::SteadyClock clock;        // what the auto-logout and the lockout count time by; empty: the real one
+  // false for a screenshot run, which takes no input and so changes nothing: it needs no audit trail and works
+  // on a project it cannot write.
+  bool audited = true;
 };
 
 // panel.log where files::UserLogPath keeps a program's log.
@@ -46,7 +49,7 @@ class Panel {
  public:
   // Builds everything on a prepared project, sets the level without a login, runs the page's start-up and
   // shows the screen (the page's Show runs then). Needs a QApplication. Throws std::runtime_error when the
-  // texts cannot be loaded or the audit trail cannot be written.
+  // texts cannot be loaded or, when audited, the audit trail cannot be written; the message says what to do.
   explicit Panel(const StartUp& start, PanelSettings settings = {});
   ~Panel();
   Panel(const Panel&) = delete;

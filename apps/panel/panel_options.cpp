@@ -170,9 +170,9 @@ Options:
                       project.json)
   --open DIALOG       open a dialog of the panel at start: help, info, alarms,
                       login or machine (with --screenshot, it is in the picture)
-  --screenshot FILE   render the page after its first refresh, save it as a PNG
-                      of the screen's size and exit (default: show the page; with
-                      no display, save ./pressidor-panel.png)
+  --screenshot FILE   render the page offscreen after its first refresh, save it
+                      as a PNG of the screen's size and exit (default: show the
+                      page; with no display, save ./pressidor-panel.png)
   --log-size-mb N     the error log moves to NAME.1.log beyond N MB (default 4)
   --log-files N       rotated error logs kept beside it (default 4)
   -h, --help          show this text
@@ -192,7 +192,11 @@ users.json (the users who may log in; see pressidor-users), the pictures
 beneath Standard/ and Pressidor/Pressidor.ini with the preset database
 Pressidor/Pressidor.mdb. When the database is missing but
 Pressidor/presets.csv exists, the database is created from it. The audit trail
-of every login and change goes to Pressidor/audit.db (see pressidor-audit).
+of every login and change goes to Pressidor/audit.db (see pressidor-audit); the
+panel does not start where it cannot write it. A screenshot takes no input and
+changes nothing, so it needs no audit trail and works on a read-only project,
+such as the installed demo: to run the panel on that, copy it to a folder of
+your own first.
 
 project.json: "entry_permitted", "default_level" (the level without a login,
 default 0), "auto_logout_minutes" (default 10; 0 never), "print_dir" (default

@@ -1,5 +1,7 @@
 #include "apps/panel/project.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <fstream>
 #include <sstream>
@@ -226,6 +228,21 @@ int WidthClassFor(const std::map<std::string, Value>& variables) {
   } catch (const Failure&) {
   }
   return 1280;
+}
+
+// Argon2id slows a guess down, but a PIN has few of them: the hashes are for the panel's account alone.
+std::string UsersFileWarning(const StartUp& start) {
+  struct stat st {};
+  if (start.users.empty() || ::stat(start.users.c_str(), &st) != 0) return "";
+  const std::string file = start.users.string();
+  if (st.st_mode & (S_IWGRP | S_IWOTH))
+    return file +
+           " can be changed by other accounts than its owner, who could give themselves any level (chmod 600 it)";
+  std::error_code ec;
+  if ((st.st_mode & (S_IRGRP | S_IROTH)) && !fs::equivalent(start.project, DefaultProjectDir(), ec))
+    return file +
+           " is readable by other accounts than its owner, and a PIN is quickly found from its hash (chmod 600 it)";
+  return "";
 }
 
 std::string PrepareStartUp(const PanelOptions& options, const fs::path& default_project, StartUp* out) {

@@ -46,6 +46,11 @@ std::filesystem::path DefaultProjectDir();
 // that cannot be used, or --level given beside one (with users, the level comes from a login).
 std::string PrepareStartUp(const PanelOptions& options, const std::filesystem::path& default_project, StartUp* out);
 
+// What the panel warns of in the project's users file, "" when nothing: a file that other accounts than its
+// owner can write (they could give themselves any level), or one they can read (a PIN is quickly found from
+// its hash) unless it is the demo's that comes with the panel, whose PINs are published anyway.
+std::string UsersFileWarning(const StartUp& start);
+
 // The language to show: the option's, else Arabic when the project's variables ask for Arabic layout, else German.
 std::string LanguageFor(const PanelOptions& options, const std::map<std::string, Value>& project_variables);
 

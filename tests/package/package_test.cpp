@@ -3,6 +3,8 @@
 // what the two .deb files hold.
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <QColor>
 #include <QImage>
@@ -121,10 +123,57 @@ TEST_F(InstalledTreeTest, TheInstalledPanelRunsOnTheInstalledDemo) {
               0)
         << out;
     EXPECT_EQ(out.find("message:"), std::string::npos) << out;
+    // The demo's users.json is the package's, root's and read by all, and its PINs are in the README.
+    EXPECT_EQ(out.find("warning:"), std::string::npos) << out;
     const QImage image(QString::fromStdString(shot.string()));
     EXPECT_EQ(image.size(), QSize(1280, 1024));
     EXPECT_GT(PageGreyShare(image, 1280), 0.2);
   }
+}
+
+// As a user meets the installed demo, which is root's and read-only for him: a screenshot changes nothing and
+// works; the panel itself cannot keep its audit trail there, refuses to start and says what to do.
+TEST_F(InstalledTreeTest, AnUnprivilegedUserGetsAScreenshotAndIsToldToCopyTheDemo) {
+  if (::geteuid() != 0) GTEST_SKIP() << "runs the installed panel as the account nobody, which needs root";
+  constexpr int kNobody = 65534;
+  const fs::path home = *root_ / "nobody";
+  fs::create_directories(home);
+  ASSERT_EQ(::chown(home.c_str(), kNobody, kNobody), 0);
+  fs::permissions(*root_, fs::perms::others_read | fs::perms::others_exec, fs::perm_options::add);
+  const struct {
+    const char* name;
+    bool named, screenshot;
+  } runs[] = {
+      {"a screenshot, --project named", true, true},
+      {"a screenshot of the default project", false, true},
+      {"the panel, --project named", true, false},
+      {"the panel on the default project", false, false},
+  };
+  for (const auto& run : runs) {
+    SCOPED_TRACE(run.name);
+    const fs::path shot = home / (std::string(run.named ? "named" : "default") + ".png");
+    std::string out;
+    // Without a display the panel takes a screenshot; with one it is the panel itself.
+    const int status =
+        Shell("setpriv --reuid=" + std::to_string(kNobody) + " --regid=" + std::to_string(kNobody) +
+                  " --clear-groups env -u DISPLAY -u WAYLAND_DISPLAY HOME=" + Quote(home) + " XDG_STATE_HOME=" +
+                  Quote(home / "state") + (run.screenshot ? "" : " DISPLAY=:none QT_QPA_PLATFORM=offscreen") + " " +
+                  Quote(Prefix() / "bin/pressidor-panel") + (run.named ? " --project " + Quote(Demo()) : "") +
+                  (run.screenshot ? " --screenshot " + Quote(shot) : ""),
+              &out);
+    EXPECT_EQ(out.find("warning:"), std::string::npos) << out;
+    if (run.screenshot) {
+      ASSERT_EQ(status, 0) << out;
+      EXPECT_EQ(out.find("message:"), std::string::npos) << out;
+      const QImage image(QString::fromStdString(shot.string()));
+      EXPECT_EQ(image.size(), QSize(1280, 1024));
+      EXPECT_GT(PageGreyShare(image, 1280), 0.2);
+    } else {
+      EXPECT_EQ(status, 1) << out;
+      EXPECT_NE(out.find("cp -r " + fs::canonical(Demo()).string() + " ~/pressidor-demo"), std::string::npos) << out;
+    }
+  }
+  EXPECT_FALSE(fs::exists(Demo() / "Pressidor/audit.db"));
 }
 
 TEST_F(InstalledTreeTest, EveryProgramHasItsManPage) {

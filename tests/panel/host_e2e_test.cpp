@@ -43,10 +43,12 @@ std::string Contents(const std::filesystem::path& file) {
 
 class HostEndToEnd : public ::testing::Test {
  protected:
-  void Start(const std::string& project_json = R"({"entry_permitted": true, "print_dir": "prints"})") {
+  void Start(const std::string& project_json = R"({"entry_permitted": true, "print_dir": "prints"})",
+             bool audited = true) {
     demo.Write("project.json", project_json);
     ASSERT_EQ(PrepareStartUp({}, demo.Root(), &start), "");
     PanelSettings settings;
+    settings.audited = audited;
     settings.log = demo / "panel.log";
     settings.confirm_messages = true;
     settings.simulate = false;
@@ -165,6 +167,15 @@ TEST_F(HostEndToEnd, ALoginAtLevel5MakesANewPageWithTheServiceKeyUnlocked) {
   EXPECT_EQ(in[0].user, "technician");
   EXPECT_EQ(in[0].old_value, "0");
   EXPECT_EQ(in[0].new_value, "5");
+}
+
+// A panel without a trail (a screenshot run) takes no input; a change made on it after all is not passed over
+// in silence.
+TEST_F(HostEndToEnd, WithoutATrailAChangeIsReportedAsUnaudited) {
+  Start(R"({"entry_permitted": true})", false);
+  LogInAndWait("operator", "2222");
+  EXPECT_NE(Contents(demo / "panel.log").find("keeps no audit trail"), std::string::npos);
+  EXPECT_FALSE(std::filesystem::exists(demo / "Pressidor/audit.db"));
 }
 
 TEST_F(HostEndToEnd, ALogoutGoesBackToLevel0WithTheFieldsGreyed) {

@@ -7,6 +7,7 @@
 #include <QProcessEnvironment>
 #include <fstream>
 #include <iterator>
+#include <map>
 
 #include "apps/panel/panel_options.h"
 #include "tests/panel/demo_copy.h"
@@ -19,13 +20,18 @@ struct Outcome {
   std::string out, err;
 };
 
-// Runs the program without a display, in the given working directory.
-Outcome RunProgram(const QStringList& args, const std::filesystem::path& cwd) {
+// Runs the program in the given working directory, without a display (so that it takes a screenshot), or on
+// one with that Qt platform.
+Outcome RunProgram(const QStringList& args, const std::filesystem::path& cwd, const char* platform = nullptr) {
   QProcess p;
   QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
   env.remove("DISPLAY");
   env.remove("WAYLAND_DISPLAY");
   env.remove("QT_QPA_PLATFORM");
+  if (platform) {
+    env.insert("DISPLAY", ":none");
+    env.insert("QT_QPA_PLATFORM", platform);
+  }
   env.insert("XDG_STATE_HOME", QString::fromStdString((cwd / "state").string()));
   p.setProcessEnvironment(env);
   p.setWorkingDirectory(QString::fromStdString(cwd.string()));
@@ -41,11 +47,17 @@ Outcome RunProgram(const QStringList& args, const std::filesystem::path& cwd) {
 
 QString Path(const std::filesystem::path& p) { return QString::fromStdString(p.string()); }
 
+std::string Contents(const std::filesystem::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
 struct ProgramCase {
   const char* name;
   std::function<QStringList(const DemoCopy&)> args;
   int status;
-  const char* says;  // a part of stdout or stderr
+  const char* says;                // a part of stdout or stderr
+  const char* platform = nullptr;  // runs as on a display with this Qt platform: the panel itself
 };
 void PrintTo(const ProgramCase& c, std::ostream* os) { *os << c.name; }
 
@@ -83,7 +95,19 @@ const ProgramCase kCases[] = {
        std::filesystem::create_directories(d / "Pressidor/audit.db");  // a directory where the file belongs
        return QStringList{"--project", Path(d.Root())};
      },
-     kExitProjectError, "the audit trail"},
+     kExitProjectError, "does not start without it. This account must be able to write it", "offscreen"},
+    {"ScreenshotBesideAnUnwritableAuditTrail",
+     [](const DemoCopy& d) {
+       std::filesystem::create_directories(d / "Pressidor/audit.db");
+       return QStringList{"--project", Path(d.Root()), "--screenshot", Path(d / "x.png")};
+     },
+     kExitOk, "Saved the page to"},
+    // A window on a display would take touches, which a screenshot run has no trail to audit.
+    {"ScreenshotOnADisplayIsTakenOffscreen",
+     [](const DemoCopy& d) {
+       return QStringList{"--project", Path(d.Root()), "--screenshot", Path(d / "x.png")};
+     },
+     kExitOk, "Saved the page to", "xcb"},
     {"UnwritableScreenshot",
      [](const DemoCopy& d) {
        return QStringList{"--project", Path(d.Root()), "--screenshot", Path(d / "no/dir/x.png")};
@@ -95,7 +119,7 @@ class ProgramTest : public ::testing::TestWithParam<ProgramCase> {};
 
 TEST_P(ProgramTest, ExitsAndSays) {
   DemoCopy demo;
-  const Outcome run = RunProgram(GetParam().args(demo), demo.Root());
+  const Outcome run = RunProgram(GetParam().args(demo), demo.Root(), GetParam().platform);
   EXPECT_EQ(run.status, GetParam().status) << run.err;
   EXPECT_NE((run.out + run.err).find(GetParam().says), std::string::npos) << run.out << run.err;
 }
@@ -110,6 +134,34 @@ TEST(Program, ScreenshotHasTheScreensSize) {
       RunProgram({"--project", Path(demo.Root()), "--width", "1024", "--screenshot", Path(file)}, demo.Root());
   ASSERT_EQ(run.status, kExitOk) << run.err;
   EXPECT_EQ(QImage(Path(file)).size(), QSize(1024, 768));
+}
+
+// A screenshot takes no input, so it leaves the project as it found it: no audit trail, no bound saved.
+TEST(Program, AScreenshotChangesNothingInTheProject) {
+  DemoCopy demo;
+  // The screenshot goes beside the error log (RunProgram's XDG_STATE_HOME), neither of them a project file.
+  const QStringList args{"--project", Path(demo.Root()), "--screenshot", Path(demo / "state/x.png")};
+  std::filesystem::create_directories(demo / "state");
+  // The first start makes the preset database from its CSV, as a fresh clone needs.
+  ASSERT_EQ(RunProgram(args, demo.Root()).status, kExitOk);
+  auto files = [&] {
+    std::map<std::string, std::string> contents;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(demo.Root()))
+      if (entry.is_regular_file() && *entry.path().lexically_relative(demo.Root()).begin() != "state")
+        contents[entry.path().string()] = Contents(entry.path());
+    return contents;
+  };
+  const auto before = files();
+  const Outcome run = RunProgram(args, demo.Root());
+  ASSERT_EQ(run.status, kExitOk) << run.err;
+  EXPECT_FALSE(std::filesystem::exists(demo / "Pressidor/audit.db"));
+  auto after = files();
+  for (const auto& [file, text] : before) {
+    EXPECT_EQ(after.count(file), 1u) << file << " is gone";
+    EXPECT_TRUE(after[file] == text) << file << " was changed";
+    after.erase(file);
+  }
+  for (const auto& made : after) ADD_FAILURE() << made.first << " was made";
 }
 
 // A service manager stops the panel with SIGTERM: it logs the user out and ends with 0.

@@ -198,6 +198,35 @@ TEST(PrepareStartUp, AUsersFileWithASecretInTheClearIsRefused) {
   EXPECT_EQ(error.find("2222"), std::string::npos) << error;
 }
 
+struct UsersModeCase {
+  const char* name;
+  fs::perms mode;
+  const char* warning;  // a part of it; "" for none
+};
+
+TEST(UsersFileWarning, NamesWhatOtherAccountsCanDoWithTheFile) {
+  using P = fs::perms;
+  const UsersModeCase cases[] = {
+      {"TheOwnersAlone", P::owner_read | P::owner_write, ""},
+      {"ReadableByAll", P::owner_read | P::owner_write | P::group_read | P::others_read, "is readable by other"},
+      {"ReadableByTheGroup", P::owner_read | P::owner_write | P::group_read, "is readable by other"},
+      {"WritableByTheGroup", P::owner_read | P::owner_write | P::group_write, "can be changed by other"},
+      {"WritableByAll", P::owner_read | P::others_write, "can be changed by other"},
+  };
+  DemoCopy demo;
+  StartUp s;
+  ASSERT_EQ(PrepareStartUp({}, demo.Root(), &s), "");
+  for (const UsersModeCase& row : cases) {
+    SCOPED_TRACE(row.name);
+    fs::permissions(s.users, row.mode);
+    const std::string warning = UsersFileWarning(s);
+    if (*row.warning)
+      EXPECT_NE(warning.find(row.warning), std::string::npos) << warning;
+    else
+      EXPECT_EQ(warning, "");
+  }
+}
+
 TEST(PrepareStartUp, ALanguageOtherThanArabicSwitchesArabicLayoutOff) {
   DemoCopy demo;
   demo.Write("variables.json", R"({"Ch-1.intern<.aktuelle_maschine>": 1, "parameter<.maschinenbez_1>": "A",

@@ -208,9 +208,10 @@ bool BrokerConnection::RunOneConnection(bool quiet) {
           if (!quiet) spdlog::warn("MQTT variables: no answer from {} within {} ms", broker, s.connect_timeout.count());
           break;
         }
-        if (accepted && Awaiting() && now - chunk_sent > s.connect_timeout) {
+        // Only after the reads waiting for the chunk have given up, so that they say why they failed.
+        if (accepted && Stalled(s.subscribe_timeout + s.connect_timeout)) {
           spdlog::warn("MQTT variables: {} did not answer a subscription within {} ms; renewing the connection", broker,
-                       s.connect_timeout.count());
+                       (s.subscribe_timeout + s.connect_timeout).count());
           break;
         }
         acks.Expire(now - kInDoubtFor);

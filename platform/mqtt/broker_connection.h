@@ -50,6 +50,7 @@ class BrokerConnection {
 
   // With `m` held.
   bool Awaiting() const { return sent_marker > kept.Answered(); }
+  bool Stalled(Clock::duration d) const { return Awaiting() && Clock::now() - chunk_sent > d; }
   bool Synced() const { return accepted && kept.Answered() > 0; }
   bool Ready() const { return accepted && kept.Refilled(); }
   // Says that a write in doubt reached the broker: in the log and for TakeNotices.

@@ -46,17 +46,22 @@ Value MqttVariables::Read(const std::string& name) {
   auto found = d.kept.Find(name);
   // A broker that left the last chunk unanswered for that long will not answer this one in time either: one
   // wait is enough, not one per variable of a page's start-up.
-  const bool stalled = d.Awaiting() && Clock::now() - d.chunk_sent > d.s.subscribe_timeout;
-  if (found.state == KeptValues::State::Waiting && !stalled) {
+  if (found.state == KeptValues::State::Waiting && !d.Stalled(d.s.subscribe_timeout)) {
     const std::uint64_t generation = d.generation;
+    const auto deadline = Clock::now() + d.s.subscribe_timeout;
     lock.unlock();
     d.SendChunk();
     lock.lock();
-    d.cv.wait_for(lock, d.s.subscribe_timeout, [&] {
+    d.cv.wait_until(lock, deadline, [&] {
       return !d.accepted || d.generation != generation || d.kept.Find(name).state != KeptValues::State::Waiting;
     });
-    if (!d.accepted || d.generation != generation) d.NotConnected();
-    found = d.kept.Find(name);
+    // A connection that ended after the wait was up did not cut it short: the broker left it unanswered.
+    if (!d.accepted || d.generation != generation) {
+      if (Clock::now() < deadline) d.NotConnected();
+      found = {};
+    } else {
+      found = d.kept.Find(name);
+    }
   }
   switch (found.state) {
     case KeptValues::State::Kept: return found.value;

@@ -331,6 +331,21 @@ TEST_F(MqttBrokerTest, ASubscriptionTheBrokerDoesNotAnswerFailsTheReadAndIsAnswe
   EXPECT_TRUE(Contains(FailureOf([&] { v->Read(kSetpoints); }).description, "not available"));
 }
 
+TEST_F(MqttBrokerTest, ASubscriptionLeftUnansweredRenewsTheConnection) {
+  ASSERT_TRUE(PublishRetained(broker_, VariableTopic("pressidor", kActuals), R"({"v":[1]})"));
+  auto s = Settings();
+  s.keep_alive = 60s;  // so that nothing but the unanswered subscription ends the connection
+  auto v = Connect(s);
+  broker_.Pause();
+  const Failure f = FailureOf([&] { v->Read(kActuals); });
+  EXPECT_TRUE(Contains(f.description, "did not answer its subscription")) << f.description;
+  EXPECT_TRUE(Eventually([&] { return !v->IsReady(); }));
+  EXPECT_TRUE(Contains(FailureOf([&] { v->Read(kActuals); }).description, "not connected"));
+  broker_.Resume();
+  EXPECT_TRUE(Eventually([&] { return TryRead(*v, kActuals) == Ints({1}); }));
+  EXPECT_GE(v->Connections(), 2);
+}
+
 TEST_F(MqttBrokerTest, AFreshServiceOnAPlantOfTwoThousandMachinesIsReadyAndReadsItsMachine) {
   // 24,000 retained values, far more than the broker queues for one client by default (1,000).
   ASSERT_TRUE(testing::PublishPlant(broker_.Port(), 1, 2000));

@@ -143,9 +143,15 @@ TEST_F(HostEndToEnd, AWrongPinSaysSoAndFiveLockTheUser) {
   EXPECT_TRUE(panel->Session().LoggedIn());
 
   EXPECT_EQ(TrailOf("login-failed").size(), 6u);
-  // No secret typed is kept anywhere: not in the trail, the error log or the users file.
+  // No secret typed is kept anywhere: not in the trail, the error log or the users file. The trail's chain
+  // hashes are hex, which holds any four digits now and then: they are masked, every other byte is searched.
+  const auto trail = Trail();
   for (const auto& file : {demo / "Pressidor/audit.db", demo / "panel.log", demo / "users.json"}) {
-    const std::string bytes = Contents(file);
+    std::string bytes = Contents(file);
+    for (const auto& e : trail)
+      for (const std::string& hash : {e.previous_hash, e.hash})
+        for (auto at = bytes.find(hash); !hash.empty() && at != std::string::npos; at = bytes.find(hash, at))
+          bytes.replace(at, hash.size(), hash.size(), '-');
     EXPECT_EQ(bytes.find("8642"), std::string::npos) << file;
     EXPECT_EQ(bytes.find("5555"), std::string::npos) << file;
   }

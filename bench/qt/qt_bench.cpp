@@ -316,7 +316,8 @@ struct Usage {
   double peak_mib = 0;
 };
 
-// Every thread alive now; the CPU time includes threads that ended.
+// The CPU time (to the kernel's clock tick, threads that ended included) and the peak memory so far; the
+// context switches of the threads alive now.
 Usage UsageSoFar(pid_t pid) {
   Usage u;
   std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
@@ -335,10 +336,14 @@ Usage UsageSoFar(pid_t pid) {
       if (l.starts_with("nonvoluntary_ctxt_switches:")) u.preemptions += std::stol(l.substr(27));
     }
   }
+  std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+  for (std::string l; std::getline(status, l);)
+    if (l.starts_with("VmHWM:")) u.peak_mib = static_cast<double>(std::stol(l.substr(6))) / 1024.0;
   return u;
 }
 
-// Ends the program and gives what it used over its whole life, every thread included.
+// Ends the program and gives its context switches over its whole life, every thread included (its shutdown
+// adds a few).
 Usage StopAndCount(pid_t pid) {
   ::kill(pid, SIGTERM);
   int status = 0;
@@ -374,7 +379,10 @@ void BM_IdlePanelOnX(benchmark::State& state) {
     const auto t0 = Clock::now();
     std::this_thread::sleep_for(std::chrono::seconds(seconds));
     const double dt = std::chrono::duration<double>(Clock::now() - t0).count();
-    const Usage p1 = StopAndCount(panel.pid), e1 = StopAndCount(empty.pid);
+    // CPU and memory read while the programs still run: their shutdown is no part of being idle.
+    Usage p1 = UsageSoFar(panel.pid), e1 = UsageSoFar(empty.pid);
+    p1.wakeups = StopAndCount(panel.pid).wakeups;
+    e1.wakeups = StopAndCount(empty.pid).wakeups;
     state.SetIterationTime(dt);
     auto percent = [dt](const Usage& a, const Usage& b) { return (b.cpu_s - a.cpu_s) / dt * 100; };
     auto per_s = [dt](long a, long b) { return static_cast<double>(b - a) / dt; };

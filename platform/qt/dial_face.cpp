@@ -258,16 +258,6 @@ DialSprite PaintReadoutBox(const DialGeometry& g, qreal dpr, bool aktiv, bool al
   });
 }
 
-DialSprite PaintNeedle(const DialGeometry& g, qreal dpr, const DialSnapshot& s) {
-  if (!s.aktiv || !s.istwert) return {};
-  const QPolygonF needle = Needle(g, s.scale, *s.istwert);
-  return Sprite(needle.boundingRect().adjusted(-1, -1, 1, 1), dpr, [&](QPainter& p) {
-    p.setPen(Qt::NoPen);
-    p.setBrush(s.stale ? kStale : s.alarm ? kAlarmNeedle : kNeedle);
-    p.drawPolygon(needle);
-  });
-}
-
 DialSprite PaintHub(const DialGeometry& g, qreal dpr) {
   return Sprite(Circle(g.centre, HubRadius(g)).adjusted(-1, -1, 1, 1), dpr, [&](QPainter& p) {
     p.setPen(Qt::NoPen);
@@ -307,7 +297,11 @@ void PaintDialMovingParts(QPainter& p, const DialGeometry& g, const DialSnapshot
   p.drawText(g.readout.adjusted(4, 0, -6, 0), Qt::AlignRight | Qt::AlignVCenter, text);
 
   if (!s.aktiv || !s.istwert) return;
-  p.drawPixmap(parts.needle.at, parts.needle.pixmap);
+
+  p.setRenderHint(QPainter::Antialiasing);
+  p.setPen(Qt::NoPen);
+  p.setBrush(s.stale ? kStale : s.alarm ? kAlarmNeedle : kNeedle);
+  p.drawPolygon(Needle(g, s.scale, *s.istwert));
   p.drawPixmap(parts.hub.at, parts.hub.pixmap);
 }
 

@@ -1,8 +1,8 @@
 #pragma once
 // Drawing the dial: the static face (scale, ticks, labels, unit) into a pixmap that dials looking alike share;
 // what changes only with the limit and the setpoint (zone, limit mark, setpoint marker) into small pixmaps of
-// the dial's own; and on every repaint the read-out's digits, with its box, the needle and the hub copied from
-// small pixmaps drawn once for their state. Sizes in pixels.
+// the dial's own; and on every repaint the read-out and the needle on top, the read-out's box and the hub also
+// copied from small pixmaps drawn once. Sizes in pixels.
 
 #include <QFont>
 #include <QPixmap>
@@ -42,12 +42,11 @@ struct DialSprite {
   QPoint at;
 };
 
-// What every repaint draws with: the read-out's font, its box in the dial's present state, the needle for the
-// present value and the hub.
+// What every repaint draws with, made once per size: the read-out's font, its box in the dial's present state,
+// and the hub.
 struct DialParts {
   QFont readout_font;
   DialSprite box;
-  DialSprite needle;
   DialSprite hub;
 };
 
@@ -62,8 +61,6 @@ DialSprite PaintMarkerSprite(const DialGeometry& g, qreal device_pixel_ratio, co
 QFont ReadoutFont(const DialGeometry& g);
 // The read-out's box, grey when inactive and red in alarm.
 DialSprite PaintReadoutBox(const DialGeometry& g, qreal device_pixel_ratio, bool aktiv, bool alarm);
-// The needle pointing at the actual value, red in alarm and grey when stale; none without a value to show.
-DialSprite PaintNeedle(const DialGeometry& g, qreal device_pixel_ratio, const DialSnapshot& s);
 DialSprite PaintHub(const DialGeometry& g, qreal device_pixel_ratio);
 // Draws the face at the dial's top left; inside g.solid as a plain copy.
 void CopyDialFace(QPainter& p, const QPixmap& face, const DialGeometry& g);

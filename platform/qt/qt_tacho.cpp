@@ -19,16 +19,6 @@ struct QtTacho::State {
   // as it is first shown (inactive, in alarm, normal).
   DialParts parts;
   std::array<DialSprite, 3> boxes;
-  // The needles for the values shown last: a steady plant's values come back, and the needle, antialiased,
-  // is the dearest thing the dial draws.
-  struct Needle {
-    double value = 0;
-    bool alarm = false, stale = false;
-    std::uint64_t used = 0;  // when last shown; 0 for an empty entry
-    DialSprite sprite;
-  };
-  std::array<Needle, 6> needles;
-  std::uint64_t paints = 0;
   QSize parts_size;
   qreal parts_dpr = 0;
   int face_renders = 0;
@@ -39,21 +29,6 @@ struct QtTacho::State {
     face = QPixmap();
     limit.reset();
     marker.reset();
-    needles = {};
-  }
-
-  const DialSprite& NeedleFor(const DialGeometry& g, qreal dpr) {
-    ++paints;
-    Needle* slot = &needles[0];
-    for (Needle& n : needles) {
-      if (n.used && n.value == *snap.istwert && n.alarm == snap.alarm && n.stale == snap.stale) {
-        n.used = paints;
-        return n.sprite;
-      }
-      if (n.used < slot->used) slot = &n;
-    }
-    *slot = Needle{*snap.istwert, snap.alarm, snap.stale, paints, PaintNeedle(g, dpr, snap)};
-    return slot->sprite;
   }
   void UpdateAlarm() { snap.alarm = snap.istwert && snap.limit && *snap.istwert > *snap.limit; }
 };
@@ -151,14 +126,12 @@ void QtTacho::paintEvent(QPaintEvent*) {
     s_->parts.readout_font = ReadoutFont(g);
     s_->parts.hub = PaintHub(g, dpr);
     s_->boxes = {};
-    s_->needles = {};
     s_->parts_size = size();
     s_->parts_dpr = dpr;
   }
   DialSprite& box = s_->boxes[!s_->snap.aktiv ? 0 : s_->snap.alarm ? 1 : 2];
   if (box.pixmap.isNull()) box = PaintReadoutBox(g, dpr, s_->snap.aktiv, s_->snap.alarm);
   s_->parts.box = box;
-  s_->parts.needle = s_->snap.aktiv && s_->snap.istwert ? s_->NeedleFor(g, dpr) : DialSprite();
   QPainter p(this);
   CopyDialFace(p, s_->face, g);
   p.drawPixmap(s_->limit->at, s_->limit->pixmap);

@@ -227,42 +227,5 @@ TEST_F(DialTest, WhatANewValueRepaintsLeavesTheScreenAsAWholeRepaint) {
   }
 }
 
-// The dial keeps the needles of the values it showed last: a value shown again shows its own needle, in the
-// colour of the dial's state now.
-TEST_F(DialTest, AValueShownAgainShowsItsOwnNeedle) {
-  ManualClock clock;
-  dial.SetClock(clock.Fn());
-  dial.SetAktiv(true);
-  dial.SetGrenzwert(700);
-  struct Step {
-    const char* name;
-    std::int16_t value;
-    bool stale;
-  } steps[] = {
-      {"a first value", 500, false}, {"another", 250, false},   {"the first again", 500, false},
-      {"in alarm", 800, false},      {"back", 500, false},       {"stale", 500, true},
-      {"fed again", 500, false},     {"a value of its own", 612, false},
-  };
-  for (const Step& step : steps) {
-    dial.SetIstwert(step.value);
-    if (step.stale) {
-      clock.now += kStaleAfter;
-      dial.CheckFeed();
-    }
-    QtTacho fresh{Row(ChildKind::Tacho, "Tacho", 2, "Tacho", 1410, 3015, 6585, 4155), TwipsScale{}, events.Sink(),
-                  &surface.page};
-    ManualClock fresh_clock;
-    fresh.SetClock(fresh_clock.Fn());
-    fresh.SetAktiv(true);
-    fresh.SetGrenzwert(700);
-    fresh.SetIstwert(step.value);
-    if (step.stale) {
-      fresh_clock.now += kStaleAfter;
-      fresh.CheckFeed();
-    }
-    EXPECT_EQ(dial.grab().toImage(), fresh.grab().toImage()) << step.name;
-  }
-}
-
 }  // namespace
 }  // namespace pressidor::qt

@@ -3,6 +3,7 @@
 #include <QPainter>
 #include <QWidget>
 #include <algorithm>
+#include <array>
 
 #include "platform/qt/colour.h"
 
@@ -11,6 +12,33 @@ namespace pressidor::qt {
 namespace {
 
 constexpr Colour kSurfaceColour = kPageGrey;
+
+// Draws the part `source` of a picture at `at`. A palette picture goes through 32-bit strips of our own: the
+// raster engine would draw it on its generic path, handing every repaint to worker threads that wake up
+// more than they save; a strip of 32 lines stays on the calling thread and is then a plain copy.
+void DrawPicture(QPainter& p, QPoint at, const QImage& picture, QRect source) {
+  source &= picture.rect();
+  if (source.isEmpty()) return;
+  if (picture.format() != QImage::Format_Indexed8) {
+    p.drawImage(at, picture, source);
+    return;
+  }
+  std::array<QRgb, 256> colours{};
+  const QList<QRgb> table = picture.colorTable();
+  for (qsizetype i = 0; i < std::min<qsizetype>(table.size(), 256); ++i)
+    colours[static_cast<std::size_t>(i)] = table[i];
+  constexpr int kStripLines = 32;
+  QImage strip(source.width(), std::min(kStripLines, source.height()), QImage::Format_RGB32);
+  for (int y = 0; y < source.height(); y += strip.height()) {
+    const int lines = std::min(strip.height(), source.height() - y);
+    for (int i = 0; i < lines; ++i) {
+      const uchar* from = picture.constScanLine(source.top() + y + i) + source.left();
+      auto* to = reinterpret_cast<QRgb*>(strip.scanLine(i));
+      for (int x = 0; x < source.width(); ++x) to[x] = colours[from[x]] | 0xFF000000u;
+    }
+    p.drawImage(at + QPoint(0, y), strip, QRect(0, 0, source.width(), lines));
+  }
+}
 
 QPainter* Aliased(QPainter& p, Colour colour) {
   p.setRenderHint(QPainter::Antialiasing, false);
@@ -42,6 +70,7 @@ struct DrawingSurface::State {
     // Kept drawing persists; the rest lands on a layer that the next resize clears.
     if (auto_redraw) {
       if (kept.isNull()) kept = Grey(site.size());
+      if (kept.format() != QImage::Format_RGB32) kept = kept.convertToFormat(QImage::Format_RGB32);  // a palette
       return kept;
     }
     if (transient.size() != site.size()) {
@@ -79,10 +108,11 @@ void DrawingSurface::Box(float x1, float y1, float x2, float y2, Colour colour) 
 
 namespace {
 
-// An opaque picture of exactly that size is all the surface shows: the surface can share its pixels, and
-// only a drawing in keep-drawing mode makes it a copy of its own.
+// An opaque picture of exactly that size is all the surface shows: the surface can share its pixels, even
+// in the picture's palette, and only a drawing in keep-drawing mode makes it a copy of its own.
 bool Covers(const QImage& picture, QSize pixels) {
-  return picture.size() == pixels && picture.format() == QImage::Format_RGB32;
+  return picture.size() == pixels && !picture.hasAlphaChannel() &&
+         (picture.format() == QImage::Format_RGB32 || picture.format() == QImage::Format_Indexed8);
 }
 
 }  // namespace
@@ -95,7 +125,7 @@ void DrawingSurface::SetPicture(const QImage& picture) {
   } else if (!s_->picture.isNull()) {
     s_->kept = s_->Grey(s_->site.size());
     QPainter p(&s_->kept);
-    p.drawImage(0, 0, s_->picture);
+    DrawPicture(p, {}, s_->picture, s_->picture.rect());
   }
   s_->site.update();
 }
@@ -107,8 +137,8 @@ void DrawingSurface::Resize(QSize pixels) {
   QImage kept = s_->Grey(pixels);
   {
     QPainter p(&kept);
-    if (!s_->picture.isNull()) p.drawImage(0, 0, s_->picture);
-    p.drawImage(0, 0, s_->kept);
+    if (!s_->picture.isNull()) DrawPicture(p, {}, s_->picture, s_->picture.rect());
+    DrawPicture(p, {}, s_->kept, s_->kept.rect());
   }
   s_->kept = kept;
 }
@@ -117,12 +147,12 @@ void DrawingSurface::Paint(QPainter& p, const QRect& rect) const {
   if (s_->kept.isNull())
     p.fillRect(rect, ToQColor(kSurfaceColour));
   else
-    p.drawImage(rect, s_->kept, rect);
+    DrawPicture(p, rect.topLeft(), s_->kept, rect);
   if (!s_->transient.isNull()) p.drawImage(rect, s_->transient, rect);
 }
 
 QImage DrawingSurface::Image() const {
-  QImage out = s_->kept.isNull() ? s_->Grey(s_->site.size()) : s_->kept.copy();
+  QImage out = s_->kept.isNull() ? s_->Grey(s_->site.size()) : s_->kept.convertToFormat(QImage::Format_RGB32);
   if (!s_->transient.isNull()) {
     QPainter p(&out);
     p.drawImage(0, 0, s_->transient);

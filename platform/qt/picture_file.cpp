@@ -67,17 +67,19 @@ QImage Decoded(const QByteArray& bytes) {
   return reader.read();
 }
 
-// Painting wants 32 bits; alpha only where the picture has transparent parts.
-QImage ForPainting(const QImage& image) {
+// Painting wants 32 bits, alpha only where the picture has transparent parts; or an opaque palette.
+QImage ForPainting(const QImage& image, PaletteFormat palette) {
   if (image.isNull()) return image;
+  if (palette == PaletteFormat::Kept && image.format() == QImage::Format_Indexed8 && !image.hasAlphaChannel())
+    return image;
   return image.convertToFormat(image.hasAlphaChannel() ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32);
 }
 
 }  // namespace
 
-QImage DecodePicture(const QByteArray& bytes) {
+QImage DecodePicture(const QByteArray& bytes, PaletteFormat palette) {
   const auto split = SplitSixteenBitKey(bytes);
-  if (!split) return ForPainting(Decoded(bytes));
+  if (!split) return ForPainting(Decoded(bytes), palette);
   QImage image = Decoded(split->first).convertToFormat(QImage::Format_RGBA64);
   if (image.isNull()) return image;
   const ColourKey key = split->second;
@@ -87,13 +89,13 @@ QImage DecodePicture(const QByteArray& bytes) {
       if (line[x].red() == key.red && line[x].green() == key.green && line[x].blue() == key.blue)
         line[x] = QRgba64::fromRgba64(0, 0, 0, 0);
   }
-  return ForPainting(image);
+  return ForPainting(image, palette);
 }
 
-QImage ReadPictureFile(const QString& path) {
+QImage ReadPictureFile(const QString& path, PaletteFormat palette) {
   QFile file(path);
   if (!file.open(QIODevice::ReadOnly) || file.size() > kMaxPictureBytes) return {};
-  return DecodePicture(file.readAll());
+  return DecodePicture(file.readAll(), palette);
 }
 
 }  // namespace pressidor::qt

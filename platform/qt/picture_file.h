@@ -12,10 +12,14 @@
 
 namespace pressidor::qt {
 
-// The picture in the file, in a 32-bit format with alpha only when it has transparent parts; a null image
-// when the file cannot be read or decoded. Never throws.
-QImage ReadPictureFile(const QString& path);
+// How an opaque picture of 256 colours or fewer is held: in 32 bits, or in its palette, a quarter of the
+// memory (a 1280 x 1024 background: 1.3 MB instead of 5.2 MB), which the raster engine draws directly.
+enum class PaletteFormat { Expanded, Kept };
+
+// The picture in the file, in a 32-bit format with alpha only when it has transparent parts (or in its
+// palette, as asked); a null image when the file cannot be read or decoded. Never throws.
+QImage ReadPictureFile(const QString& path, PaletteFormat palette = PaletteFormat::Expanded);
 // The same for the bytes of a file.
-QImage DecodePicture(const QByteArray& bytes);
+QImage DecodePicture(const QByteArray& bytes, PaletteFormat palette = PaletteFormat::Expanded);
 
 }  // namespace pressidor::qt

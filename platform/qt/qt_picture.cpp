@@ -10,7 +10,8 @@ namespace pressidor::qt {
 PicturePtr QtPictureLoader::Load(const std::string& path) {
   const QString file = QString::fromStdString(path);
   if (!QFileInfo(file).isFile()) FailStandard(ErrorNumber::FileNotFound);
-  QImage image = ReadPictureFile(file);
+  // The page's pictures are backgrounds, held for as long as the page shows: in their palette when they have one.
+  QImage image = ReadPictureFile(file, PaletteFormat::Kept);
   if (image.isNull()) FailStandard(ErrorNumber::InvalidPicture);
   return std::make_shared<QtPicture>(path, std::move(image));
 }

@@ -129,18 +129,30 @@ TEST(PictureFileTest, EveryKindComesOutAsAViewerShowsIt) {
        Png(2, 2, 8, 3, {0, 1, 2, 3}, QByteArray("\xFF\xFF\x00", 3),
            QByteArray("\xFF\x00\x00\x00\x80\x00\x12\x56\x9A\x00\x00\xFF", 12)),
        {QColor(255, 0, 0), QColor(0, 128, 0), kClear, QColor(0, 0, 255)}},
+      {"opaque palette",
+       Png(2, 2, 8, 3, {0, 1, 2, 3}, std::nullopt, QByteArray("\xFF\x00\x00\x00\x80\x00\x12\x56\x9A\x00\x00\xFF", 12)),
+       {QColor(255, 0, 0), QColor(0, 128, 0), QColor(0x12, 0x56, 0x9A), QColor(0, 0, 255)}},
       {"BMP", Bmp(rgb), {QColor(255, 0, 0), QColor(0, 128, 0), QColor(0x12, 0x56, 0x9A), QColor(0, 0, 255)}},
+      {"BMP with a palette",
+       Bmp(rgb.convertToFormat(QImage::Format_Indexed8)),
+       {QColor(255, 0, 0), QColor(0, 128, 0), QColor(0x12, 0x56, 0x9A), QColor(0, 0, 255)}},
   };
+  // Kept in its palette or not, a picture shows the same pixels; only an opaque palette is kept.
   for (const auto& c : cases) {
-    SCOPED_TRACE(c.name);
-    const QImage image = DecodePicture(c.file);
-    ASSERT_EQ(image.size(), QSize(2, 2));
-    for (int i = 0; i < 4; ++i) {
-      const QColor got = image.pixelColor(i % 2, i / 2);
-      if (c.pixels[i].alpha() == 0) {
-        EXPECT_EQ(got.alpha(), 0) << " pixel " << i;
-      } else {
-        EXPECT_EQ(got, c.pixels[i]) << " pixel " << i << ": " << got.name(QColor::HexArgb).toStdString();
+    for (const PaletteFormat palette : {PaletteFormat::Expanded, PaletteFormat::Kept}) {
+      SCOPED_TRACE(std::string(c.name) + (palette == PaletteFormat::Kept ? ", palette kept" : ""));
+      const QImage image = DecodePicture(c.file, palette);
+      ASSERT_EQ(image.size(), QSize(2, 2));
+      const bool opaque_palette =
+          c.name == std::string_view("opaque palette") || c.name == std::string_view("BMP with a palette");
+      EXPECT_EQ(image.format() == QImage::Format_Indexed8, palette == PaletteFormat::Kept && opaque_palette);
+      for (int i = 0; i < 4; ++i) {
+        const QColor got = image.pixelColor(i % 2, i / 2);
+        if (c.pixels[i].alpha() == 0) {
+          EXPECT_EQ(got.alpha(), 0) << " pixel " << i;
+        } else {
+          EXPECT_EQ(got, c.pixels[i]) << " pixel " << i << ": " << got.name(QColor::HexArgb).toStdString();
+        }
       }
     }
   }
@@ -255,6 +267,16 @@ TEST(PictureFileTest, BackgroundLoaderTakesTheSameCare) {
   const QImage image = ImageOf(QtPictureLoader().Load(path.string()));
   EXPECT_EQ(image.pixelColor(0, 0), QColor(255, 0, 0));
   EXPECT_EQ(image.pixelColor(1, 0).alpha(), 0);
+
+  // A background with a palette is held in it, as the page holds it for as long as it shows.
+  const std::filesystem::path bmp = std::filesystem::path(dir.path().toStdString()) / "service_800.bmp";
+  QImage two(2, 1, QImage::Format_RGB32);
+  two.setPixelColor(0, 0, QColor(10, 20, 30));
+  two.setPixelColor(1, 0, QColor(200, 100, 0));
+  ASSERT_TRUE(two.convertToFormat(QImage::Format_Indexed8).save(QString::fromStdString(bmp.string()), "BMP"));
+  const QImage background = ImageOf(QtPictureLoader().Load(bmp.string()));
+  EXPECT_EQ(background.format(), QImage::Format_Indexed8);
+  EXPECT_EQ(background.convertToFormat(QImage::Format_RGB32), two);
 }
 
 }  // namespace

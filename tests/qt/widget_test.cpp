@@ -109,29 +109,38 @@ TEST(PressidorWidgetTest, BackgroundPictureAtTheTopLeft) {
   EXPECT_EQ(page.widget().Surface().pixelColor(0, 0), QColor(192, 192, 192));
 }
 
-// A picture of the page's own size is the surface: drawing on it later, and a resize, leave the picture as
-// it was loaded.
+// A picture of the page's own size is the surface, in 32 bits or in its palette: drawing on it later, and a
+// resize, leave the picture as it was loaded, and the page shows the same pixels either way.
 TEST(PressidorWidgetTest, APictureOfThePagesSizeStaysAsLoadedWhateverIsDrawnOnTheSurface) {
   Page page;
   PressidorWidget& w = page.widget();
-  QImage picture(w.size(), QImage::Format_RGB32);
-  picture.fill(QColor(0, 0, 255));
-  const QImage as_loaded = picture.copy();
-  w.SetPicture(std::make_shared<QtPicture>("bg.bmp", picture));
-  EXPECT_EQ(w.Surface().pixelColor(639, 511), QColor(0, 0, 255));
-  w.SetAutoRedraw(true);
-  w.Line(150, 150, 1500, 150, kBlack);  // pixels (10,10)-(100,10), kept
-  w.SetAutoRedraw(false);
-  EXPECT_EQ(w.Surface().pixelColor(50, 10), QColor(Qt::black));
-  EXPECT_EQ(w.Surface().pixelColor(50, 11), QColor(0, 0, 255));
-  EXPECT_EQ(picture, as_loaded);
-  w.resize(w.width() + 10, w.height());  // snaps back, redrawn from the picture and the kept drawing
-  QApplication::processEvents();
-  EXPECT_EQ(w.Surface().pixelColor(50, 10), QColor(Qt::black));
-  EXPECT_EQ(w.Surface().pixelColor(w.width() - 1, 500), QColor(0, 0, 255));
-  w.SetPicture(std::make_shared<QtPicture>("bg.bmp", picture));  // starts over: the line is gone
-  EXPECT_EQ(w.Surface().pixelColor(50, 10), QColor(0, 0, 255));
-  EXPECT_EQ(picture, as_loaded);
+  QImage rgb(w.size(), QImage::Format_RGB32);
+  rgb.fill(QColor(0, 0, 255));
+  rgb.setPixelColor(w.width() - 1, w.height() - 1, QColor(0, 255, 0));
+  const QImage palette = rgb.convertToFormat(QImage::Format_Indexed8);
+  ASSERT_EQ(palette.format(), QImage::Format_Indexed8);
+  std::vector<QImage> shown;
+  for (QImage picture : {rgb, palette}) {
+    SCOPED_TRACE(picture.format());
+    const QImage as_loaded = picture.copy();
+    w.SetPicture(std::make_shared<QtPicture>("bg.bmp", picture));
+    EXPECT_EQ(w.Surface().pixelColor(639, 511), QColor(0, 0, 255));
+    shown.push_back(w.grab().toImage().convertToFormat(QImage::Format_RGB32));
+    w.SetAutoRedraw(true);
+    w.Line(150, 150, 1500, 150, kBlack);  // pixels (10,10)-(100,10), kept
+    w.SetAutoRedraw(false);
+    EXPECT_EQ(w.Surface().pixelColor(50, 10), QColor(Qt::black));
+    EXPECT_EQ(w.Surface().pixelColor(50, 11), QColor(0, 0, 255));
+    EXPECT_EQ(picture, as_loaded);
+    w.resize(w.width() + 10, w.height());  // snaps back, redrawn from the picture and the kept drawing
+    QApplication::processEvents();
+    EXPECT_EQ(w.Surface().pixelColor(50, 10), QColor(Qt::black));
+    EXPECT_EQ(w.Surface().pixelColor(w.width() - 1, 500), QColor(0, 0, 255));
+    w.SetPicture(std::make_shared<QtPicture>("bg.bmp", picture));  // starts over: the line is gone
+    EXPECT_EQ(w.Surface().pixelColor(50, 10), QColor(0, 0, 255));
+    EXPECT_EQ(picture, as_loaded);
+  }
+  EXPECT_EQ(shown[0], shown[1]);
 }
 
 TEST(PressidorWidgetTest, RelievedFrameIsOnTheSurfaceAfterShow) {

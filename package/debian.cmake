@@ -19,8 +19,9 @@ set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS_PRIVATE_DIRS ${CMAKE_BINARY_DIR})
 
 set(CPACK_DEBIAN_RUNTIME_PACKAGE_NAME pressidor)
 set(CPACK_DEBIAN_RUNTIME_PACKAGE_SECTION misc)
-# Qt draws its texts with a font from fontconfig; Arabic needs Noto.
-set(CPACK_DEBIAN_RUNTIME_PACKAGE_DEPENDS "fonts-dejavu-core")
+# Qt draws its texts with a font from fontconfig; Arabic needs Noto. libmosquitto is loaded when a panel
+# first uses a broker, so dpkg-shlibdeps does not see it.
+set(CPACK_DEBIAN_RUNTIME_PACKAGE_DEPENDS "fonts-dejavu-core, libmosquitto1")
 set(CPACK_DEBIAN_RUNTIME_PACKAGE_RECOMMENDS "fonts-noto-core, mosquitto-clients")
 string(CONCAT CPACK_DEBIAN_RUNTIME_DESCRIPTION
     "The panel program pressidor-panel shows the eight pressure gauges of a machine, with setpoint entry "

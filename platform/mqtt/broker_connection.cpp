@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <ctime>
 
+#include "platform/mqtt/mosquitto_library.h"
 #include "platform/mqtt/topic_names.h"
 
 namespace pressidor::mqtt {
@@ -34,11 +35,6 @@ constexpr std::size_t kMaxNotices = 100;
 // MQTT 5 reason codes from 0x80 on are refusals; a 3.1.1 SUBACK refuses with 0x80.
 constexpr int kFirstRefusal = 0x80;
 
-void InitialiseLibrary() {
-  static std::once_flag once;
-  std::call_once(once, [] { mosquitto_lib_init(); });
-}
-
 std::string GeneratedClientId() {
   static std::atomic<int> counter{0};
   char host[64] = {};
@@ -50,7 +46,7 @@ std::string GeneratedClientId() {
 // waits for our acknowledgement of the one before, which the kernel delays by up to 40 ms. A first read would
 // wait that long for nothing, so acknowledge at once (Linux forgets the setting, hence once per wait).
 void QuickAcks(mosquitto* c) {
-  const int fd = mosquitto_socket(c);
+  const int fd = Mosquitto().socket(c);
   const int on = 1;
   if (fd >= 0) setsockopt(fd, IPPROTO_TCP, TCP_QUICKACK, &on, sizeof on);
 }
@@ -81,7 +77,7 @@ BrokerConnection::BrokerConnection(MqttSettings settings)
       broker(std::string(s.tls ? "mqtts://" : "mqtt://") + s.host + ":" + std::to_string(s.port)) {}
 
 void BrokerConnection::Start() {
-  InitialiseLibrary();
+  Mosquitto();  // loaded here, so that a missing library fails the start and not the network thread
   network_ = std::thread([this] { Run(); });
 }
 
@@ -101,7 +97,7 @@ void BrokerConnection::Stop() {
       up = accepted && client;
     }
     int mid = 0;
-    if (up && mosquitto_publish(client, &mid, sync_topic.c_str(), 4, "stop", kQos, false) == MOSQ_ERR_SUCCESS) {
+    if (up && Mosquitto().publish(client, &mid, sync_topic.c_str(), 4, "stop", kQos, false) == MOSQ_ERR_SUCCESS) {
       std::lock_guard lock(m);
       acks.Own(mid);
     }
@@ -146,37 +142,38 @@ void BrokerConnection::Run() {
 }
 
 bool BrokerConnection::RunOneConnection(bool quiet) {
-  mosquitto* c = mosquitto_new(s.client_id.c_str(), true, this);
+  mosquitto* c = Mosquitto().create(s.client_id.c_str(), true, this);
   if (!c) {
     spdlog::error("MQTT variables: cannot create a client for {}", broker);
     return false;
   }
-  mosquitto_threaded_set(c, true);
+  Mosquitto().threaded_set(c, true);
   // MQTT 5, so that a write the broker refuses (access control) is told apart from a taken one.
-  mosquitto_int_option(c, MOSQ_OPT_PROTOCOL_VERSION, MQTT_PROTOCOL_V5);
-  mosquitto_int_option(c, MOSQ_OPT_TCP_NODELAY, 1);
-  if (!s.user.empty()) mosquitto_username_pw_set(c, s.user.c_str(), s.password.empty() ? nullptr : s.password.c_str());
-  mosquitto_will_set(c, status_topic.c_str(), 7, "offline", kQos, true);
+  Mosquitto().int_option(c, MOSQ_OPT_PROTOCOL_VERSION, MQTT_PROTOCOL_V5);
+  Mosquitto().int_option(c, MOSQ_OPT_TCP_NODELAY, 1);
+  if (!s.user.empty())
+    Mosquitto().username_pw_set(c, s.user.c_str(), s.password.empty() ? nullptr : s.password.c_str());
+  Mosquitto().will_set(c, status_topic.c_str(), 7, "offline", kQos, true);
   if (s.tls) {
-    const int rc = mosquitto_tls_set(c, s.ca_file.empty() ? nullptr : s.ca_file.c_str(),
-                                     s.ca_file.empty() ? "/etc/ssl/certs" : nullptr, nullptr, nullptr, nullptr);
+    const int rc = Mosquitto().tls_set(c, s.ca_file.empty() ? nullptr : s.ca_file.c_str(),
+                                       s.ca_file.empty() ? "/etc/ssl/certs" : nullptr, nullptr, nullptr, nullptr);
     if (rc != MOSQ_ERR_SUCCESS) {
-      spdlog::error("MQTT variables: TLS set-up failed: {}", mosquitto_strerror(rc));
-      mosquitto_destroy(c);
+      spdlog::error("MQTT variables: TLS set-up failed: {}", Mosquitto().strerror(rc));
+      Mosquitto().destroy(c);
       return false;
     }
   }
-  mosquitto_connect_callback_set(
+  Mosquitto().connect_callback_set(
       c, [](mosquitto* c, void* self, int rc) { static_cast<BrokerConnection*>(self)->OnConnect(c, rc); });
-  mosquitto_disconnect_callback_set(
+  Mosquitto().disconnect_callback_set(
       c, [](mosquitto*, void* self, int) { static_cast<BrokerConnection*>(self)->OnDisconnect(); });
-  mosquitto_message_callback_set(c, [](mosquitto*, void* self, const mosquitto_message* msg) {
+  Mosquitto().message_callback_set(c, [](mosquitto*, void* self, const mosquitto_message* msg) {
     static_cast<BrokerConnection*>(self)->OnMessage(msg);
   });
-  mosquitto_publish_v5_callback_set(c, [](mosquitto*, void* self, int mid, int reason, const mosquitto_property*) {
+  Mosquitto().publish_v5_callback_set(c, [](mosquitto*, void* self, int mid, int reason, const mosquitto_property*) {
     static_cast<BrokerConnection*>(self)->OnPublish(mid, reason);
   });
-  mosquitto_subscribe_callback_set(c, [](mosquitto*, void* self, int mid, int count, const int* granted) {
+  Mosquitto().subscribe_callback_set(c, [](mosquitto*, void* self, int mid, int count, const int* granted) {
     static_cast<BrokerConnection*>(self)->OnSubscribe(mid, count, granted);
   });
 
@@ -194,9 +191,9 @@ bool BrokerConnection::RunOneConnection(bool quiet) {
 
   bool served = false;  // accepted, and its markers came back
   const auto deadline = Clock::now() + s.connect_timeout;
-  int rc = mosquitto_connect_async(c, s.host.c_str(), s.port, static_cast<int>(s.keep_alive.count()));
+  int rc = Mosquitto().connect_async(c, s.host.c_str(), s.port, static_cast<int>(s.keep_alive.count()));
   if (rc != MOSQ_ERR_SUCCESS) {
-    if (!quiet) spdlog::warn("MQTT variables: cannot reach {}: {}", broker, mosquitto_strerror(rc));
+    if (!quiet) spdlog::warn("MQTT variables: cannot reach {}: {}", broker, Mosquitto().strerror(rc));
   } else {
     while (true) {
       {
@@ -218,14 +215,14 @@ bool BrokerConnection::RunOneConnection(bool quiet) {
       }
       SendChunk();
       QuickAcks(c);
-      rc = mosquitto_loop(c, kLoopWaitMs, 1);
+      rc = Mosquitto().loop(c, kLoopWaitMs, 1);
       if (rc != MOSQ_ERR_SUCCESS) {
         std::lock_guard lock(m);
         served = served || Synced();
         if (served)
-          spdlog::warn("MQTT variables: connection to {} lost: {}", broker, mosquitto_strerror(rc));
+          spdlog::warn("MQTT variables: connection to {} lost: {}", broker, Mosquitto().strerror(rc));
         else if (!quiet && rc != MOSQ_ERR_CONN_REFUSED)  // a refusal was logged with its reason
-          spdlog::warn("MQTT variables: cannot reach {}: {}", broker, mosquitto_strerror(rc));
+          spdlog::warn("MQTT variables: cannot reach {}: {}", broker, Mosquitto().strerror(rc));
         break;
       }
     }
@@ -245,13 +242,13 @@ bool BrokerConnection::RunOneConnection(bool quiet) {
     client = nullptr;
   }
   // Destroying the client drops whatever it still holds unacknowledged, so nothing is replayed on the next one.
-  mosquitto_destroy(c);
+  Mosquitto().destroy(c);
   return served;
 }
 
 void BrokerConnection::OrderlyStop(mosquitto* c) {
   int mid = 0;
-  if (mosquitto_publish(c, &mid, status_topic.c_str(), 7, "offline", kQos, true) == MOSQ_ERR_SUCCESS) {
+  if (Mosquitto().publish(c, &mid, status_topic.c_str(), 7, "offline", kQos, true) == MOSQ_ERR_SUCCESS) {
     {
       std::lock_guard lock(m);
       offline_mid = mid;
@@ -263,11 +260,11 @@ void BrokerConnection::OrderlyStop(mosquitto* c) {
         std::lock_guard lock(m);
         if (offline_acked) break;
       }
-      if (mosquitto_loop(c, 50, 1) != MOSQ_ERR_SUCCESS) break;
+      if (Mosquitto().loop(c, 50, 1) != MOSQ_ERR_SUCCESS) break;
     }
   }
-  mosquitto_disconnect(c);
-  for (int i = 0; i < 10 && mosquitto_loop(c, 50, 1) == MOSQ_ERR_SUCCESS; ++i) {
+  Mosquitto().disconnect(c);
+  for (int i = 0; i < 10 && Mosquitto().loop(c, 50, 1) == MOSQ_ERR_SUCCESS; ++i) {
     std::lock_guard lock(m);
     if (!accepted) break;
   }
@@ -301,18 +298,20 @@ void BrokerConnection::SendChunk() {
   for (auto& t : topics) filters.push_back(t.data());
   int rc = MOSQ_ERR_SUCCESS;
   if (!filters.empty())
-    rc = mosquitto_subscribe_multiple(client, nullptr, static_cast<int>(filters.size()), filters.data(), kQos, 0,
-                                      nullptr);
+    rc = Mosquitto().subscribe_multiple(client, nullptr, static_cast<int>(filters.size()), filters.data(), kQos, 0,
+                                        nullptr);
   int mid = 0;
   if (rc == MOSQ_ERR_SUCCESS)
-    rc = mosquitto_publish(client, &mid, sync_topic.c_str(), static_cast<int>(token.size()), token.data(), kQos, false);
+    rc = Mosquitto().publish(client, &mid, sync_topic.c_str(), static_cast<int>(token.size()), token.data(), kQos,
+                             false);
   std::lock_guard lock(m);
   if (rc == MOSQ_ERR_SUCCESS) {
     acks.Own(mid);
     return;
   }
   if (accepted)
-    spdlog::warn("MQTT variables: cannot subscribe on {}: {}; renewing the connection", broker, mosquitto_strerror(rc));
+    spdlog::warn("MQTT variables: cannot subscribe on {}: {}; renewing the connection", broker,
+                 Mosquitto().strerror(rc));
   renew = true;
   accepted = false;
   cv.notify_all();
@@ -322,7 +321,7 @@ void BrokerConnection::OnConnect(mosquitto* c, int rc) {
   if (rc != 0) {
     std::lock_guard lock(m);
     if (!quiet_attempt)
-      spdlog::warn("MQTT variables: {} refused the connection: {}", broker, mosquitto_reason_string(rc));
+      spdlog::warn("MQTT variables: {} refused the connection: {}", broker, Mosquitto().reason_string(rc));
     renew = true;
     return;
   }
@@ -337,8 +336,8 @@ void BrokerConnection::OnConnect(mosquitto* c, int rc) {
     announced = false;
   }
   int online_mid = 0, subscribe_mid = 0;
-  mosquitto_publish(c, &online_mid, status_topic.c_str(), 6, "online", kQos, true);
-  mosquitto_subscribe(c, &subscribe_mid, sync_topic.c_str(), kQos);
+  Mosquitto().publish(c, &online_mid, status_topic.c_str(), 6, "online", kQos, true);
+  Mosquitto().subscribe(c, &subscribe_mid, sync_topic.c_str(), kQos);
   std::lock_guard lock(m);
   acks.Own(online_mid);
   sync_mid = subscribe_mid;
@@ -394,7 +393,8 @@ void BrokerConnection::OnPublish(int mid, int reason) {
   bool own = false;
   const auto arrival = acks.Acknowledged(mid, reason, kept.Changes(), &own);
   if (own && reason >= kFirstRefusal)
-    spdlog::warn("MQTT variables: {} refused the status or sync message: {}", broker, mosquitto_reason_string(reason));
+    spdlog::warn("MQTT variables: {} refused the status or sync message: {}", broker,
+                 Mosquitto().reason_string(reason));
   if (arrival) Notice(*arrival);
   cv.notify_all();
 }
@@ -406,7 +406,7 @@ void BrokerConnection::OnSubscribe(int mid, int count, const int* granted) {
       // Without its markers the service cannot tell a missing value from a late one: stay unconnected.
       if (!quiet_attempt)
         spdlog::error("MQTT variables: {} refused the subscription to {}: {}", broker, sync_topic,
-                      mosquitto_reason_string(granted[0]));
+                      Mosquitto().reason_string(granted[0]));
       quiet_attempt = true;
       accepted = false;
       renew = true;
@@ -418,7 +418,7 @@ void BrokerConnection::OnSubscribe(int mid, int count, const int* granted) {
   for (int i = 0; i < count && static_cast<std::size_t>(i) < chunk.size(); ++i)
     if (granted[i] >= kFirstRefusal) {
       spdlog::error("MQTT variables: {} refused the subscription to '{}': {}", broker, chunk[i],
-                    mosquitto_reason_string(granted[i]));
+                    Mosquitto().reason_string(granted[i]));
       kept.Refuse(chunk[i], granted[i]);
     }
   cv.notify_all();

@@ -3,6 +3,7 @@
 #include <spdlog/spdlog.h>
 
 #include "platform/mqtt/broker_connection.h"
+#include "platform/mqtt/mosquitto_library.h"
 #include "platform/mqtt/payload.h"
 #include "platform/mqtt/topic_names.h"
 
@@ -20,7 +21,7 @@ struct MqttVariables::Impl : BrokerConnection {
 
   [[noreturn]] void WriteRefused(const std::string& name, int reason) const {
     Fail(ErrorNumber::PermissionDenied,
-         "Write of HMI variable '" + name + "' refused by broker " + broker + ": " + mosquitto_reason_string(reason),
+         "Write of HMI variable '" + name + "' refused by broker " + broker + ": " + Mosquitto().reason_string(reason),
          kSource);
   }
 
@@ -77,7 +78,7 @@ Value MqttVariables::Read(const std::string& name) {
     case KeptValues::State::Refused:
       Fail(ErrorNumber::PermissionDenied,
            "Subscription to HMI variable '" + name + "' refused by broker " + d.broker + ": " +
-               mosquitto_reason_string(found.reason),
+               Mosquitto().reason_string(found.reason),
            kSource);
   }
   Fail(ErrorNumber::InternalError, "HMI variable '" + name + "' in an unknown state", kSource);
@@ -100,10 +101,12 @@ void MqttVariables::Write(const std::string& name, const Value& value, std::int1
       if (!d.accepted || !d.client) d.NotConnected();
       my_generation = d.generation;
     }
-    rc = mosquitto_publish(d.client, &mid, topic.c_str(), static_cast<int>(payload.size()), payload.data(), kQos, true);
+    rc = Mosquitto().publish(d.client, &mid, topic.c_str(), static_cast<int>(payload.size()), payload.data(), kQos,
+                             true);
   }
   if (rc != MOSQ_ERR_SUCCESS)
-    Fail(ErrorNumber::NotAvailable, "Write of HMI variable '" + name + "' failed: " + mosquitto_strerror(rc), kSource);
+    Fail(ErrorNumber::NotAvailable, "Write of HMI variable '" + name + "' failed: " + Mosquitto().strerror(rc),
+         kSource);
 
   const std::string may_arrive = "; it may still have reached the broker, and a later notice says so when that shows";
   std::unique_lock lock(d.m);

@@ -217,7 +217,7 @@ TEST(DebianPackageTest, HoldsWhatAPanelPcAndAHostBuildNeed) {
         "./usr/share/man/man1/pressidor-panel.1.gz", "./usr/share/doc/pressidor/README.md"})
     EXPECT_NE(files.find(std::string(path) + "\n"), std::string::npos) << path;
   ASSERT_EQ(Shell("dpkg-deb -f " + Quote(runtime) + " Depends", &depends), 0);
-  for (const char* package : {"libqt6widgets6", "libsqlite3-0", "libmdb3", "fonts-dejavu-core"})
+  for (const char* package : {"libqt6widgets6", "libsqlite3-0", "libmdb3", "fonts-dejavu-core", "libmosquitto1"})
     EXPECT_NE(depends.find(package), std::string::npos) << depends;
 
   ASSERT_EQ(Shell("dpkg-deb -c " + Quote(development), &files), 0);

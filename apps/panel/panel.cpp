@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QDateTime>
 #include <QDir>
+#include <QFont>
 #include <QImageWriter>
 #include <QPointer>
 #include <QStandardPaths>
@@ -621,6 +622,12 @@ int Run(int argc, char** argv) {
   if (screenshot) setenv("QT_QPA_PLATFORM", "offscreen", 1);
 
   QApplication app(argc, argv);
+  {
+    // The host's keys and dialogs in the page's typeface: one family on the screen, and one less in memory.
+    QFont font = QApplication::font();
+    font.setFamilies({"DejaVu Sans", "Noto Sans", "Noto Sans Arabic"});
+    QApplication::setFont(font);
+  }
   PanelSettings settings;
   settings.confirm_messages = screenshot.has_value();
   settings.audited = !screenshot;  // and so it works on a project it cannot write, such as the installed demo

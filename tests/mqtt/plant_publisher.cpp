@@ -13,15 +13,15 @@
 
 namespace pressidor::mqtt::testing {
 
-namespace {
-
-using namespace std::chrono_literals;
-
 Value Eight(int base) {
   std::vector<Value> v;
   for (int g = 0; g < 8; ++g) v.push_back(Value::Integer(static_cast<std::int16_t>(base + g)));
   return Value::Array(std::move(v));
 }
+
+namespace {
+
+using namespace std::chrono_literals;
 
 struct Message {
   std::string topic, payload;

@@ -8,7 +8,12 @@
 #include <string>
 #include <thread>
 
+#include "platform/value.h"
+
 namespace pressidor::mqtt::testing {
+
+// The array of a machine's eight gauges holding base, base + 1, ... base + 7.
+Value Eight(int base);
 
 // "M" and the machine's number: the designation of plant machine n.
 std::string PlantDesignation(int machine);

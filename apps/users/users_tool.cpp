@@ -47,11 +47,6 @@ struct Usage {
   std::string message;
 };
 
-std::string Lower(std::string s) {
-  std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-  return s;
-}
-
 std::vector<files::StoredUser>::iterator Find(std::vector<files::StoredUser>& users, const std::string& name) {
   return std::find_if(users.begin(), users.end(), [&](const files::StoredUser& u) { return u.name == name; });
 }
@@ -136,8 +131,9 @@ int Run(const std::vector<std::string>& args, SecretPrompt& prompt, std::ostream
       err << "pressidor-users: '" << name << "' cannot be a user: " << problem << "\n";
       return kExitFailed;
     }
+    // Letter case aside as the users file compares names, umlauts too: a second one would make it unusable.
     for (const auto& u : users)
-      if (Lower(u.name) == Lower(name)) {
+      if (UpperCase(u.name) == UpperCase(name)) {
         err << "pressidor-users: there is a user '" << u.name << "' already; use passwd to give a new secret\n";
         return kExitFailed;
       }

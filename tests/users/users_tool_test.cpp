@@ -101,6 +101,16 @@ TEST_F(UsersToolTest, RefusalsChangeNothing) {
   }
 }
 
+// The users file takes no two names that differ in letter case alone, umlauts included; the tool must not
+// write one that it and the panel would then refuse.
+TEST_F(UsersToolTest, AddRefusesANameThatDiffersOnlyInTheCaseOfAnUmlaut) {
+  ASSERT_EQ(Run({"add", "jürgen", "--level", "2"}, {"2222", "2222"}).status, kExitOk);
+  const Outcome o = Run({"add", "JÜRGEN", "--level", "3"}, {"3333", "3333"});
+  EXPECT_EQ(o.status, kExitFailed);
+  EXPECT_NE(o.err.find("there is a user 'jürgen' already"), std::string::npos) << o.err;
+  ASSERT_EQ(files::LoadUsers(users).size(), 1u);
+}
+
 TEST_F(UsersToolTest, HelpNamesNoSecretOption) {
   const Outcome o = Run({"--help"});
   EXPECT_EQ(o.status, kExitOk);

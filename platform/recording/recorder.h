@@ -69,8 +69,9 @@ class Recorder {
   //   "Sollwert(1).Enabled:get"      one direction only (":get", ":put", ":call")
   //   "Fußzeile.TasteFarbeLesen(3)"  one key of a keyed member
   //   "read:NAME", "write:NAME"      an HMI variable
-  //   "file:NAME"                    a file path, or a project name ("Pressidor\Pressidor.ini") whose mapped path ends
-  //   so "Container.Width:put", "ErrorReporterFactory.Create", ...  any service member the same way
+  //   "file:NAME"                    a file path, or a project name ("Pressidor\Pressidor.ini") whose mapped
+  //                                  path ends so
+  //   "Container.Width:put", "ErrorReporterFactory.Create", ...  any service member the same way
   // Counting starts when the rule is set; number 0 means the access's usual number (440 for an automation
   // call, 75 for a file access). Returns false, and sets nothing, for a name that does not parse.
   bool Fail(const std::string& what, std::int32_t number = 0);              // every matching access from now on

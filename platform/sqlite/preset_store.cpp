@@ -68,15 +68,9 @@ void InsertRows(Connection& c, const std::vector<std::size_t>& columns, const st
 }  // namespace
 
 void OpenPresetFile(Connection& c, const std::string& path, bool create) {
-  c.path = path;
-  c.busy_timeout_ms = kDefaultBusyTimeoutMs;
   const int flags = SQLITE_OPEN_READWRITE | (create ? SQLITE_OPEN_CREATE : 0);
-  const int rc = sqlite3_open_v2(path.c_str(), &c.db, flags, nullptr);
-  if (rc != SQLITE_OK) c.FailWith(rc, "Could not open the preset database");
-  sqlite3_busy_timeout(c.db, c.busy_timeout_ms);
-  // The file may come from outside: its triggers and views must not call functions with side effects.
-  sqlite3_db_config(c.db, SQLITE_DBCONFIG_TRUSTED_SCHEMA, 0, nullptr);
-  sqlite3_db_config(c.db, SQLITE_DBCONFIG_DEFENSIVE, 1, nullptr);
+  if (const int rc = c.Open(path, flags, kDefaultBusyTimeoutMs); rc != SQLITE_OK)
+    c.FailWith(rc, "Could not open the preset database");
 }
 
 void StorePresetRows(Connection& c, const std::vector<std::size_t>& columns, const std::vector<PresetCells>& rows,

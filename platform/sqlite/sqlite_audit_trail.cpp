@@ -47,23 +47,18 @@ void Bind(const Connection& c, sqlite3_stmt* st, int i, std::int64_t number) {
 
 std::shared_ptr<Connection> Open(const std::string& path, bool for_writing) {
   auto c = std::make_shared<Connection>();
-  c->path = path;
-  c->busy_timeout_ms = kDefaultBusyTimeoutMs;
   std::error_code ec;
   if (!for_writing && !std::filesystem::exists(path, ec)) Fail(kFileNotFound, "There is no audit trail '" + path + "'");
   // Reading opens for writing too, where it may: a writer that died mid-entry leaves a journal that only a
   // connection allowed to write can roll back, and until then no reader gets at the rows.
   const int flags = for_writing ? SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE : SQLITE_OPEN_READWRITE;
-  int rc = sqlite3_open_v2(path.c_str(), &c->db, flags | SQLITE_OPEN_NOFOLLOW, nullptr);
+  int rc = c->Open(path, flags | SQLITE_OPEN_NOFOLLOW, kDefaultBusyTimeoutMs);
   if (rc != SQLITE_OK && !for_writing) {
     sqlite3_close_v2(c->db);
     c->db = nullptr;
-    rc = sqlite3_open_v2(path.c_str(), &c->db, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOFOLLOW, nullptr);
+    rc = c->Open(path, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOFOLLOW, kDefaultBusyTimeoutMs);
   }
   if (rc != SQLITE_OK) c->FailWith(rc, "Could not open the audit trail");
-  sqlite3_busy_timeout(c->db, c->busy_timeout_ms);
-  sqlite3_db_config(c->db, SQLITE_DBCONFIG_TRUSTED_SCHEMA, 0, nullptr);
-  sqlite3_db_config(c->db, SQLITE_DBCONFIG_DEFENSIVE, 1, nullptr);
   if (for_writing) {
     if (sqlite3_db_readonly(c->db, "main") == 1) Fail(kReadOnly, "The audit trail '" + path + "' is read-only");
     // Committed means on the disk: an entry stands for a change that has already happened.

@@ -34,6 +34,20 @@ struct Connection {
   // Statements still open make the handle a zombie that goes when they are finalized.
   ~Connection() { Close(); }
 
+  // Opens the file with what every connection here shares: the busy timeout, and a schema that is not trusted
+  // (the file comes from outside: its triggers and views must not call functions with side effects). Gives
+  // SQLite's result; a handle that did not open is left for FailWith to report and for Close to give up.
+  [[nodiscard]] int Open(const std::string& file, int flags, int timeout_ms) {
+    path = file;
+    busy_timeout_ms = timeout_ms;
+    const int rc = sqlite3_open_v2(file.c_str(), &db, flags, nullptr);
+    if (rc != SQLITE_OK) return rc;
+    sqlite3_busy_timeout(db, timeout_ms);
+    sqlite3_db_config(db, SQLITE_DBCONFIG_TRUSTED_SCHEMA, 0, nullptr);
+    sqlite3_db_config(db, SQLITE_DBCONFIG_DEFENSIVE, 1, nullptr);
+    return rc;
+  }
+
   // Rolls back a transaction left open and gives up the file; never throws.
   void Close() noexcept {
     if (closed || !db) return;

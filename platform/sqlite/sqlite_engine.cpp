@@ -102,16 +102,10 @@ std::unique_ptr<Database> Open(const std::string& path, int busy_timeout_ms, boo
   const FileIdentity identity = CheckPresetFile(path, for_writing);
   std::shared_ptr<const PresetLayout> layout = known ? known->Layout(path, identity) : nullptr;
   auto c = std::make_shared<Connection>();
-  c->path = path;
-  c->busy_timeout_ms = busy_timeout_ms;
   // A connection serves one thread, the page's: SQLite need not lock it on every call.
   const int flags = (for_writing ? SQLITE_OPEN_READWRITE : SQLITE_OPEN_READONLY) | SQLITE_OPEN_NOMUTEX;
-  const int rc = sqlite3_open_v2(path.c_str(), &c->db, flags, nullptr);
-  if (rc != SQLITE_OK) c->FailWith(rc, "Could not open the preset database");
-  sqlite3_busy_timeout(c->db, busy_timeout_ms);
-  // The file comes from outside: its triggers and views must not call functions with side effects.
-  sqlite3_db_config(c->db, SQLITE_DBCONFIG_TRUSTED_SCHEMA, 0, nullptr);
-  sqlite3_db_config(c->db, SQLITE_DBCONFIG_DEFENSIVE, 1, nullptr);
+  if (const int rc = c->Open(path, flags, busy_timeout_ms); rc != SQLITE_OK)
+    c->FailWith(rc, "Could not open the preset database");
   if (for_writing && sqlite3_db_readonly(c->db, "main") == 1)
     Fail(kReadOnly,
          "The preset database '" + path + "' can only be opened read-only; the panel writes bounds back into it");

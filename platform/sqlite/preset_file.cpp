@@ -6,7 +6,6 @@
 
 #include <cerrno>
 #include <cstring>
-#include <fstream>
 
 #include "platform/sqlite/sqlite_errors.h"
 
@@ -82,12 +81,12 @@ FileIdentity CheckPresetFile(const std::string& path, bool for_writing) {
 }
 
 std::string AccessDatabaseKind(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::string head(32, '\0');
-  in.read(head.data(), static_cast<std::streamsize>(head.size()));
-  head.resize(static_cast<std::size_t>(in.gcount()));
-  const char* kind = AccessKind(head);
-  return kind ? kind : "";
+  try {
+    const char* kind = AccessKind(ReadHead(path));
+    return kind ? kind : "";
+  } catch (const Failure&) {
+    return "";  // unreadable: nothing shows it to be one
+  }
 }
 
 std::string AccessFileAdvice(const std::string& path, const std::string& kind) {

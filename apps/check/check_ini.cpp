@@ -8,12 +8,11 @@
 #include "platform/failure.h"
 #include "platform/text_decoding.h"
 #include "services/names.h"
+#include "storage/mservice.h"
 
 namespace pressidor::check {
 
 namespace {
-
-constexpr int kMaxLines = 5000;
 
 struct Line {
   int number;
@@ -23,19 +22,9 @@ struct Line {
 
 std::vector<Line> SplitLines(const std::string& text) {
   std::vector<Line> lines;
-  std::string current;
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    const char c = text[i];
-    if (c == '\r' || c == '\n') {
-      const bool crlf = c == '\r' && i + 1 < text.size() && text[i + 1] == '\n';
-      lines.push_back({static_cast<int>(lines.size()) + 1, current, c == '\r' && !crlf});
-      current.clear();
-      if (crlf) ++i;
-    } else {
-      current += c;
-    }
-  }
-  if (!current.empty()) lines.push_back({static_cast<int>(lines.size()) + 1, current, false});
+  std::size_t pos = 0;
+  for (std::string line; NextLine(text, pos, line);)
+    lines.push_back({static_cast<int>(lines.size()) + 1, line, text[pos - 1] == '\r'});
   return lines;
 }
 
@@ -70,11 +59,11 @@ class IniCheck {
   void Run(const std::string& bytes) {
     if (!ReadableText(bytes)) return;
     lines_ = SplitLines(DecodeText(bytes));
-    if (static_cast<int>(lines_.size()) > kMaxLines) {
-      findings_.Error(file_, kMaxLines + 1, "",
-                      "the file has " + std::to_string(lines_.size()) +
-                          " lines; the page holds at most 5000 and reads nothing of a longer file",
-                      "shorten it to 5000 lines");
+    if (static_cast<int>(lines_.size()) > kMaxIniLines) {
+      findings_.Error(file_, kMaxIniLines + 1, "",
+                      "the file has " + std::to_string(lines_.size()) + " lines; the page holds at most " +
+                          DecimalText(kMaxIniLines) + " and reads nothing of a longer file",
+                      "shorten it to " + DecimalText(kMaxIniLines) + " lines");
       return;
     }
     for (const Line& l : lines_)

@@ -153,7 +153,7 @@ void CheckPictures(Project& project, Findings& findings) {
       if (!in_use[9]) check.Want(names::EmptyKeyPicture(res), "footer key F10 of " + m.Label() + at, true, false);
       if (in_use[2] && footer.pictures.count(3)) {
         for (int level = 0; level <= kTopLevel; ++level)
-          check.Want(footer.pictures.at(3) + DecimalText(level) + "_" + res + ".gif",
+          check.Want(names::LevelPicture(footer.pictures.at(3), level, res),
                      "key F3 at access level " + DecimalText(level) + " of " + m.Label() + at, true, true);
       }
       if (project.several_machines)

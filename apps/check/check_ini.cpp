@@ -34,14 +34,15 @@ std::string Trim(const std::string& s) {
   return s.substr(b, s.find_last_not_of(" \t") - b + 1);
 }
 
-// A footer key "F1" to "F10" in any letter case, else 0; -1 for an F with another number.
+// The footer key the page finds under this key, "F1" to "F10" in any letter case, else 0; -1 for an F with
+// another number ("F11", "F01").
 int KeyNumber(const std::string& key) {
+  for (int n = 1; n <= kFooterKeys; ++n)
+    if (UpperCase(key) == names::KeyEntry(n)) return n;
   if (key.size() < 2 || (key[0] != 'F' && key[0] != 'f')) return 0;
   for (std::size_t i = 1; i < key.size(); ++i)
     if (key[i] < '0' || key[i] > '9') return 0;
-  if (key.size() > 4) return -1;
-  const int n = std::stoi(key.substr(1));
-  return n >= 1 && n <= kFooterKeys ? n : -1;
+  return -1;
 }
 
 bool MixesUtf8(const std::string& bytes) {

@@ -123,6 +123,10 @@ const Case kCases[] = {
      [](const DemoCopy& d) { Replace(d, "Pressidor/Pressidor.ini", "F7=TRUE", "F7=TRUE "); },
      Severity::Warning,
      {"Pressidor/Pressidor.ini:22: [Machine1] F7", "\"TRUE \" counts as FALSE", "blank"}},
+    {"KeyWithALeadingZero",  // the page looks for "F7=", which "F07=" does not begin with
+     [](const DemoCopy& d) { Replace(d, "Pressidor/Pressidor.ini", "F7=TRUE", "F07=TRUE"); },
+     Severity::Warning,
+     {"Pressidor/Pressidor.ini:22: [Machine1] F07", "the page reads F1 to F10 only"}},
     {"KeyInUseWithoutPicture",
      [](const DemoCopy& d) { Replace(d, "Pressidor/Pressidor.ini", "F8=Standard\\F_Alarm_1280.gif\r\n", ""); },
      Severity::Error,

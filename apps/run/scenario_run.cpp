@@ -110,7 +110,6 @@ ordered_json PresetRows(const fs::path& path) {
   return rows;
 }
 
-// A value in the result document; a float prints with the digits a single-precision value has.
 // The SHA-256 of the file's bytes in hex, to tell whether a run changed them; null without the file.
 ordered_json FileSha256(const fs::path& path) {
   QFile file(QString::fromStdString(path.string()));
@@ -120,6 +119,7 @@ ordered_json FileSha256(const fs::path& path) {
   return hash.result().toHex().toStdString();
 }
 
+// A value in the result document; a float prints with the digits a single-precision value has.
 ordered_json JsonOf(const Value& v) { return ordered_json(ValueToJson(v)); }
 ordered_json JsonOf(float f) { return JsonOf(Value::Single(f)); }
 

@@ -79,7 +79,14 @@ std::optional<int> DesignationNumber(const std::string& name) {
 }  // namespace
 
 void CheckVariables(Project& project, Findings& findings) {
-  const auto file = project.root / kFile;
+  // Found as every project name, as the panel finds it: a symlink out of the project is refused.
+  std::string file;
+  try {
+    file = project.directory.ProjectFilePath(kFile);
+  } catch (const Failure& f) {
+    findings.Error(kFile, 0, "", f.description, "");
+    return;
+  }
   std::error_code ec;
   if (!std::filesystem::is_regular_file(file, ec)) {
     findings.Error(kFile, 0, "", "missing; the panel does not start without the page's variables",
@@ -87,7 +94,7 @@ void CheckVariables(Project& project, Findings& findings) {
     return;
   }
   try {
-    project.variables = LoadVariablesFile(file.string());
+    project.variables = LoadVariablesFile(file);
   } catch (const Failure& f) {
     findings.Error(kFile, 0, "", f.description, "write it as one JSON object of variable names and values");
     return;

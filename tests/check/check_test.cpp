@@ -243,6 +243,13 @@ const Case kCases[] = {
      Severity::Error,
      {"Pressidor/presets.csv: row 5 (gauge 5 of machine 1 (A))", "lies above abs_max 100"}},
     // The variables.
+    {"VariablesLeadOutside",  // the panel refuses such a file, so the check must not read it
+     [](const DemoCopy& d) {
+       fs::remove(d / "variables.json");
+       fs::create_symlink("/etc/passwd", d / "variables.json");
+     },
+     Severity::Error,
+     {"variables.json: ", "leads outside the project directory"}},
     {"ArrayOfSeven",
      [](const DemoCopy& d) {
        Replace(d, "variables.json", "[450, 700, 320, -50, 650, 150, 800, -85]", "[450, 700, 320, -50, 650, 150, 800]");

@@ -109,8 +109,7 @@ QtEingabemaske::QtEingabemaske(const ChildDesign& d, TwipsScale scale, EventSink
   s_->esc = add({}, 5, 0, 1, [this] { PressEscape(); });
   s_->enter = add({}, 5, 1, 2, [this] { PressEnter(); });
   column->addLayout(grid, 12);
-  Retranslate();
-  ApplySizes(height());
+  Retranslate();  // and with the keys' words, the sizes
 }
 
 QtEingabemaske::~QtEingabemaske() = default;

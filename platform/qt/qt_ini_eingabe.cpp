@@ -162,9 +162,8 @@ QtIniEingabe::QtIniEingabe(const ChildDesign& d, TwipsScale scale, EventSink sin
       if (now && Within(old, this) && !Within(now, this)) Raise(EventKind::IniEingabe_LostFocus);
     });
   }
-  Retranslate();
+  Retranslate();  // and with the captions' words, the sizes
   ShowValues();
-  ApplySizes(height());
 }
 
 QtIniEingabe::~QtIniEingabe() {

@@ -5,13 +5,15 @@
 #include <QPaintEvent>
 #include <QPainter>
 
+#include "platform/qt/page_fonts.h"
+
 namespace pressidor::qt {
 
 namespace {
 
 QFont HeaderFont(const QFont& base, int height, bool designation) {
   QFont f = base;
-  f.setFamilies({"DejaVu Sans", "Noto Sans", "Noto Sans Arabic"});
+  f.setFamilies(PageSansFamilies());
   f.setBold(designation);
   f.setPixelSize(std::max(8, designation ? height * 2 / 5 : height / 3));
   return f;

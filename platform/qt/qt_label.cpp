@@ -5,6 +5,7 @@
 #include <charconv>
 
 #include "platform/qt/colour.h"
+#include "platform/qt/page_fonts.h"
 
 namespace pressidor::qt {
 
@@ -15,10 +16,7 @@ QFont PageFont(const char* design_family, double points, bool bold) {
   QFont f;
   QStringList families;
   if (design_family && *design_family) families << QString::fromUtf8(design_family);
-  families << "Lucida Sans Unicode"
-           << "DejaVu Sans"
-           << "Noto Sans"
-           << "Noto Sans Arabic";
+  families << "Lucida Sans Unicode" << PageSansFamilies();
   f.setFamilies(families);
   f.setStyleHint(QFont::SansSerif);
   if (points > 0) f.setPointSizeF(points);

@@ -1,0 +1,11 @@
+#pragma once
+// The sans families the page's texts fall back on, as a Linux panel has them, Arabic included. The panel sets
+// its own keys and dialogs in the same ones, so that the screen holds one family.
+
+#include <QStringList>
+
+namespace pressidor::qt {
+
+inline QStringList PageSansFamilies() { return {"DejaVu Sans", "Noto Sans", "Noto Sans Arabic"}; }
+
+}  // namespace pressidor::qt

@@ -15,7 +15,6 @@ namespace pressidor::qt {
 
 namespace {
 
-const QColor kRefusedRed(200, 0, 0);
 // The smallest text height that stays legible on the 800 panel, in pixels.
 constexpr int kMinHintPixels = 12;
 constexpr int kKeySpacing = 6;  // pixels between the keys

@@ -17,7 +17,6 @@ namespace pressidor::qt {
 
 namespace {
 
-const QColor kRefusedRed(200, 0, 0);
 const QColor kWarningAmber(150, 80, 0);
 
 QString Number(double d) { return QString::fromStdString(FormatNumber(d)); }

@@ -34,7 +34,7 @@ class AlarmWatch {
   static constexpr std::size_t kMaxEvents = 100;
 
   // One refresh: element i of each array is gauge i + 1. An element that is no number leaves its gauge as it
-  // was; arrays that are no arrays change nothing.
+  // was; arrays that are no arrays change nothing, and neither do the arrays of the last update again.
   void Update(const std::string& machine, const Value& actual, const Value& limits, WallTime now);
 
   // By gauge number.

@@ -128,7 +128,6 @@ struct Panel::State {
   host::Session session;
   host::MachineChange machines;
   host::AlarmWatch alarms;
-  std::uint64_t alarm_serial = 0;  // the actual values the alarms last saw
   ScreenWindow window;
   std::unique_ptr<qt::QtPrinter> printer;
   std::unique_ptr<MachineSimulator> simulator;
@@ -307,15 +306,13 @@ void Panel::State::BuildPage() {
 }
 
 void Panel::State::OnTick() {
-  // After the page's own refresh: the alarms see the arrays it has just read, nothing is read twice.
+  // After the page's own refresh: the alarms see the arrays it has just read, nothing is read twice. Arrays
+  // seen before change nothing in them, so a tick without a page passes them again.
   if (simulator) simulator->Step();
   const std::string& machine = writer.Machine();
   const auto actual = audited_variables.LastKnown(names::ActualArray(machine));
   const auto limits = audited_variables.LastKnown(names::LimitArray(machine));
-  if (actual && limits && actual->serial != alarm_serial) {
-    alarm_serial = actual->serial;
-    alarms.Update(machine, actual->value, limits->value, std::chrono::system_clock::now());
-  }
+  if (actual && limits) alarms.Update(machine, actual->value, limits->value, std::chrono::system_clock::now());
   if (auto* a = dynamic_cast<AlarmsDialog*>(dialog.data())) a->Refresh();
   panel->ShowBroker();
   session.Tick();

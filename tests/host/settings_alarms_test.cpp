@@ -121,6 +121,22 @@ TEST_F(AlarmTest, UnreadableValuesChangeNothing) {
   EXPECT_FALSE(alarms.Events()[0].to.has_value());
 }
 
+// The panel passes the arrays the page last read on every tick, also on a tick without a new read.
+TEST_F(AlarmTest, TheSameArraysAgainChangeNothing) {
+  const Value limits = Numbers({10, 10});
+  alarms.Update("A", Numbers({20, 5}), limits, At(0));
+  alarms.Update("A", Numbers({20, 5}), limits, At(1));
+  ASSERT_EQ(alarms.Active().size(), 1u);
+  EXPECT_EQ(alarms.Active()[0].since, At(0));
+  alarms.Update("A", Numbers({5, 5}), limits, At(2));
+  alarms.Update("A", Numbers({5, 5}), limits, At(3));
+  EXPECT_TRUE(alarms.Active().empty());
+  ASSERT_EQ(alarms.Events().size(), 1u);
+  EXPECT_EQ(alarms.Events()[0].value, 20);
+  EXPECT_EQ(alarms.Events()[0].from, At(0));
+  EXPECT_EQ(alarms.Events()[0].to, At(2));
+}
+
 TEST_F(AlarmTest, AnotherMachineStartsWithNothingActive) {
   alarms.Update("A", Numbers({20}), Numbers({10}), At(0));
   alarms.Update("B", Numbers({5}), Numbers({10}), At(1));

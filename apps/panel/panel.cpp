@@ -22,6 +22,7 @@
 #include "apps/panel/screen/activity.h"
 #include "apps/simulator/machine_simulator.h"
 #include "control/module.h"
+#include "host/alarms.h"
 #include "host/machine_change.h"
 #include "platform/audit/audit_writer.h"
 #include "platform/audit/audited_database.h"
@@ -89,6 +90,7 @@ struct Panel::State {
   void BuildPage();
   void ScheduleSettle();
   void OnTick();
+  void ShowBroker();
   void AuditFailed(const Failure& f);
   void Message(const QString& text);
   void Show(PanelDialog* d);
@@ -314,8 +316,22 @@ void Panel::State::OnTick() {
   const auto limits = audited_variables.LastKnown(names::LimitArray(machine));
   if (actual && limits) alarms.Update(machine, actual->value, limits->value, std::chrono::system_clock::now());
   if (auto* a = dynamic_cast<AlarmsDialog*>(dialog.data())) a->Refresh();
-  panel->ShowBroker();
+  ShowBroker();
   session.Tick();
+}
+
+// On a broker: the header says whether it is connected, and the error log gets the service's notices of writes
+// reported as failed that reached the broker after all.
+void Panel::State::ShowBroker() {
+  mqtt::MqttVariables* broker = remote.broker;
+  if (!broker || !page) return;
+  if (auto* header = page->Find<qt::QtHeader>("Header"))
+    header->SetStatus(broker->IsReady() ? QString()
+                                        : QString::fromStdString(texts.Text(qt::texts::kHeaderNotConnected))
+                                              .arg(QString::fromStdString(broker->Broker())));
+  // A write the page was told had failed has reached the broker after all: say so where the failure stands.
+  for (const std::string& notice : broker->TakeNotices())
+    module.global.errors.FehlerMelden(0, notice, kBrokerSource, "");
 }
 
 void Panel::State::AuditFailed(const Failure& f) {
@@ -487,18 +503,6 @@ Panel::Panel(const StartUp& start, PanelSettings settings) : s_(std::make_unique
   s_->window.ShowScreen();
 }
 
-void Panel::ShowBroker() {
-  mqtt::MqttVariables* broker = s_->remote.broker;
-  if (!broker || !s_->page) return;
-  if (auto* header = s_->page->Find<qt::QtHeader>("Header"))
-    header->SetStatus(broker->IsReady() ? QString()
-                                        : QString::fromStdString(s_->texts.Text(qt::texts::kHeaderNotConnected))
-                                              .arg(QString::fromStdString(broker->Broker())));
-  // A write the page was told had failed has reached the broker after all: say so where the failure stands.
-  for (const std::string& notice : broker->TakeNotices())
-    s_->module.global.errors.FehlerMelden(0, notice, kBrokerSource, "");
-}
-
 Panel::~Panel() {
   s_->activity.reset();
   s_->page.reset();  // the page's Terminate still finds the platform
@@ -517,7 +521,6 @@ int Panel::PageBuilds() const { return s_->builds; }
 MemoryVariables& Panel::Variables() { return s_->variables; }
 qt::QtMessageBox& Panel::Messages() { return s_->messages; }
 host::Session& Panel::Session() { return s_->session; }
-const host::AlarmWatch& Panel::Alarms() const { return s_->alarms; }
 const fs::path& Panel::LogPath() const { return s_->log; }
 PanelDialog* Panel::Dialog() { return s_->dialog.data(); }
 

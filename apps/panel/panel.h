@@ -17,7 +17,6 @@
 #include "apps/panel/dialogs/panel_dialog.h"
 #include "apps/panel/project.h"
 #include "apps/panel/screen/screen_window.h"
-#include "host/alarms.h"
 #include "host/session.h"
 #include "platform/files/log_reporter.h"
 #include "platform/memory/memory_variables.h"
@@ -66,7 +65,6 @@ class Panel {
   MemoryVariables& Variables();
   qt::QtMessageBox& Messages();
   host::Session& Session();
-  const host::AlarmWatch& Alarms() const;
   const std::filesystem::path& LogPath() const;
 
   // The dialog open now, or nullptr.
@@ -84,9 +82,6 @@ class Panel {
   QImage Render();
   // Saves Render() as a PNG; "" or why it could not.
   std::string SaveScreenshot(const std::filesystem::path& file);
-  // On a broker: the header says whether it is connected, and the error log gets the service's notices of
-  // writes reported as failed that reached the broker after all. Runs with every refresh tick.
-  void ShowBroker();
 
   struct State;
 

@@ -39,14 +39,14 @@ std::string Designation(const std::map<std::string, Value>& variables) {
 
 bool IsBroker(const QString& source) { return source.startsWith("mqtt://") || source.startsWith("mqtts://"); }
 
-}  // namespace
-
 std::unique_ptr<HmiVariables> Broker(const QString& source, MemoryVariables& local) {
   if (!IsBroker(source)) return nullptr;
   mqtt::ServiceOptions o;
   o.local = &local;
   return mqtt::MakeVariableService(source.toStdString(), o);
 }
+
+}  // namespace
 
 // The platform on the project's disk and in memory, and the page on it; the page goes first.
 struct Site {

@@ -35,6 +35,7 @@
 #include "platform/files/users_file.h"
 #include "platform/mqtt/mqtt_variables.h"
 #include "platform/mqtt/variable_service.h"
+#include "platform/qt/page_fonts.h"
 #include "platform/qt/panel_message_box.h"
 #include "platform/qt/qt_header.h"
 #include "platform/qt/qt_picture.h"
@@ -625,7 +626,7 @@ int Run(int argc, char** argv) {
   {
     // The host's keys and dialogs in the page's typeface: one family on the screen, and one less in memory.
     QFont font = QApplication::font();
-    font.setFamilies({"DejaVu Sans", "Noto Sans", "Noto Sans Arabic"});
+    font.setFamilies(qt::PageSansFamilies());
     QApplication::setFont(font);
   }
   PanelSettings settings;

@@ -10,22 +10,17 @@
 #include "apps/presets/preset_tool.h"
 #include "tests/panel/demo_copy.h"
 #include "tests/support/exec_sql.h"
+#include "tests/support/file_bytes.h"
 
 namespace pressidor::check {
 namespace {
 
 namespace fs = std::filesystem;
 using panel::DemoCopy;
-
-std::string Read(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
+using testing_support::FileBytes;
 
 void Replace(const DemoCopy& d, const std::string& file, const std::string& from, const std::string& to) {
-  std::string text = Read(d / file);
+  std::string text = FileBytes(d / file);
   const auto at = text.find(from);
   ASSERT_NE(at, std::string::npos) << from << " in " << file;
   text.replace(at, from.size(), to);
@@ -133,13 +128,13 @@ const Case kCases[] = {
      {"Pressidor/Pressidor.ini:", "[Machine2] F8", "[Footer] has no F8"}},
     {"SectionTwice",
      [](const DemoCopy& d) {
-       d.Write("Pressidor/Pressidor.ini", Read(d / "Pressidor/Pressidor.ini") + "\n[machine1]\nF8=TRUE\n");
+       d.Write("Pressidor/Pressidor.ini", FileBytes(d / "Pressidor/Pressidor.ini") + "\n[machine1]\nF8=TRUE\n");
      },
      Severity::Warning,
      {"[machine1]", "reads only the first, on line 15"}},
     {"SectionForAnUnknownMachine",
      [](const DemoCopy& d) {
-       d.Write("Pressidor/Pressidor.ini", Read(d / "Pressidor/Pressidor.ini") + "\n[Machine3]\nF1=TRUE\n");
+       d.Write("Pressidor/Pressidor.ini", FileBytes(d / "Pressidor/Pressidor.ini") + "\n[Machine3]\nF1=TRUE\n");
      },
      Severity::Warning,
      {"[Machine3]", "no machine of variables.json"}},
@@ -148,7 +143,7 @@ const Case kCases[] = {
      Severity::Warning,
      {"[Machine2]: no section for machine 2 (B)"}},
     {"StrayBracketLine",
-     [](const DemoCopy& d) { d.Write("Pressidor/Pressidor.ini", Read(d / "Pressidor/Pressidor.ini") + "[x\r\n"); },
+     [](const DemoCopy& d) { d.Write("Pressidor/Pressidor.ini", FileBytes(d / "Pressidor/Pressidor.ini") + "[x\r\n"); },
      Severity::Warning,
      {"Pressidor/Pressidor.ini:38: [x", "never read"}},
     {"LoneCarriageReturn",
@@ -157,7 +152,7 @@ const Case kCases[] = {
      {"Pressidor/Pressidor.ini:1", "lone CR"}},
     {"TooManyLines",
      [](const DemoCopy& d) {
-       d.Write("Pressidor/Pressidor.ini", Read(d / "Pressidor/Pressidor.ini") + std::string(5000, '\n'));
+       d.Write("Pressidor/Pressidor.ini", FileBytes(d / "Pressidor/Pressidor.ini") + std::string(5000, '\n'));
      },
      Severity::Error,
      {"Pressidor/Pressidor.ini:5001", "at most 5000"}},
@@ -288,7 +283,7 @@ class CheckTest : public ::testing::TestWithParam<Case> {
  protected:
   // The database the panel makes on its first start, so that the checks read it and not the CSV.
   void SetUp() override {
-    CreatePresetDatabase((demo_ / "Pressidor/Pressidor.mdb").string(), Read(demo_ / "Pressidor/presets.csv"),
+    CreatePresetDatabase((demo_ / "Pressidor/Pressidor.mdb").string(), FileBytes(demo_ / "Pressidor/presets.csv"),
                          "presets.csv");
   }
 

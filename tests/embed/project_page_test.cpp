@@ -16,23 +16,18 @@
 #include "platform/qt/qt_header.h"
 #include "platform/qt/qt_tacho.h"
 #include "tests/panel/demo_copy.h"
+#include "tests/support/file_bytes.h"
 
 namespace pressidor::embed {
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string Read(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
+using testing_support::FileBytes;
 
 class ProjectPageTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    CreatePresetDatabase((demo_ / "Pressidor/Pressidor.mdb").string(), Read(demo_ / "Pressidor/presets.csv"));
+    CreatePresetDatabase((demo_ / "Pressidor/Pressidor.mdb").string(), FileBytes(demo_ / "Pressidor/presets.csv"));
   }
   QString Dir() const { return QString::fromStdString(demo_.Root().string()); }
 

@@ -6,21 +6,13 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
-#include <fstream>
-#include <sstream>
-
 #include "platform/failure.h"
 #include "tests/files/temp_dir.h"
+#include "tests/support/file_bytes.h"
 
 namespace pressidor::files {
 namespace {
-
-std::string Contents(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
+using testing_support::FileBytes;
 
 struct UsersFileTest : ::testing::Test {
   pressidor::testing::TempDir dir;
@@ -29,7 +21,7 @@ struct UsersFileTest : ::testing::Test {
 
 TEST_F(UsersFileTest, StoresOnlyHashesReadableByItsOwner) {
   SaveUsers(path, {{"operator", 2, HashSecret("2222")}, {"technician", 5, HashSecret("5555")}});
-  const std::string text = Contents(path);
+  const std::string text = FileBytes(path);
   EXPECT_EQ(text.find("2222"), std::string::npos);
   EXPECT_EQ(text.find("5555"), std::string::npos);
   EXPECT_NE(text.find("$argon2id$"), std::string::npos);

@@ -8,7 +8,6 @@
 #include <QTest>
 #include <fstream>
 #include <nlohmann/json.hpp>
-#include <sstream>
 
 #include "apps/panel/panel.h"
 #include "platform/audit/panel_variables.h"
@@ -23,19 +22,14 @@
 #include "services/names.h"
 #include "tests/mqtt/test_broker.h"
 #include "tests/panel/demo_copy.h"
+#include "tests/support/file_bytes.h"
 
 namespace pressidor::panel {
 namespace {
 
 using namespace std::chrono_literals;
 namespace testing = mqtt::testing;
-
-std::string FileText(const std::filesystem::path& file) {
-  std::ifstream in(file);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
+using testing_support::FileBytes;
 
 class MqttPanelTest : public ::testing::Test {
  protected:
@@ -88,7 +82,7 @@ class MqttPanelTest : public ::testing::Test {
       if (b->text() == label) return Click(*b);
     FAIL() << "no keypad key " << label.toStdString();
   }
-  std::string Log() { return FileText(demo / "panel.log"); }
+  std::string Log() { return FileBytes(demo / "panel.log"); }
 
   testing::TestBroker broker_;
   DemoCopy demo;

@@ -9,8 +9,6 @@
 #include <QTableWidget>
 #include <QTest>
 #include <QTextBrowser>
-#include <fstream>
-#include <sstream>
 
 #include "apps/panel/dialogs/alarms_dialog.h"
 #include "apps/panel/dialogs/help_dialog.h"
@@ -28,18 +26,13 @@
 #include "platform/sqlite/sqlite_audit_trail.h"
 #include "services/names.h"
 #include "tests/panel/demo_copy.h"
+#include "tests/support/file_bytes.h"
 
 namespace pressidor::panel {
 namespace {
 
 using namespace std::chrono_literals;
-
-std::string Contents(const std::filesystem::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
+using testing_support::FileBytes;
 
 class HostEndToEnd : public ::testing::Test {
  protected:
@@ -147,7 +140,7 @@ TEST_F(HostEndToEnd, AWrongPinSaysSoAndFiveLockTheUser) {
   // hashes are hex, which holds any four digits now and then: they are masked, every other byte is searched.
   const auto trail = Trail();
   for (const auto& file : {demo / "Pressidor/audit.db", demo / "panel.log", demo / "users.json"}) {
-    std::string bytes = Contents(file);
+    std::string bytes = FileBytes(file);
     for (const auto& e : trail)
       for (const std::string& hash : {e.previous_hash, e.hash})
         for (auto at = bytes.find(hash); !hash.empty() && at != std::string::npos; at = bytes.find(hash, at))
@@ -180,7 +173,7 @@ TEST_F(HostEndToEnd, ALoginAtLevel5MakesANewPageWithTheServiceKeyUnlocked) {
 TEST_F(HostEndToEnd, WithoutATrailAChangeIsReportedAsUnaudited) {
   Start(R"({"entry_permitted": true})", false);
   LogInAndWait("operator", "2222");
-  EXPECT_NE(Contents(demo / "panel.log").find("keeps no audit trail"), std::string::npos);
+  EXPECT_NE(FileBytes(demo / "panel.log").find("keeps no audit trail"), std::string::npos);
   EXPECT_FALSE(std::filesystem::exists(demo / "Pressidor/audit.db"));
 }
 
@@ -296,7 +289,7 @@ TEST_F(HostEndToEnd, APrintWritesAPdfAndSaysWhere) {
   for (const auto& e : std::filesystem::directory_iterator(demo / "prints")) pdfs.push_back(e.path());
   ASSERT_EQ(pdfs.size(), 1u);
   EXPECT_EQ(pdfs[0].extension(), ".pdf");
-  EXPECT_EQ(Contents(pdfs[0]).substr(0, 5), "%PDF-");
+  EXPECT_EQ(FileBytes(pdfs[0]).substr(0, 5), "%PDF-");
   ASSERT_FALSE(panel->Window().Notices().empty());
   EXPECT_EQ(panel->Window().Notices().back(), "Gedruckt nach " + QString::fromStdString(pdfs[0].string()));
 }

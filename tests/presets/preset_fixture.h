@@ -21,6 +21,7 @@
 #include "storage/mservice.h"
 #include "storage/presets.h"
 #include "tests/support/exec_sql.h"
+#include "tests/support/file_bytes.h"
 
 namespace pressidor::testing {
 
@@ -96,6 +97,7 @@ class SwitchableEngine : public DatabaseEngine {
 };
 
 using testing_support::ExecSql;
+using testing_support::FileBytes;
 
 // Every row as one text line "id|machine_type|...|Pass" with each value's stored type, in key order.
 inline std::vector<std::string> DumpRows(const std::string& path) {
@@ -132,13 +134,6 @@ inline std::vector<std::string> DumpRows(const std::string& path) {
   sqlite3_finalize(st);
   sqlite3_close(db);
   return rows;
-}
-
-inline std::string FileBytes(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
 }
 
 inline void WriteBytes(const std::string& path, const std::string& bytes) {

@@ -3,9 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include <fstream>
 #include <functional>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -13,11 +11,13 @@
 #include "platform/memory/json_values.h"
 #include "platform/sqlite/preset_file.h"
 #include "platform/sqlite/preset_store.h"
+#include "tests/support/file_bytes.h"
 
 namespace pressidor::run {
 namespace {
 
 using nlohmann::json;
+using testing_support::FileBytes;
 
 const char* const kSetpoints = "Ch1.A_T_pressidor<.mA_druk_soll>";
 const char* const kDatabase = "Pressidor\\Pressidor.mdb";
@@ -184,13 +184,6 @@ TEST(FailClosed, AccessLevelNineIsRefused) {
   ASSERT_EQ(f["reports"].size(), 1u) << Reports(f);
   EXPECT_EQ(f["reports"][0]["number"], 380);
   EXPECT_EQ(f["reports"][0]["procedure"], "IniEingabe_EingabeFertig");
-}
-
-std::string FileBytes(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
 }
 
 // Machine A's rows, then machine B's long rows filling pages behind them, the last of which is damaged: A still

@@ -2,15 +2,14 @@
 
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <sstream>
-
 #include "apps/run/scenario.h"
+#include "tests/support/file_bytes.h"
 
 namespace pressidor::run {
 namespace {
 
 using nlohmann::json;
+using testing_support::FileBytes;
 
 // Machine A at 1280 pixels, level 2, with eight plain gauges.
 json BaseScenario() {
@@ -153,10 +152,7 @@ TEST(Run, BackgroundPictureShowsByItsProjectName) {
 }
 
 TEST(Run, DemoSessionAcceptsDiscardsAndStoresEditedBounds) {
-  std::ifstream in(PRESSIDOR_DEMO_DIR "/scenarios/operator-session.json");
-  std::stringstream text;
-  text << in.rdbuf();
-  const auto out = RunScenarioText(text.str());
+  const auto out = RunScenarioText(FileBytes(PRESSIDOR_DEMO_DIR "/scenarios/operator-session.json"));
   const auto& f = out["final"];
   EXPECT_EQ(out["snapshots"]["accepted"]["variables"]["Ch1.A_T_pressidor<.mA_druk_soll>"][1], 450);
   EXPECT_EQ(out["snapshots"]["accepted"]["variables"]["Ch1.A_T_pressidor<.mA_druk_aender>"], 1);

@@ -3,17 +3,18 @@
 #include <unistd.h>
 
 #include <fstream>
-#include <sstream>
 #include <stdexcept>
 
 #include "platform/sqlite/preset_store.h"
 #include "services/names.h"
+#include "tests/support/file_bytes.h"
 
 namespace pressidor::sweep {
 
 namespace {
 
 namespace fs = std::filesystem;
+using testing_support::FileBytes;
 
 const char* const kIni =
     "[Footer]\r\n"
@@ -45,13 +46,6 @@ constexpr Preset kPresets[] = {
     {"A", 5, 0, 950, 6}, {"A", 6, 0, 600, 3},   {"A", 7, 1, 999, 1}, {"B", 0, 0, 100, 1}, {"B", 1, 0, 200, 2},
 };
 
-std::string Bytes(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
 Value Numbers(std::vector<double> values) {
   std::vector<Value> elements;
   for (double v : values) elements.push_back(Value::Double(v));
@@ -75,7 +69,7 @@ SweepProject::SweepProject() {
                     Value::Integer(static_cast<std::int16_t>(p.offset)), Value::Double(1000), Value::Double(0),
                     Value::Double(p.max), Value::Double(p.min), Value::Integer(static_cast<std::int16_t>(p.pass))});
   sqlite::CreatePresetDatabaseFile(DatabasePath(), rows);
-  database_bytes_ = Bytes(DatabasePath());
+  database_bytes_ = FileBytes(DatabasePath());
   project_ = std::make_unique<files::ProjectDirectory>(root_);
 }
 

@@ -16,16 +16,6 @@ class AccessImportTest : public PresetTest {
   std::string NewPath() const { return root_ + "/new.sqlite"; }
 };
 
-int RunTool(std::vector<std::string> args, std::string* err = nullptr) {
-  args.insert(args.begin(), "pressidor-presets");
-  std::vector<const char*> argv;
-  for (const auto& a : args) argv.push_back(a.c_str());
-  std::ostringstream o, e;
-  const int status = RunPresetsTool(static_cast<int>(argv.size()), argv.data(), o, e);
-  if (err) *err = e.str();
-  return status;
-}
-
 TEST_F(AccessImportTest, GivesTheSameRowsAsItsCsvInTheSameOrder) {
   std::vector<std::string> notes;
   EXPECT_EQ(ImportAccessPresets(kAccessDir + "/presets.mdb", NewPath(), false, &notes), 18);
@@ -81,7 +71,7 @@ TEST_F(AccessImportTest, RefusesFilesItCannotTakeWholeAndWritesNothing) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     std::string err;
-    EXPECT_EQ(RunTool({"import-mdb", c.file, NewPath()}, &err), 1);
+    EXPECT_EQ(RunTool({"import-mdb", c.file, NewPath()}, nullptr, &err), 1);
     for (const std::string& part : c.message) EXPECT_NE(err.find(part), std::string::npos) << err;
     EXPECT_NE(err.find(c.file), std::string::npos) << err;
     EXPECT_FALSE(std::filesystem::exists(NewPath()));
@@ -91,11 +81,11 @@ TEST_F(AccessImportTest, RefusesFilesItCannotTakeWholeAndWritesNothing) {
 TEST_F(AccessImportTest, KeepsAnExistingFileUnlessToldToReplaceIt) {
   CreatePresetDatabase(NewPath(), std::nullopt);
   std::string err;
-  EXPECT_EQ(RunTool({"import-mdb", kAccessDir + "/presets.mdb", NewPath()}, &err), 1);
+  EXPECT_EQ(RunTool({"import-mdb", kAccessDir + "/presets.mdb", NewPath()}, nullptr, &err), 1);
   EXPECT_NE(err.find("exists already"), std::string::npos) << err;
   EXPECT_TRUE(DumpRows(NewPath()).empty());
 
-  EXPECT_EQ(RunTool({"import-mdb", "--replace", kAccessDir + "/presets.mdb", NewPath()}, &err), 0);
+  EXPECT_EQ(RunTool({"import-mdb", "--replace", kAccessDir + "/presets.mdb", NewPath()}, nullptr, &err), 0);
   EXPECT_NE(err.find("18 rows"), std::string::npos) << err;
   EXPECT_EQ(DumpRows(NewPath()).size(), 18u);
 

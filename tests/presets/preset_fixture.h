@@ -136,6 +136,18 @@ inline std::vector<std::string> DumpRows(const std::string& path) {
   return rows;
 }
 
+// pressidor-presets with these arguments, its output and error output kept where asked.
+inline int RunTool(std::vector<std::string> args, std::string* out = nullptr, std::string* err = nullptr) {
+  args.insert(args.begin(), "pressidor-presets");
+  std::vector<const char*> argv;
+  for (const auto& a : args) argv.push_back(a.c_str());
+  std::ostringstream o, e;
+  const int status = RunPresetsTool(static_cast<int>(argv.size()), argv.data(), o, e);
+  if (out) *out = o.str();
+  if (err) *err = e.str();
+  return status;
+}
+
 inline void WriteBytes(const std::string& path, const std::string& bytes) {
   std::ofstream out(path, std::ios::binary | std::ios::trunc);
   out << bytes;

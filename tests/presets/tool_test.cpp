@@ -1,7 +1,6 @@
 // The integrators' tool on real files: CSV in and out, refusals, and the demo's rows.
 
 #include <nlohmann/json.hpp>
-#include <sstream>
 
 #include "tests/presets/preset_fixture.h"
 
@@ -11,17 +10,6 @@ namespace {
 using PresetToolTest = PresetTest;
 
 const std::string kHeader = "machine_type,var_name,offset_or_bitno,abs_max,abs_min,Max,Min,Pass\n";
-
-int RunTool(std::vector<std::string> args, std::string* out = nullptr, std::string* err = nullptr) {
-  args.insert(args.begin(), "pressidor-presets");
-  std::vector<const char*> argv;
-  for (const auto& a : args) argv.push_back(a.c_str());
-  std::ostringstream o, e;
-  const int status = RunPresetsTool(static_cast<int>(argv.size()), argv.data(), o, e);
-  if (out) *out = o.str();
-  if (err) *err = e.str();
-  return status;
-}
 
 TEST_F(PresetToolTest, CsvGoesInAndComesOutTheSame) {
   // Quoted commas and quotes, an empty text beside a Null, columns in another order and letter case,

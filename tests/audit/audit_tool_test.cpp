@@ -3,13 +3,13 @@
 #include "apps/audit/audit_tool.h"
 
 #include <gtest/gtest.h>
-#include <sqlite3.h>
 #include <stdlib.h>
 
 #include <sstream>
 
 #include "platform/sqlite/sqlite_audit_trail.h"
 #include "tests/files/temp_dir.h"
+#include "tests/support/exec_sql.h"
 
 namespace pressidor::audit_tool {
 namespace {
@@ -76,12 +76,8 @@ TEST_F(AuditToolTest, VerifyGivesTheVerdictAndItsStatus) {
   EXPECT_EQ(status, kExitOk);
   EXPECT_NE(text.find("intact: 3 entries, the last with hash "), std::string::npos) << text;
 
-  sqlite3* db = nullptr;
-  ASSERT_EQ(SQLITE_OK, sqlite3_open(trail.c_str(), &db));
-  ASSERT_EQ(SQLITE_OK,
-            sqlite3_exec(db, "DROP TRIGGER audit_no_update; UPDATE audit SET new_value = '800' WHERE seq = 2", nullptr,
-                         nullptr, nullptr));
-  sqlite3_close(db);
+  ASSERT_NO_FATAL_FAILURE(testing_support::ExecSql(
+      trail, "DROP TRIGGER audit_no_update; UPDATE audit SET new_value = '800' WHERE seq = 2"));
   std::tie(status, text) = Run({"verify"});
   EXPECT_EQ(status, kExitFailed);
   EXPECT_NE(text.find("broken at entry 2: entry 2 was changed"), std::string::npos) << text;

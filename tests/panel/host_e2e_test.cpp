@@ -25,7 +25,7 @@
 #include "platform/qt/qt_sollwert.h"
 #include "platform/sqlite/sqlite_audit_trail.h"
 #include "services/names.h"
-#include "tests/panel/demo_copy.h"
+#include "tests/panel/panel_fixture.h"
 #include "tests/support/file_bytes.h"
 
 namespace pressidor::panel {
@@ -34,7 +34,7 @@ namespace {
 using namespace std::chrono_literals;
 using testing_support::FileBytes;
 
-class HostEndToEnd : public ::testing::Test {
+class HostEndToEnd : public PanelOnDemo {
  protected:
   void Start(const std::string& project_json = R"({"entry_permitted": true, "print_dir": "prints"})",
              bool audited = true) {
@@ -51,12 +51,6 @@ class HostEndToEnd : public ::testing::Test {
     QCoreApplication::processEvents();
   }
 
-  qt::QtFußzeile& Footer() { return *panel->Page().Find<qt::QtFußzeile>("Fußzeile"); }
-  qt::QtSollwert& Field(int slot) {
-    return *panel->Page().Find<qt::QtSollwert>("Sollwert(" + std::to_string(slot) + ")");
-  }
-  qt::QtEingabemaske& Keypad() { return *panel->Page().Find<qt::QtEingabemaske>("Eingabemaske"); }
-  static void Click(QWidget& w) { QTest::mouseClick(&w, Qt::LeftButton, {}, w.rect().center()); }
   // A footer key as the operator presses it; the host acts on the event loop after the page had the press.
   void PressKey(int key) {
     Click(Footer().Key(key));
@@ -65,14 +59,6 @@ class HostEndToEnd : public ::testing::Test {
   template <class T>
   T* Dialog() {
     return dynamic_cast<T*>(panel->Dialog());
-  }
-  void WaitForNewPage(int builds) {
-    ASSERT_TRUE(QTest::qWaitFor([&] { return panel->PageBuilds() > builds && panel->HasPage(); }, 3000));
-  }
-  void WaitForRefresh() {
-    bool refreshed = false;
-    panel->AfterNextRefresh([&] { refreshed = true; });
-    ASSERT_TRUE(QTest::qWaitFor([&] { return refreshed; }, 3000));
   }
   // Key 3, the user, the PIN, OK.
   void LogIn(const QString& user, const QString& pin) {
@@ -105,9 +91,6 @@ class HostEndToEnd : public ::testing::Test {
   }
   int Level() { return panel->Page().Component().state().PasswordLevel; }
 
-  DemoCopy demo;
-  StartUp start;
-  std::unique_ptr<Panel> panel;
   int left = 0;
   std::chrono::steady_clock::time_point now = std::chrono::steady_clock::now();
 };

@@ -19,16 +19,13 @@
 #include "platform/qt/qt_tacho.h"
 #include "platform/sqlite/sqlite_engine.h"
 #include "services/names.h"
-#include "tests/panel/demo_copy.h"
+#include "tests/panel/panel_fixture.h"
 
 namespace pressidor::panel {
 namespace {
 
-using qt::QtEingabemaske;
-using qt::QtFußzeile;
 using qt::QtIniEingabe;
 using qt::QtLanguageLabel;
-using qt::QtSollwert;
 using qt::QtTacho;
 
 struct PresetRow {
@@ -48,7 +45,7 @@ PresetRow StoredPreset(const std::filesystem::path& database, int gauge_index) {
   return {};
 }
 
-class PanelEndToEnd : public ::testing::Test {
+class PanelEndToEnd : public PanelOnDemo {
  protected:
   // The panel on the demo copy, with the demo's operator logged in unless user is null.
   void Start(PanelOptions options = {}, const char* user = "operator") {
@@ -69,31 +66,11 @@ class PanelEndToEnd : public ::testing::Test {
     WaitForNewPage(builds);
   }
 
-  template <class T>
-  T& Child(const std::string& name) {
-    T* child = panel->Page().Find<T>(name);
-    if (!child) throw std::runtime_error("no child " + name);
-    return *child;
-  }
-  QtSollwert& Field(int slot) { return Child<QtSollwert>("Sollwert(" + std::to_string(slot) + ")"); }
-  QtEingabemaske& Keypad() { return Child<QtEingabemaske>("Eingabemaske"); }
-  QtFußzeile& Footer() { return Child<QtFußzeile>("Fußzeile"); }
-
-  static void Click(QWidget& w) { QTest::mouseClick(&w, Qt::LeftButton, {}, w.rect().center()); }
   void ClickKey(int key) { Click(Footer().Key(key)); }
   void PressPad(const QString& label) {
     for (QPushButton* b : Keypad().findChildren<QPushButton*>())
       if (b->text() == label) return Click(*b);
     FAIL() << "no keypad key " << label.toStdString();
-  }
-  // Waits until the page made after the first `builds` is up.
-  void WaitForNewPage(int builds) {
-    ASSERT_TRUE(QTest::qWaitFor([&] { return panel->PageBuilds() > builds && panel->HasPage(); }, 3000));
-  }
-  void WaitForRefresh() {
-    bool refreshed = false;
-    panel->AfterNextRefresh([&] { refreshed = true; });
-    EXPECT_TRUE(QTest::qWaitFor([&] { return refreshed; }, 3000));
   }
   std::vector<double> Setpoints() {
     std::vector<double> out;
@@ -106,10 +83,6 @@ class PanelEndToEnd : public ::testing::Test {
     Click(Field(2));
     for (const char* key : {"4", "5", "0", "Eingabe"}) PressPad(key);
   }
-
-  DemoCopy demo;
-  StartUp start;
-  std::unique_ptr<Panel> panel;
 };
 
 TEST_F(PanelEndToEnd, AClickOnSlot2OpensTheKeypadOverTheLeftColumn) {

@@ -1,0 +1,48 @@
+#pragma once
+// The panel program on a copy of the demo, with the ways an operator reaches its page: the children by name,
+// a mouse click, and the waits for the host's next page and the page's next refresh.
+
+#include <gtest/gtest.h>
+
+#include <QTest>
+#include <memory>
+#include <stdexcept>
+#include <string>
+
+#include "apps/panel/panel.h"
+#include "platform/qt/qt_eingabemaske.h"
+#include "platform/qt/qt_fusszeile.h"
+#include "platform/qt/qt_sollwert.h"
+#include "tests/panel/demo_copy.h"
+
+namespace pressidor::panel {
+
+class PanelOnDemo : public ::testing::Test {
+ protected:
+  template <class T>
+  T& Child(const std::string& name) {
+    T* child = panel->Page().Find<T>(name);
+    if (!child) throw std::runtime_error("no child " + name);
+    return *child;
+  }
+  qt::QtSollwert& Field(int slot) { return Child<qt::QtSollwert>("Sollwert(" + std::to_string(slot) + ")"); }
+  qt::QtEingabemaske& Keypad() { return Child<qt::QtEingabemaske>("Eingabemaske"); }
+  qt::QtFußzeile& Footer() { return Child<qt::QtFußzeile>("Fußzeile"); }
+
+  static void Click(QWidget& w) { QTest::mouseClick(&w, Qt::LeftButton, {}, w.rect().center()); }
+  // Waits until the page made after the first `builds` is up.
+  void WaitForNewPage(int builds) {
+    ASSERT_TRUE(QTest::qWaitFor([&] { return panel->PageBuilds() > builds && panel->HasPage(); }, 3000));
+  }
+  void WaitForRefresh() {
+    bool refreshed = false;
+    panel->AfterNextRefresh([&] { refreshed = true; });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return refreshed; }, 3000));
+  }
+
+  DemoCopy demo;
+  StartUp start;
+  std::unique_ptr<Panel> panel;
+};
+
+}  // namespace pressidor::panel

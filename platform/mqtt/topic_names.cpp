@@ -115,8 +115,6 @@ std::string VariableTopic(const std::string& prefix, const std::string& name) {
   return prefix + "/var/" + EncodeTopicLevel(name);
 }
 
-std::string VariableFilter(const std::string& prefix) { return prefix + "/var/+"; }
-
 std::optional<std::string> VariableOfTopic(const std::string& prefix, const std::string& topic) {
   const std::string head = prefix + "/var/";
   if (topic.size() < head.size() || topic.compare(0, head.size(), head) != 0) return std::nullopt;

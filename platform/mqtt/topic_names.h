@@ -22,8 +22,6 @@ std::optional<std::string> DecodeTopicLevel(const std::string& level);
 bool IsValidPrefix(const std::string& prefix);
 
 std::string VariableTopic(const std::string& prefix, const std::string& name);
-// The subscription that covers every variable of the prefix, one level deep.
-std::string VariableFilter(const std::string& prefix);
 // The variable name of a topic under the prefix; nullopt for any other topic.
 std::optional<std::string> VariableOfTopic(const std::string& prefix, const std::string& topic);
 

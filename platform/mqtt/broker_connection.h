@@ -26,7 +26,6 @@ namespace pressidor::mqtt {
 
 inline constexpr const char* kVariablesSource = "HmiVariables";
 inline constexpr int kQos = 1;
-inline constexpr std::size_t kMaxPayloadBytes = 1 << 20;  // a message beyond this is no variable of ours
 
 class BrokerConnection {
  public:

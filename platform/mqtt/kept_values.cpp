@@ -6,12 +6,6 @@
 
 namespace pressidor::mqtt {
 
-namespace {
-
-constexpr std::size_t kMaxPayloadBytes = 1 << 20;  // a message beyond this is no variable of ours
-
-}  // namespace
-
 KeptValues::Message KeptValues::Decode(const char* bytes, std::size_t length) {
   Message m;
   if (length == 0) {

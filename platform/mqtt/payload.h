@@ -7,12 +7,16 @@
 // comes back as a Double. Single values are sent with the digits a float has (0.1f as 0.1). An Empty value
 // is the message without "v"; a byte array goes as an array of numbers 0-255.
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
 #include "platform/value.h"
 
 namespace pressidor::mqtt {
+
+// A message beyond this is no variable of ours.
+inline constexpr std::size_t kMaxPayloadBytes = 1 << 20;
 
 // Fails 13 for text that is not valid UTF-8 and 6 for a number that is not finite: JSON cannot carry them.
 std::string EncodePayload(const Value& value, std::int64_t timestamp_ms);

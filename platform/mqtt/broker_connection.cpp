@@ -32,8 +32,6 @@ constexpr std::size_t kChunkSize = 100;
 // How long a write reported as failed is watched for a sign that it reached the broker after all.
 constexpr auto kInDoubtFor = std::chrono::minutes(10);
 constexpr std::size_t kMaxNotices = 100;
-// MQTT 5 reason codes from 0x80 on are refusals; a 3.1.1 SUBACK refuses with 0x80.
-constexpr int kFirstRefusal = 0x80;
 
 std::string GeneratedClientId() {
   static std::atomic<int> counter{0};

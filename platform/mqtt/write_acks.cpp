@@ -4,13 +4,6 @@
 
 namespace pressidor::mqtt {
 
-namespace {
-
-// MQTT 5 reason codes from 0x80 on are refusals.
-constexpr int kFirstRefusal = 0x80;
-
-}  // namespace
-
 WriteAcks::Ticket WriteAcks::Sent(int mid, const std::string& name, const std::string& payload) {
   Write w{name, payload, {}};
   if (const auto early = early_.find(mid); early != early_.end()) {

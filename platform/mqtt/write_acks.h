@@ -19,6 +19,9 @@
 
 namespace pressidor::mqtt {
 
+// MQTT 5 reason codes from 0x80 on are refusals; a 3.1.1 SUBACK refuses with 0x80.
+inline constexpr int kFirstRefusal = 0x80;
+
 class WriteAcks {
  public:
   using Clock = std::chrono::steady_clock;

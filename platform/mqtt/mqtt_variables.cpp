@@ -25,10 +25,13 @@ struct MqttVariables::Impl : BrokerConnection {
          kSource);
   }
 
-  void CheckTopic(const std::string& name) const {
-    if (VariableTopic(s.prefix, name).size() > kMaxTopicBytes)
+  // The name's topic; fails for a name too long to have one.
+  std::string Topic(const std::string& name) const {
+    std::string topic = VariableTopic(s.prefix, name);
+    if (topic.size() > kMaxTopicBytes)
       Fail(ErrorNumber::NotAvailable, "HMI variable name too long for a topic: '" + name.substr(0, 80) + "...'",
            kSource);
+    return topic;
   }
 };
 
@@ -40,8 +43,9 @@ MqttVariables::~MqttVariables() { impl_->Stop(); }
 
 Value MqttVariables::Read(const std::string& name) {
   Impl& d = *impl_;
-  d.CheckTopic(name);
   std::unique_lock lock(d.m);
+  // Once per name, not on every read: a name is wanted only after its topic passed.
+  if (!d.kept.Wanted(name)) d.Topic(name);
   d.kept.Want(name);  // also while not connected: the next connection subscribes it
   if (!d.accepted) d.NotConnected();
   auto found = d.kept.Find(name);
@@ -86,8 +90,7 @@ Value MqttVariables::Read(const std::string& name) {
 
 void MqttVariables::Write(const std::string& name, const Value& value, std::int16_t& /*status*/) {
   Impl& d = *impl_;
-  d.CheckTopic(name);
-  const std::string topic = VariableTopic(d.s.prefix, name);
+  const std::string topic = d.Topic(name);
   const std::string payload = EncodePayload(value, NowMs());
   if (payload.size() > kMaxPayloadBytes)
     Fail(ErrorNumber::Overflow, "Value of HMI variable '" + name + "' too large for a message", kSource);

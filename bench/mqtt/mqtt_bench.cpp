@@ -100,17 +100,9 @@ void BM_WriteRoundTrip_Mqtt(benchmark::State& state) {
 }
 BENCHMARK(BM_WriteRoundTrip_Mqtt)->Unit(benchmark::kMicrosecond);
 
-// The process's resident memory in MiB.
-double ResidentMiB() {
-  std::ifstream status("/proc/self/status");
-  for (std::string line; std::getline(status, line);)
-    if (line.rfind("VmRSS:", 0) == 0) return std::stod(line.substr(6)) / 1024;
-  return 0;
-}
-
 double HeapMiB() { return static_cast<double>(mallinfo2().uordblks) / (1024 * 1024); }
 
-// Another process's CPU time so far (user and system) in seconds, and its resident memory in MiB.
+// Another process's CPU time so far (user and system) in seconds.
 double ProcessCpuSeconds(pid_t pid) {
   std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
   std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
@@ -124,8 +116,9 @@ double ProcessCpuSeconds(pid_t pid) {
   return ticks / static_cast<double>(sysconf(_SC_CLK_TCK));
 }
 
-double ProcessResidentMiB(pid_t pid) {
-  std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+// A process's resident memory in MiB: this one's, or another's named by its pid.
+double ResidentMiB(const std::string& process = "self") {
+  std::ifstream status("/proc/" + process + "/status");
   for (std::string line; std::getline(status, line);)
     if (line.rfind("VmRSS:", 0) == 0) return std::stod(line.substr(6)) / 1024;
   return 0;
@@ -188,7 +181,7 @@ void BM_PanelBesidePlant(benchmark::State& state) {
   const double seconds = static_cast<double>(state.iterations());
   state.counters["machines"] = others;
   state.counters["broker_cpu_%"] = (ProcessCpuSeconds(broker.Pid()) - broker_cpu_before) / seconds * 100;
-  state.counters["broker_rss_MiB"] = ProcessResidentMiB(broker.Pid());
+  state.counters["broker_rss_MiB"] = ResidentMiB(std::to_string(broker.Pid()));
   state.counters["ready_ms"] = ready_ms;
   state.counters["rss_MiB"] = ResidentMiB();
   state.counters["heap_MiB"] = HeapMiB();

@@ -310,9 +310,7 @@ void BrokerConnection::SendChunk() {
   if (accepted)
     spdlog::warn("MQTT variables: cannot subscribe on {}: {}; renewing the connection", broker,
                  Mosquitto().strerror(rc));
-  renew = true;
-  accepted = false;
-  cv.notify_all();
+  Renew();
 }
 
 void BrokerConnection::OnConnect(mosquitto* c, int rc) {
@@ -406,9 +404,7 @@ void BrokerConnection::OnSubscribe(int mid, int count, const int* granted) {
         spdlog::error("MQTT variables: {} refused the subscription to {}: {}", broker, sync_topic,
                       Mosquitto().reason_string(granted[0]));
       quiet_attempt = true;
-      accepted = false;
-      renew = true;
-      cv.notify_all();
+      Renew();
     }
     return;
   }

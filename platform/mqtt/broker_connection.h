@@ -52,6 +52,12 @@ class BrokerConnection {
   bool Stalled(Clock::duration d) const { return Awaiting() && Clock::now() - chunk_sent > d; }
   bool Synced() const { return accepted && kept.Answered() > 0; }
   bool Ready() const { return accepted && kept.Refilled(); }
+  // The current client must go, and nothing more is sent on it.
+  void Renew() {
+    renew = true;
+    accepted = false;
+    cv.notify_all();
+  }
   // Says that a write in doubt reached the broker: in the log and for TakeNotices.
   void Notice(const WriteAcks::Arrival& arrival);
 

@@ -136,8 +136,7 @@ void MqttVariables::Write(const std::string& name, const Value& value, std::int1
     case WriteAcks::Outcome::Pending: break;
   }
   // Until a fresh connection has refilled the values nobody can tell whether the broker took it.
-  d.renew = true;
-  d.accepted = false;
+  d.Renew();
   spdlog::warn("MQTT variables: write of '{}' not acknowledged by {} within {} ms; renewing the connection", name,
                d.broker, d.s.write_timeout.count());
   Fail(ErrorNumber::NotAvailable,

@@ -10,6 +10,7 @@
 #include "platform/mqtt/payload.h"
 #include "platform/mqtt/topic_names.h"
 #include "services/names.h"
+#include "tests/mqtt/test_broker.h"
 
 namespace pressidor::mqtt::testing {
 
@@ -70,16 +71,6 @@ mosquitto* Connect(int port, Counter* counter) {
   return c;
 }
 
-template <typename F>
-bool Until(F condition, std::chrono::milliseconds within) {
-  const auto until = std::chrono::steady_clock::now() + within;
-  while (!condition()) {
-    if (std::chrono::steady_clock::now() > until) return false;
-    std::this_thread::sleep_for(5ms);
-  }
-  return true;
-}
-
 void Close(mosquitto* c) {
   mosquitto_disconnect(c);
   mosquitto_loop_stop(c, false);
@@ -98,7 +89,7 @@ bool PublishPlant(int port, int first, int count, const std::string& prefix) {
   Counter counter;
   mosquitto* c = Connect(port, &counter);
   if (!c) return false;
-  bool ok = Until(
+  bool ok = Eventually(
       [&] {
         std::lock_guard lock(counter.m);
         return counter.connected;
@@ -114,7 +105,7 @@ bool PublishPlant(int port, int first, int count, const std::string& prefix) {
       }
       ++sent;
     }
-  ok = ok && Until(
+  ok = ok && Eventually(
                  [&] {
                    std::lock_guard lock(counter.m);
                    return counter.acknowledged >= sent;

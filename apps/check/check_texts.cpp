@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <fstream>
+#include <map>
 #include <nlohmann/json.hpp>
 #include <set>
 #include <sstream>
@@ -48,11 +49,19 @@ std::vector<Key> KeysOf(const Project& project) {
 }  // namespace
 
 void CheckTexts(Project& project, Findings& findings) {
-  const fs::path dir = project.root / kTextsFolder;
-  std::set<std::string> languages;
+  // The panel finds texts\<language>.json through the project's names: in any letter case, never outside it.
+  fs::path dir;
+  try {
+    dir = project.directory.ProjectFilePath(kTextsFolder);
+  } catch (const Failure&) {
+  }
+  std::map<std::string, fs::path> languages;  // by the language in upper case
   std::error_code ec;
-  for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec))
-    if (it->path().extension() == ".json" && it->is_regular_file()) languages.insert(it->path().stem().string());
+  for (fs::directory_iterator it(dir, ec), end; !dir.empty() && !ec && it != end; it.increment(ec)) {
+    const fs::path& path = it->path();
+    if (UpperCase(path.extension().string()) == ".JSON" && it->is_regular_file())
+      languages.emplace(UpperCase(path.stem().string()), path);
+  }
 
   bool arabic = false;
   if (project.variables) {
@@ -63,15 +72,16 @@ void CheckTexts(Project& project, Findings& findings) {
     }
   }
   const std::string first = arabic ? "ar" : "de";
-  if (!languages.count(first))
+  if (!languages.count(UpperCase(first)))
     findings.Error(std::string(kTextsFolder) + "/" + first + ".json", 0, "",
                    "missing; the panel starts in this language and refuses a project without its texts",
                    "add the texts of the language '" + first + "'");
 
   const std::vector<Key> keys = KeysOf(project);
-  for (const std::string& language : languages) {
-    const std::string file = std::string(kTextsFolder) + "/" + language + ".json";
-    std::ifstream in(dir / (language + ".json"), std::ios::binary);
+  for (const auto& language : languages) {
+    const fs::path& path = language.second;
+    const std::string file = project.Relative(path);
+    std::ifstream in(path, std::ios::binary);
     std::ostringstream text;
     text << in.rdbuf();
     nlohmann::json json;

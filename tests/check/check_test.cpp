@@ -97,6 +97,13 @@ const Case kCases[] = {
      [](const DemoCopy& d) { Replace(d, "texts/ar.json", "\"@Pressidor.1\": ", "\"n\": 1, \"@Pressidor.1\": "); },
      Severity::Error,
      {"texts/ar.json: \"n\"", "not a string"}},
+    {"TextsLeadOutside",  // the panel refuses such a folder, so the check must not read it
+     [](const DemoCopy& d) {
+       fs::remove_all(d / "texts");
+       fs::create_symlink(fs::path(PRESSIDOR_SOURCE_DEMO_DIR) / "texts", d / "texts");  // whole, but elsewhere
+     },
+     Severity::Error,
+     {"texts/de.json: missing", "starts in this language"}},
     {"StartLanguageMissing",
      [](const DemoCopy& d) { fs::remove(d / "texts/de.json"); },
      Severity::Error,
@@ -302,6 +309,16 @@ class CheckTest : public ::testing::TestWithParam<Case> {
 };
 
 TEST_F(CheckTest, TheDemoPassesWithoutAFinding) {
+  std::string out, err;
+  EXPECT_EQ(Run({demo_.Root().string()}, &out, &err), 0);
+  EXPECT_EQ(out, "");
+  EXPECT_NE(err.find("0 errors, 0 warnings"), std::string::npos) << err;
+}
+
+// The panel finds its texts in any letter case, as it finds every project file; so does the check.
+TEST_F(CheckTest, TextsInAnotherLetterCaseAreFoundAsThePanelFindsThem) {
+  fs::rename(demo_ / "texts/de.json", demo_ / "texts/DE.json");
+  fs::rename(demo_ / "texts", demo_ / "Texts");
   std::string out, err;
   EXPECT_EQ(Run({demo_.Root().string()}, &out, &err), 0);
   EXPECT_EQ(out, "");

@@ -67,8 +67,7 @@ bool Pressidor::WriteValues() noexcept {
   };
   ResetFooter(p, c, st, g());
   Value setpoints;
-  bool have_array = false;
-  p([&] {
+  const bool have_array = p([&] {
     const std::string name = names::SetpointArray(st.MachineName);
     setpoints = hmi().Read(name);
     if (!setpoints.IsArray()) Fail(ErrorNumber::TypeMismatch, "The setpoint array " + name + " is no array");
@@ -79,7 +78,6 @@ bool Pressidor::WriteValues() noexcept {
            "The setpoint array " + name + " has " +
                DecimalText(static_cast<std::int64_t>(setpoints.Elements().size())) + " elements, the page needs " +
                DecimalText(static_cast<std::int64_t>(needed)) + "; nothing is written");
-    have_array = true;
   });
   if (!have_array) return not_written();
   // Only what was changed here, on a gauge the operator may edit, goes into the array just read: every other
@@ -95,11 +93,9 @@ bool Pressidor::WriteValues() noexcept {
       taken.at(k - 1) = true;
     });
   }
-  bool written = false;
-  p([&] {
+  const bool written = p([&] {
     std::int16_t status = 0;
     hmi().Write(names::SetpointArray(st.MachineName), setpoints, status);
-    written = true;
   });
   if (!written) return not_written();
   for (int k = 1; k <= kSlots; ++k) {

@@ -4,6 +4,7 @@
 //
 //   Procedure p{"WerteLesen", errors};
 //   p([&] { setpoints = hmi.Read(name); });      // a failure is reported, then on
+//   if (!p([&] { db.BeginTrans(); })) ...        // the statement did not run to its end
 //   if (p.test([&] { return level == 5; })) ...  // a failed test runs its branch
 //   p.passOn([&] { ... });                       // failures go to the caller, by design
 //   if (!Attempt([&] { file = Open(path); }))    // a failure is an expected answer, not reported
@@ -74,14 +75,16 @@ class Procedure {
   Procedure(const Procedure&) = delete;
   Procedure& operator=(const Procedure&) = delete;
 
-  // Runs one statement; a failure is reported and cleared.
+  // Runs one statement; a failure is reported and cleared. True when the statement ran to its end.
   template <class Statement>
-  void operator()(Statement&& statement) noexcept {
+  bool operator()(Statement&& statement) noexcept {
     detail::TraceScope scope(ProcedureTrace::Scope::Statement, name_, &typeid(Statement));
     try {
       std::forward<Statement>(statement)();
+      return true;
     } catch (...) {
       ReportCurrent();
+      return false;
     }
   }
 

@@ -30,22 +30,11 @@ bool TextEquals(const Value& v, const std::string& text) {
   return v.kind() == Value::Kind::String && v.RawString() == text;
 }
 
-// One statement of the procedure; true when it ran to its end.
-template <class Statement>
-bool Ran(Procedure& p, Statement&& statement) {
-  bool ran = false;
-  p([&] {
-    statement();
-    ran = true;
-  });
-  return ran;
-}
-
 // Whether the walk goes on. A walk whose end cannot be told stops there, as one that cannot move on does;
 // told then says so.
 bool MoreRows(Procedure& p, Recordset& rs, bool* told = nullptr) {
   bool at_end = true;
-  const bool ran = Ran(p, [&] { at_end = rs.EOF_(); });
+  const bool ran = p([&] { at_end = rs.EOF_(); });
   if (told) *told = ran;
   return !at_end;
 }
@@ -84,23 +73,18 @@ std::int16_t INI_Datenbank_Einlesen(MService& s, MGlobal& g, const std::string& 
         PresetDef& d = s.Presets[static_cast<std::size_t>(n - 1)];
         // A field that fails keeps an older row's content, so the record only counts once all are read.
         d.Loaded = false;
-        bool whole = Ran(p, [&] { d.Bookmark = rs->Bookmark(); });
-        whole &= Ran(p, [&] { d.AbsMax = ReadColumn(*rs, "abs_max", row, ToDouble); });
-        whole &= Ran(p, [&] { d.AbsMin = ReadColumn(*rs, "abs_min", row, ToDouble); });
-        whole &= Ran(p, [&] { d.OffsetOrBitNo = ReadColumn(*rs, "offset_or_bitno", row, ToInt16); });
-        whole &= Ran(p, [&] { d.Max = ReadColumn(*rs, "Max", row, ToDouble); });
-        whole &= Ran(p, [&] { d.Min = ReadColumn(*rs, "Min", row, ToDouble); });
-        whole &= Ran(p, [&] { d.Pass = ReadColumn(*rs, "Pass", row, ToInt16); });
-        whole &= Ran(p, [&] { d.VarName = ReadColumn(*rs, "var_name", row, ToStr); });
+        bool whole = p([&] { d.Bookmark = rs->Bookmark(); });
+        whole &= p([&] { d.AbsMax = ReadColumn(*rs, "abs_max", row, ToDouble); });
+        whole &= p([&] { d.AbsMin = ReadColumn(*rs, "abs_min", row, ToDouble); });
+        whole &= p([&] { d.OffsetOrBitNo = ReadColumn(*rs, "offset_or_bitno", row, ToInt16); });
+        whole &= p([&] { d.Max = ReadColumn(*rs, "Max", row, ToDouble); });
+        whole &= p([&] { d.Min = ReadColumn(*rs, "Min", row, ToDouble); });
+        whole &= p([&] { d.Pass = ReadColumn(*rs, "Pass", row, ToInt16); });
+        whole &= p([&] { d.VarName = ReadColumn(*rs, "var_name", row, ToStr); });
         d.Loaded = whole;
       }
       // A walk that cannot move on ends here rather than read the same row for ever.
-      bool moved = false;
-      p([&] {
-        rs->MoveNext();
-        moved = true;
-      });
-      if (!moved) break;
+      if (!p([&] { rs->MoveNext(); })) break;
     }
   }
   s.PresetCount = n;
@@ -123,7 +107,7 @@ void INI_Datenbank_Schreiben(MService& s, MGlobal& g, const std::string& databas
     // The walk reads the whole table first. A row it cannot read means a damaged file or a failing disk,
     // and nothing is written into that.
     bool walked = true;
-    while (walked && MoreRows(p, *rs, &walked)) walked = Ran(p, [&] { rs->MoveNext(); });
+    while (walked && MoreRows(p, *rs, &walked)) walked = p([&] { rs->MoveNext(); });
     if (!walked) {
       p([&] {
         Fail(ErrorNumber::DeviceIoError,
@@ -131,7 +115,7 @@ void INI_Datenbank_Schreiben(MService& s, MGlobal& g, const std::string& databas
       });
     } else {
       // All rows go in one transaction: an interrupted write-back leaves the file as it was.
-      writing = Ran(p, [&] { db->BeginTrans(); });
+      writing = p([&] { db->BeginTrans(); });
     }
   }
   if (writing) {
@@ -149,8 +133,8 @@ void INI_Datenbank_Schreiben(MService& s, MGlobal& g, const std::string& databas
           continue;
         }
         // Without its own row current, an element's values would land in whichever row was current before.
-        if (!Ran(p, [&] { rs->MoveToBookmark(d.Bookmark); })) continue;
-        if (!Ran(p, [&] { rs->Edit(); })) continue;
+        if (!p([&] { rs->MoveToBookmark(d.Bookmark); })) continue;
+        if (!p([&] { rs->Edit(); })) continue;
         p([&] { rs->SetField("abs_max", Value::Double(d.AbsMax)); });
         p([&] { rs->SetField("abs_min", Value::Double(d.AbsMin)); });
         p([&] { rs->SetField("offset_or_bitno", Value::Integer(d.OffsetOrBitNo)); });
@@ -160,7 +144,7 @@ void INI_Datenbank_Schreiben(MService& s, MGlobal& g, const std::string& databas
         p([&] { rs->Update(); });
       }
     }
-    if (!Ran(p, [&] { db->CommitTrans(); })) p([&] { db->Rollback(); });
+    if (!p([&] { db->CommitTrans(); })) p([&] { db->Rollback(); });
   }
   if (rs) p([&] { rs->Close(); });
   if (db) p([&] { db->Close(); });

@@ -106,62 +106,25 @@ std::string FormatSignificant(double d, int digits) {
 
 }  // namespace
 
-Value Value::Null() {
-  Value v;
-  v.kind_ = Kind::Null;
-  return v;
-}
-Value Value::Boolean(bool b) {
-  Value v;
-  v.kind_ = Kind::Boolean;
-  v.number_ = b ? -1 : 0;
-  return v;
-}
-Value Value::Byte(std::uint8_t b) {
-  Value v;
-  v.kind_ = Kind::Byte;
-  v.number_ = b;
-  return v;
-}
-Value Value::Integer(std::int16_t i) {
-  Value v;
-  v.kind_ = Kind::Integer;
-  v.number_ = i;
-  return v;
-}
-Value Value::Long(std::int32_t l) {
-  Value v;
-  v.kind_ = Kind::Long;
-  v.number_ = l;
-  return v;
-}
-Value Value::Single(float f) {
-  Value v;
-  v.kind_ = Kind::Single;
-  v.number_ = f;
-  return v;
-}
-Value Value::Double(double d) {
-  Value v;
-  v.kind_ = Kind::Double;
-  v.number_ = d;
-  return v;
-}
+Value Value::Null() { return Value(Kind::Null); }
+Value Value::Boolean(bool b) { return Value(Kind::Boolean, b ? -1 : 0); }
+Value Value::Byte(std::uint8_t b) { return Value(Kind::Byte, b); }
+Value Value::Integer(std::int16_t i) { return Value(Kind::Integer, i); }
+Value Value::Long(std::int32_t l) { return Value(Kind::Long, l); }
+Value Value::Single(float f) { return Value(Kind::Single, f); }
+Value Value::Double(double d) { return Value(Kind::Double, d); }
 Value Value::String(std::string s) {
-  Value v;
-  v.kind_ = Kind::String;
+  Value v(Kind::String);
   v.text_ = std::move(s);
   return v;
 }
 Value Value::Array(std::vector<Value> e) {
-  Value v;
-  v.kind_ = Kind::Array;
+  Value v(Kind::Array);
   v.elements_ = std::move(e);
   return v;
 }
 Value Value::Bytes(std::vector<std::uint8_t> b) {
-  Value v;
-  v.kind_ = Kind::Bytes;
+  Value v(Kind::Bytes);
   v.bytes_ = std::move(b);
   return v;
 }

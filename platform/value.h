@@ -51,6 +51,8 @@ class Value {
   std::string Debug() const;
 
  private:
+  explicit Value(Kind kind, double number = 0) : kind_(kind), number_(number) {}
+
   Kind kind_ = Kind::Empty;
   double number_ = 0;  // every numeric kind, booleans as 0 / -1
   std::string text_;

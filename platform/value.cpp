@@ -190,28 +190,26 @@ std::string Value::Debug() const {
 
 std::ostream& operator<<(std::ostream& os, const Value& v) { return os << v.Debug(); }
 
-std::int16_t RoundToInt16(double d) {
+namespace {
+
+// Rounded half to even into the whole-number type; fails 6 for NaN and beyond the type's range.
+template <class Whole>
+Whole RoundTo(double d) {
   if (std::isnan(d)) Standard(ErrorNumber::Overflow);
   const double r = RoundHalfEven(d);
-  if (r < -32768.0 || r > 32767.0) Standard(ErrorNumber::Overflow);
-  return static_cast<std::int16_t>(r);
+  constexpr double lowest = std::numeric_limits<Whole>::min(), highest = std::numeric_limits<Whole>::max();
+  if (r < lowest || r > highest) Standard(ErrorNumber::Overflow);
+  return static_cast<Whole>(r);
 }
 
-std::int32_t RoundToInt32(double d) {
-  if (std::isnan(d)) Standard(ErrorNumber::Overflow);
-  const double r = RoundHalfEven(d);
-  if (r < -2147483648.0 || r > 2147483647.0) Standard(ErrorNumber::Overflow);
-  return static_cast<std::int32_t>(r);
-}
+}  // namespace
+
+std::int16_t RoundToInt16(double d) { return RoundTo<std::int16_t>(d); }
+std::int32_t RoundToInt32(double d) { return RoundTo<std::int32_t>(d); }
 
 std::int16_t ToInt16(const Value& v) { return RoundToInt16(NumberOf(v)); }
 std::int32_t ToInt32(const Value& v) { return RoundToInt32(NumberOf(v)); }
-
-std::uint8_t ToByte(const Value& v) {
-  const double r = RoundHalfEven(NumberOf(v));
-  if (std::isnan(r) || r < 0 || r > 255) Standard(ErrorNumber::Overflow);
-  return static_cast<std::uint8_t>(r);
-}
+std::uint8_t ToByte(const Value& v) { return RoundTo<std::uint8_t>(NumberOf(v)); }
 
 bool ToBool(const Value& v) {
   if (v.kind() == Value::Kind::String) {

@@ -41,8 +41,6 @@ const char* StandardDescription(ErrorNumber n) {
 
 namespace {
 
-[[noreturn]] void Standard(ErrorNumber n) { Fail(n, StandardDescription(n)); }
-
 bool IsBlank(char c) { return c == ' ' || c == '\t'; }
 
 // Parses a number text the classic way: blanks around, optional sign, digits
@@ -52,7 +50,7 @@ double ParseNumber(const std::string& s) {
   while (b < e && IsBlank(s[b])) ++b;
   while (e > b && IsBlank(s[e - 1])) --e;
   const std::string t = s.substr(b, e - b);
-  if (t.empty()) Standard(ErrorNumber::TypeMismatch);
+  if (t.empty()) FailStandard(ErrorNumber::TypeMismatch);
   std::size_t i = 0;
   if (t[i] == '+' || t[i] == '-') ++i;
   bool digits = false;
@@ -61,19 +59,19 @@ double ParseNumber(const std::string& s) {
     ++i;
     while (i < t.size() && std::isdigit(static_cast<unsigned char>(t[i]))) ++i, digits = true;
   }
-  if (!digits) Standard(ErrorNumber::TypeMismatch);
+  if (!digits) FailStandard(ErrorNumber::TypeMismatch);
   if (i < t.size() && (t[i] == 'e' || t[i] == 'E')) {
     ++i;
     if (i < t.size() && (t[i] == '+' || t[i] == '-')) ++i;
     bool exp = false;
     while (i < t.size() && std::isdigit(static_cast<unsigned char>(t[i]))) ++i, exp = true;
-    if (!exp) Standard(ErrorNumber::TypeMismatch);
+    if (!exp) FailStandard(ErrorNumber::TypeMismatch);
   }
-  if (i != t.size()) Standard(ErrorNumber::TypeMismatch);
+  if (i != t.size()) FailStandard(ErrorNumber::TypeMismatch);
   // strtod is locale-dependent for the decimal point; the C locale is ours.
   errno = 0;
   const double d = std::strtod(t.c_str(), nullptr);
-  if (errno == ERANGE && std::isinf(d)) Standard(ErrorNumber::Overflow);
+  if (errno == ERANGE && std::isinf(d)) FailStandard(ErrorNumber::Overflow);
   return d;
 }
 
@@ -81,10 +79,10 @@ double ParseNumber(const std::string& s) {
 double NumberOf(const Value& v) {
   switch (v.kind()) {
     case Value::Kind::Empty: return 0;
-    case Value::Kind::Null: Standard(ErrorNumber::InvalidUseOfNull);
+    case Value::Kind::Null: FailStandard(ErrorNumber::InvalidUseOfNull);
     case Value::Kind::String: return ParseNumber(v.RawString());
     case Value::Kind::Array:
-    case Value::Kind::Bytes: Standard(ErrorNumber::TypeMismatch);
+    case Value::Kind::Bytes: FailStandard(ErrorNumber::TypeMismatch);
     default: return v.RawNumber();
   }
 }
@@ -142,20 +140,20 @@ bool Value::IsNumeric() const {
 }
 
 const Value& Value::At(std::int64_t i) const {
-  if (kind_ != Kind::Array) Standard(ErrorNumber::TypeMismatch);
-  if (i < 0 || i >= static_cast<std::int64_t>(elements_.size())) Standard(ErrorNumber::SubscriptOutOfRange);
+  if (kind_ != Kind::Array) FailStandard(ErrorNumber::TypeMismatch);
+  if (i < 0 || i >= static_cast<std::int64_t>(elements_.size())) FailStandard(ErrorNumber::SubscriptOutOfRange);
   return elements_[static_cast<std::size_t>(i)];
 }
 
 Value& Value::At(std::int64_t i) { return const_cast<Value&>(static_cast<const Value&>(*this).At(i)); }
 
 const std::vector<Value>& Value::Elements() const {
-  if (kind_ != Kind::Array) Standard(ErrorNumber::TypeMismatch);
+  if (kind_ != Kind::Array) FailStandard(ErrorNumber::TypeMismatch);
   return elements_;
 }
 
 const std::vector<std::uint8_t>& Value::ByteArray() const {
-  if (kind_ != Kind::Bytes) Standard(ErrorNumber::TypeMismatch);
+  if (kind_ != Kind::Bytes) FailStandard(ErrorNumber::TypeMismatch);
   return bytes_;
 }
 
@@ -195,10 +193,10 @@ namespace {
 // Rounded half to even into the whole-number type; fails 6 for NaN and beyond the type's range.
 template <class Whole>
 Whole RoundTo(double d) {
-  if (std::isnan(d)) Standard(ErrorNumber::Overflow);
+  if (std::isnan(d)) FailStandard(ErrorNumber::Overflow);
   const double r = RoundHalfEven(d);
   constexpr double lowest = std::numeric_limits<Whole>::min(), highest = std::numeric_limits<Whole>::max();
-  if (r < lowest || r > highest) Standard(ErrorNumber::Overflow);
+  if (r < lowest || r > highest) FailStandard(ErrorNumber::Overflow);
   return static_cast<Whole>(r);
 }
 
@@ -231,18 +229,18 @@ double ToDouble(const Value& v) { return NumberOf(v); }
 
 float ToSingle(const Value& v) {
   const double d = NumberOf(v);
-  if (std::isfinite(d) && std::fabs(d) > std::numeric_limits<float>::max()) Standard(ErrorNumber::Overflow);
+  if (std::isfinite(d) && std::fabs(d) > std::numeric_limits<float>::max()) FailStandard(ErrorNumber::Overflow);
   return static_cast<float>(d);
 }
 
 std::string ToStr(const Value& v) {
   switch (v.kind()) {
     case Value::Kind::Empty: return "";
-    case Value::Kind::Null: Standard(ErrorNumber::InvalidUseOfNull);
+    case Value::Kind::Null: FailStandard(ErrorNumber::InvalidUseOfNull);
     case Value::Kind::Boolean: return v.RawNumber() != 0 ? "True" : "False";
     case Value::Kind::String: return v.RawString();
     case Value::Kind::Array:
-    case Value::Kind::Bytes: Standard(ErrorNumber::TypeMismatch);
+    case Value::Kind::Bytes: FailStandard(ErrorNumber::TypeMismatch);
     case Value::Kind::Single: return FormatSignificant(v.RawNumber(), 7);
     default: return FormatSignificant(v.RawNumber(), 15);
   }

@@ -23,14 +23,11 @@ void Pressidor::IniLesen() noexcept {
   p([&] { n = INI_Datenbank_Einlesen(s, g(), names::DatabaseFile(st.ComponentName), st.MachineName, names::kAlle); });
   // A gauge is loaded only by a row of its own in this load; the values of an older record stay, but they
   // give nobody a setpoint to edit.
-  if (n <= 0) {
-    for (PresetDef& gauge : st.GaugeDefs) gauge.Loaded = false;
-    return;
-  }
+  for (PresetDef& gauge : st.GaugeDefs) gauge.Loaded = false;
+  if (n <= 0) return;
   for (int i = 0; i < kGauges; ++i) {
     std::int16_t k = -1;
     p([&] { k = INI_Daten_Lesen(s, g(), names::SetpointArray(st.MachineName), static_cast<std::int16_t>(i)); });
-    st.GaugeDefs[static_cast<std::size_t>(i)].Loaded = false;
     if (k > 0) p([&] { st.GaugeDefs.at(i) = s.Presets.at(static_cast<std::size_t>(k - 1)); });
     p([&] { SetRangeDefaults(st.GaugeDefs.at(i), st.NegativeRange.at(i)); });
   }

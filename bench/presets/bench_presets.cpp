@@ -17,6 +17,7 @@
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <map>
@@ -40,7 +41,6 @@ namespace {
 
 using bench::SideBySide;
 
-constexpr int kGauges = 8;
 constexpr const char* kMachine = "A";
 
 std::string OtherMachine(int m) {
@@ -50,7 +50,7 @@ std::string OtherMachine(int m) {
 }
 
 // A project directory with the preset database of `rows` rows, `machine_rows` of them machine "A"'s
-// spread evenly through the table, and "Big" as a second machine of 350 rows when asked.
+// spread evenly through the table.
 class Project {
  public:
   Project(int rows, int machine_rows) {

@@ -122,7 +122,6 @@ PicturePtr HoleBild(MGlobal& g, const std::string& file_name) {
   // Passes every failure over and remembers it for the message; reports nothing.
   PicturePtr result;
   if (!Attempt([&] { result = g.platform.pictures.Load(g.platform.project.ProjectFilePath(file_name)); })) {
-    result.reset();
     Attempt([&] {
       const std::string path = g.platform.project.ProjectFilePath(file_name);
       g.platform.messages.Show(names::PictureNotLoadedMessage(path));

@@ -289,6 +289,21 @@ TEST_F(MqttBrokerTest, WrongCredentialsAreRefusedAndNeverLogged) {
   EXPECT_FALSE(Contains(log.str(), "operator7")) << log.str();
 }
 
+// A name too long for a topic fails every read and write, the second read too, and is never subscribed.
+TEST_F(MqttBrokerTest, ANameTooLongForATopicFailsEachTimeAndIsNeverSubscribed) {
+  auto v = Connect();
+  const std::string name = "parameter<." + std::string(kMaxTopicBytes, 'x') + ">";
+  for (int read = 0; read < 2; ++read) {
+    const Failure f = FailureOf([&] { v->Read(name); });
+    EXPECT_EQ(f.number, static_cast<int>(ErrorNumber::NotAvailable));
+    EXPECT_TRUE(Contains(f.description, "too long for a topic")) << f.description.substr(0, 200);
+  }
+  const Failure w = FailureOf([&] { Write(*v, name, Value::Integer(1)); });
+  EXPECT_EQ(w.number, static_cast<int>(ErrorNumber::NotAvailable));
+  EXPECT_TRUE(Contains(w.description, "too long for a topic")) << w.description.substr(0, 200);
+  EXPECT_EQ(v->Subscriptions(), 0u);
+}
+
 TEST_F(MqttBrokerTest, OnlyTheVariablesReadAreSubscribedAndTheSameOnesAgainOnEveryConnection) {
   ASSERT_TRUE(PublishRetained(broker_, VariableTopic("pressidor", kActuals), R"({"v":[1,2,3,4,5,6,7,8]})"));
   ASSERT_TRUE(PublishRetained(broker_, VariableTopic("pressidor", kSetpoints), R"({"v":[8,7,6,5,4,3,2,1]})"));

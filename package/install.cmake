@@ -5,7 +5,7 @@
 #   cpack --config build/CPackConfig.cmake      pressidor_VERSION_ARCH.deb and pressidor-dev_VERSION_ARCH.deb
 #
 # Every executable named pressidor-* anywhere in the build is a program of the package; its man page is made
-# from its --help. Set the target property PRESSIDOR_SUMMARY to give it a one-line summary of its own.
+# from its --help, with its one-line summary from pressidor_summaries below.
 
 include(CMakePackageConfigHelpers)
 
@@ -57,15 +57,12 @@ foreach(program ${programs})
   set_target_properties(${program} PROPERTIES INSTALL_RPATH "$ORIGIN/${bin_to_lib}")
   install(TARGETS ${program} RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT runtime)
   if(HELP2MAN)
-    get_target_property(summary ${program} PRESSIDOR_SUMMARY)
-    if(NOT summary)
-      set(summary "a program of Pressidor, the gauge page of an operator panel")
-      foreach(entry ${pressidor_summaries})
-        if(entry MATCHES "^${program}=(.*)$")
-          set(summary "${CMAKE_MATCH_1}")
-        endif()
-      endforeach()
-    endif()
+    set(summary "a program of Pressidor, the gauge page of an operator panel")
+    foreach(entry ${pressidor_summaries})
+      if(entry MATCHES "^${program}=(.*)$")
+        set(summary "${CMAKE_MATCH_1}")
+      endif()
+    endforeach()
     set(page ${CMAKE_BINARY_DIR}/man/${program}.1.gz)
     add_custom_command(
       OUTPUT ${page}

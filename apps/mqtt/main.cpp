@@ -13,9 +13,9 @@
 #include <thread>
 
 #include "apps/simulator/machine_simulator.h"
-#include "platform/audit/panel_variables.h"
 #include "platform/memory/json_values.h"
 #include "platform/mqtt/mqtt_variables.h"
+#include "platform/mqtt/panel_variables.h"
 #include "platform/mqtt/variable_service.h"
 
 namespace {
@@ -121,7 +121,7 @@ int PublishDemo(const Options& o) {
   }
   int failed = 0, local = 0;
   for (const auto& [name, value] : variables) {
-    if (audit::IsPanelLocal(name)) {
+    if (mqtt::IsPanelLocal(name)) {
       ++local;
       continue;
     }

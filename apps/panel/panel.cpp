@@ -27,16 +27,16 @@
 #include "platform/audit/audit_writer.h"
 #include "platform/audit/audited_database.h"
 #include "platform/audit/audited_variables.h"
-#include "platform/audit/panel_variables.h"
-#include "platform/audit/preset_writes.h"
 #include "platform/files/disk_file_system.h"
 #include "platform/files/log_reporter.h"
 #include "platform/files/project_directory.h"
 #include "platform/files/users_file.h"
 #include "platform/mqtt/mqtt_variables.h"
+#include "platform/mqtt/panel_variables.h"
 #include "platform/mqtt/variable_service.h"
 #include "platform/qt/page_fonts.h"
 #include "platform/qt/panel_message_box.h"
+#include "platform/qt/preset_writes.h"
 #include "platform/qt/qt_header.h"
 #include "platform/qt/qt_picture.h"
 #include "platform/qt/qt_printer.h"
@@ -118,7 +118,7 @@ struct Panel::State {
   files::DiskFileSystem files;
   qt::QtPictureLoader pictures;
   sqlite::SqliteEngine database;
-  audit::PresetWrites preset_writes{database};  // tells the technician whether the bounds were saved
+  qt::PresetWrites preset_writes{database};  // tells the technician whether the bounds were saved
   qt::TextCatalogue texts;
   std::unique_ptr<AuditTrail> trail;
   audit::AuditWriter writer;

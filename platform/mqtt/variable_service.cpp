@@ -5,8 +5,8 @@
 
 #include <cstdlib>
 
-#include "platform/audit/panel_variables.h"
 #include "platform/mqtt/mqtt_variables.h"
+#include "platform/mqtt/panel_variables.h"
 
 namespace pressidor::mqtt {
 
@@ -39,7 +39,7 @@ VariableService OpenVariableService(const std::string& url, const ServiceOptions
   VariableService opened;
   opened.broker = service.get();
   if (options.local)
-    opened.variables = std::make_unique<audit::PanelVariables>(*options.local, std::move(service), options.also_local);
+    opened.variables = std::make_unique<mqtt::PanelVariables>(*options.local, std::move(service), options.also_local);
   else
     opened.variables = std::move(service);
   return opened;

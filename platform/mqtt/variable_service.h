@@ -17,7 +17,7 @@ struct ServiceOptions {
   // How long to wait for the first connection and the retained values; the service is returned either way
   // and goes on connecting, failing reads and writes with "not connected" until it has.
   std::chrono::milliseconds wait_for_broker{3000};
-  // When given, the panel's own variables ("Ch-1.", audit/panel_variables.h) are read from and written to it and never
+  // When given, the panel's own variables ("Ch-1.", panel_variables.h) are read from and written to it and never
   // reach the broker. It must outlive the service.
   HmiVariables* local = nullptr;
   // Further names served by `local` (with it only).

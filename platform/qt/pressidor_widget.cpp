@@ -4,11 +4,11 @@
 #include <QResizeEvent>
 #include <optional>
 
-#include "platform/audit/preset_writes.h"
 #include "platform/qt/drawing_surface.h"
 #include "platform/qt/lock_reason.h"
 #include "platform/qt/page_note.h"
 #include "platform/qt/panel_message_box.h"
+#include "platform/qt/preset_writes.h"
 #include "platform/qt/qt_child_factory.h"
 #include "platform/qt/qt_header.h"
 #include "platform/qt/qt_ini_eingabe.h"
@@ -35,7 +35,7 @@ struct PressidorWidget::State {
   std::optional<std::string> component_path;
   DrawingSurface surface;
   PageNote note;
-  const audit::PresetWrites* preset_writes = nullptr;
+  const PresetWrites* preset_writes = nullptr;
 
   QTimer timer;
   SiteSignals site_signals;
@@ -99,7 +99,7 @@ void PressidorWidget::Tick() {
     if (auto* t = dynamic_cast<FollowsSiteTick*>(o)) t->SiteTick();
 }
 
-void PressidorWidget::SetPresetWrites(const audit::PresetWrites* writes) { s_->preset_writes = writes; }
+void PressidorWidget::SetPresetWrites(const PresetWrites* writes) { s_->preset_writes = writes; }
 const PageNote& PressidorWidget::Note() const { return s_->note; }
 
 bool PressidorWidget::LeftToHost(int key, bool change_pending) {
@@ -124,12 +124,12 @@ void PressidorWidget::DeliverBounds(const ChildEvent& e) {
   const bool confirmed = dialog && dialog->Confirmed();
   // The slot is read before the event: the page may move on while it handles it.
   const int slot = s_->component->state().EditSlot;
-  const auto before = s_->preset_writes ? s_->preset_writes->Counts() : audit::PresetWrites::Tally{};
+  const auto before = s_->preset_writes ? s_->preset_writes->Counts() : PresetWrites::Tally{};
   ++s_->depth;
   s_->component->Raise(e);
   --s_->depth;
   if (!confirmed || !s_->preset_writes) return;
-  const bool saved = audit::PresetWrites::Saved(before, s_->preset_writes->Counts());
+  const bool saved = PresetWrites::Saved(before, s_->preset_writes->Counts());
   auto* field = Find<QtSollwert>("Sollwert(" + std::to_string(slot) + ")");
   const QRect near = field ? field->geometry() : QRect(rect().center(), QSize(1, 1));
   s_->note.Show(QString::fromStdString(s_->texts.Text(saved ? texts::kBoundsSaved : texts::kBoundsNotSaved)), near,

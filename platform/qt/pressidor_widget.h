@@ -21,13 +21,10 @@
 #include "platform/qt/text_catalogue.h"
 #include "platform/qt/twips.h"
 
-namespace pressidor::audit {
-class PresetWrites;
-}
-
 namespace pressidor::qt {
 
 class PageNote;
+class PresetWrites;
 
 class PressidorWidget : public QWidget, public Container {
  public:
@@ -57,7 +54,7 @@ class PressidorWidget : public QWidget, public Container {
 
   // The engine wrapper the host built the platform's database on; with it, OK in the bounds dialog is
   // answered by a note that the bounds were saved or not. Must outlive the widget.
-  void SetPresetWrites(const audit::PresetWrites* writes);
+  void SetPresetWrites(const PresetWrites* writes);
   // The note the page shows for a moment: why a field is locked, whether the bounds were saved.
   const PageNote& Note() const;
 

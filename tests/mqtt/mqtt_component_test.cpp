@@ -8,11 +8,11 @@
 #include <nlohmann/json.hpp>
 
 #include "control/pressidor.h"
-#include "platform/audit/panel_variables.h"
 #include "platform/files/disk_file_system.h"
 #include "platform/files/project_directory.h"
 #include "platform/memory/memory_variables.h"
 #include "platform/mqtt/mqtt_variables.h"
+#include "platform/mqtt/panel_variables.h"
 #include "platform/mqtt/topic_names.h"
 #include "platform/recording/recording_platform.h"
 #include "platform/sqlite/preset_file.h"
@@ -53,7 +53,7 @@ struct Panel {
   sqlite::SqliteEngine engine;
   MemoryVariables own;  // the panel's own "Ch-1." variables
   MqttVariables* broker_side = nullptr;
-  std::unique_ptr<audit::PanelVariables> variables;
+  std::unique_ptr<mqtt::PanelVariables> variables;
   Module module{rec.platform()};
   std::unique_ptr<Pressidor> page;
 
@@ -66,7 +66,7 @@ struct Panel {
     auto shared = std::make_unique<MqttVariables>(settings);
     broker_side = shared.get();
     EXPECT_TRUE(shared->WaitUntilReady(5s));
-    variables = std::make_unique<audit::PanelVariables>(own, std::move(shared));
+    variables = std::make_unique<mqtt::PanelVariables>(own, std::move(shared));
     rec.variables().SetBackend(variables.get());
     rec.project().SetBackend(&project);
     rec.files().SetBackend(&disk);

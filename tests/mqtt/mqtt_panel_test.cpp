@@ -10,9 +10,9 @@
 #include <nlohmann/json.hpp>
 
 #include "apps/panel/panel.h"
-#include "platform/audit/panel_variables.h"
 #include "platform/memory/json_values.h"
 #include "platform/mqtt/mqtt_variables.h"
+#include "platform/mqtt/panel_variables.h"
 #include "platform/mqtt/topic_names.h"
 #include "platform/qt/footer_key.h"
 #include "platform/qt/qt_eingabemaske.h"
@@ -49,7 +49,7 @@ class MqttPanelTest : public ::testing::Test {
     mqtt::MqttVariables gateway(s);
     ASSERT_TRUE(gateway.WaitUntilReady(5s));
     for (const auto& [name, value] : LoadVariablesFile((demo / "variables.json").string())) {
-      if (audit::IsPanelLocal(name)) continue;
+      if (mqtt::IsPanelLocal(name)) continue;
       std::int16_t status = 0;
       gateway.Write(name, value, status);
     }

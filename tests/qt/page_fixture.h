@@ -13,10 +13,10 @@
 #include <string>
 
 #include "control/module.h"
-#include "platform/audit/preset_writes.h"
 #include "platform/files/disk_file_system.h"
 #include "platform/files/project_directory.h"
 #include "platform/memory/memory_variables.h"
+#include "platform/qt/preset_writes.h"
 #include "platform/qt/pressidor_widget.h"
 #include "platform/qt/qt_message_box.h"
 #include "platform/qt/qt_picture.h"
@@ -168,7 +168,7 @@ class Page {
   QtMessageBox messages_;
   QtPictureLoader pictures_;
   sqlite::SqliteEngine database_;
-  audit::PresetWrites writes_{database_};
+  qt::PresetWrites writes_{database_};
   TextCatalogue texts_;
   std::unique_ptr<Module> module_;
   std::unique_ptr<PressidorWidget> widget_;

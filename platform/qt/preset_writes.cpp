@@ -1,10 +1,10 @@
-#include "platform/audit/preset_writes.h"
+#include "platform/qt/preset_writes.h"
 
 #include <utility>
 
 #include "platform/failure.h"
 
-namespace pressidor::audit {
+namespace pressidor::qt {
 
 namespace {
 
@@ -75,4 +75,4 @@ std::unique_ptr<Database> PresetWrites::OpenDatabase(const std::string& path) {
   return std::make_unique<WatchedDatabase>(Counted(tally_, [&] { return engine_.OpenDatabase(path); }), tally_);
 }
 
-}  // namespace pressidor::audit
+}  // namespace pressidor::qt

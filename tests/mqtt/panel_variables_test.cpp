@@ -1,13 +1,13 @@
 // The router that keeps a panel's own variables with the panel.
 
-#include "platform/audit/panel_variables.h"
+#include "platform/mqtt/panel_variables.h"
 
 #include <gtest/gtest.h>
 
 #include <map>
 #include <memory>
 
-namespace pressidor::audit {
+namespace pressidor::mqtt {
 namespace {
 
 // Each side in a plain map, so that a test sees where a name went.
@@ -43,4 +43,4 @@ TEST(PanelVariables, ThePanelsOwnVariablesStayLocal) {
 }
 
 }  // namespace
-}  // namespace pressidor::audit
+}  // namespace pressidor::mqtt

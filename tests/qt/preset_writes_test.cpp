@@ -1,5 +1,5 @@
 // The watch on the preset database's write-backs: what it counts as committed and as failed.
-#include "platform/audit/preset_writes.h"
+#include "platform/qt/preset_writes.h"
 
 #include <gtest/gtest.h>
 
@@ -7,7 +7,7 @@
 
 #include "platform/failure.h"
 
-namespace pressidor::audit {
+namespace pressidor::qt {
 namespace {
 
 // An engine whose named calls fail: "open", "presets", "begin", "update", "commit".
@@ -105,4 +105,4 @@ TEST(PresetWritesTest, FailuresPassThroughUnchanged) {
 }
 
 }  // namespace
-}  // namespace pressidor::audit
+}  // namespace pressidor::qt

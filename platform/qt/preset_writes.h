@@ -1,13 +1,13 @@
 #pragma once
 // Watches the preset database's engine: how many write-backs were committed and how many calls failed, so
-// that a host can tell the technician whether the bounds just entered reached the file. Every call and every
+// that the site can tell the technician whether the bounds just entered reached the file. Every call and every
 // failure passes through unchanged.
 
 #include <memory>
 
 #include "platform/database.h"
 
-namespace pressidor::audit {
+namespace pressidor::qt {
 
 class PresetWrites : public DatabaseEngine {
  public:
@@ -34,4 +34,4 @@ class PresetWrites : public DatabaseEngine {
   Tally tally_;
 };
 
-}  // namespace pressidor::audit
+}  // namespace pressidor::qt

@@ -1,5 +1,5 @@
 #pragma once
-// A panel's own variables stay with the panel; everything else is shared (through a broker, say).
+// A panel's own variables stay with the panel; everything else is shared through the broker.
 //
 // "Ch-1." names the panel's internal variables and client parameters: its selected machine, the operator's
 // access level, its language layout. Shared, an operator logging in at one panel would raise the access
@@ -11,7 +11,7 @@
 
 #include "platform/hmi_variables.h"
 
-namespace pressidor::audit {
+namespace pressidor::mqtt {
 
 bool IsPanelLocal(const std::string& name);
 
@@ -36,4 +36,4 @@ class PanelVariables : public HmiVariables {
   std::set<std::string> also_local_;
 };
 
-}  // namespace pressidor::audit
+}  // namespace pressidor::mqtt

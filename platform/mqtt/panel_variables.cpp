@@ -1,6 +1,6 @@
-#include "platform/audit/panel_variables.h"
+#include "platform/mqtt/panel_variables.h"
 
-namespace pressidor::audit {
+namespace pressidor::mqtt {
 
 bool IsPanelLocal(const std::string& name) { return name.rfind("Ch-1.", 0) == 0; }
 
@@ -13,4 +13,4 @@ void PanelVariables::Write(const std::string& name, const Value& value, std::int
     shared_->Write(name, value, status);
 }
 
-}  // namespace pressidor::audit
+}  // namespace pressidor::mqtt

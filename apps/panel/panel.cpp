@@ -265,8 +265,10 @@ void Panel::State::ScheduleSettle() {
 void Panel::State::Settle() {
   // Once per change, whichever comes first: the queued call or a direct one.
   if (!settling) return;
-  // A modal box may be the page's own, shown from inside one of its procedures: the page must outlive it.
-  if (QApplication::activeModalWidget()) {
+  // A modal box may be the page's own, shown from inside one of its procedures, and the procedure may still be
+  // running after its box closed (the pass of the event loop that closed it goes on with other events): the
+  // page must outlive both.
+  if (QApplication::activeModalWidget() || (page && page->Handling())) {
     QTimer::singleShot(kSettleRetryMs, &window, [this] { Settle(); });
     return;
   }

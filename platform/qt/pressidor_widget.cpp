@@ -85,6 +85,7 @@ void PressidorWidget::Retranslate() {
     if (auto* t = dynamic_cast<ShowsTexts*>(o)) t->Retranslate();
 }
 
+bool PressidorWidget::Handling() const { return s_->depth > 0; }
 QTimer& PressidorWidget::Timer() { return s_->timer; }
 SiteSignals& PressidorWidget::Signals() { return s_->site_signals; }
 const TwipsScale& PressidorWidget::Scale() const { return s_->scale; }

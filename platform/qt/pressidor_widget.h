@@ -58,6 +58,10 @@ class PressidorWidget : public QWidget, public Container {
   // The note the page shows for a moment: why a field is locked, whether the bounds were saved.
   const PageNote& Note() const;
 
+  // Whether one of the component's handlers is running now: one that waits for its message box, or one still on
+  // its way out after the box closed. The widget must not be deleted then.
+  bool Handling() const;
+
   // The one-second timer; each of its ticks runs Tick().
   QTimer& Timer();
   // One tick now: the component's Timer event (dropped while one of its handlers runs) and then the children

@@ -357,7 +357,9 @@ TEST_F(HostEndToEnd, SetpointsAndBoundsReachTheAuditTrail) {
 }
 
 // The page's own message box holds one of its procedures open; an auto-logout in the meantime makes the new
-// page only once the box is gone, never under the procedure still running.
+// page only once the procedure has returned: not while the box is up, and not in the moment after it closed
+// while the procedure is still on its way out (the event loop keeps turning there, as it does in the pass that
+// closes a box).
 TEST_F(HostEndToEnd, ANewPageWaitsForThePagesOwnMessageBox) {
   demo.Write("project.json", R"({"entry_permitted": false, "auto_logout_minutes": 1})");
   ASSERT_EQ(PrepareStartUp({}, demo.Root(), &start), "");
@@ -370,25 +372,28 @@ TEST_F(HostEndToEnd, ANewPageWaitsForThePagesOwnMessageBox) {
   QCoreApplication::processEvents();
   LogInAndWait("operator", "2222");
   const int builds = panel->PageBuilds();
-  bool logged_out_under_the_box = false, new_page_under_the_box = true;
-  auto* poll = new QTimer;
-  poll->setInterval(20);
+  bool logged_out_under_the_box = false, new_page_under_the_box = true, new_page_under_the_procedure = true;
+  QTimer poll;
+  poll.setInterval(20);
   int waited = 0;
-  QObject::connect(poll, &QTimer::timeout, [&, poll] {
+  QObject::connect(&poll, &QTimer::timeout, [&] {
     auto* box = dynamic_cast<qt::PanelMessageBox*>(QApplication::activeModalWidget());
     if (!box) return;
     if (waited == 0) now += 61s;  // ten minutes without a touch, as far as the panel can tell
     if (++waited < 100 && panel->Session().LoggedIn()) return;  // until the page's tick has logged out
     logged_out_under_the_box = !panel->Session().LoggedIn();
     new_page_under_the_box = panel->PageBuilds() > builds;
-    poll->stop();
-    poll->deleteLater();
+    poll.stop();
     box->Buttons().at(0)->click();
+    // The box is gone, Sollwert_MouseDown still runs beneath this call: the host's retries come and go (ten of
+    // them) and must leave the page alone.
+    new_page_under_the_procedure = QTest::qWaitFor([&] { return panel->PageBuilds() > builds; }, 1000);
   });
-  poll->start();
+  poll.start();
   Click(Field(1));  // entry is not permitted: the page's message box, from inside Sollwert_MouseDown
   EXPECT_TRUE(logged_out_under_the_box);
   EXPECT_FALSE(new_page_under_the_box);
+  EXPECT_FALSE(new_page_under_the_procedure);
   WaitForNewPage(builds);
   EXPECT_EQ(Level(), 0);
 }

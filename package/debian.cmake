@@ -5,9 +5,8 @@ set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME pressidor)
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGE_VENDOR "Pressidor")
-set(CPACK_PACKAGE_CONTACT "Pressidor maintainers <pressidor@localhost>")
-set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "Gauge page of an operator panel: eight pressure gauges per machine")
-set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
+set(CPACK_PACKAGE_CONTACT "${PRESSIDOR_MAINTAINER}")
+set(CPACK_PACKAGING_INSTALL_PREFIX ${PRESSIDOR_PACKAGE_PREFIX})
 set(CPACK_DEB_COMPONENT_INSTALL ON)
 set(CPACK_COMPONENTS_ALL runtime development)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
@@ -19,15 +18,19 @@ set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS_PRIVATE_DIRS ${CMAKE_BINARY_DIR})
 
 set(CPACK_DEBIAN_RUNTIME_PACKAGE_NAME pressidor)
 set(CPACK_DEBIAN_RUNTIME_PACKAGE_SECTION misc)
-# Qt draws its texts with a font from fontconfig; Arabic needs Noto. libmosquitto is loaded when a panel
-# first uses a broker, so dpkg-shlibdeps does not see it.
+# Qt draws its texts with a font from fontconfig; DejaVu has the Latin and the Arabic letters, Noto only looks
+# better. libmosquitto is loaded when a panel first uses a broker, so dpkg-shlibdeps does not see it.
 set(CPACK_DEBIAN_RUNTIME_PACKAGE_DEPENDS "fonts-dejavu-core, libmosquitto1")
-set(CPACK_DEBIAN_RUNTIME_PACKAGE_RECOMMENDS "fonts-noto-core, mosquitto-clients")
+set(CPACK_DEBIAN_RUNTIME_PACKAGE_SUGGESTS "fonts-noto-core, mosquitto, mosquitto-clients")
+# A summary line, then the long description in lines of at most 80 characters, as Debian shows it.
 string(CONCAT CPACK_DEBIAN_RUNTIME_DESCRIPTION
-    "The panel program pressidor-panel shows the eight pressure gauges of a machine, with setpoint entry "
-    "within bounds and access levels kept in an SQLite preset database. With it come the integrators' tools "
-    "(pressidor-check, pressidor-presets, pressidor-run, pressidor-mqtt), the component Pressidor.so and the "
-    "demo project in /usr/share/pressidor/demo.")
+    "Gauge page of an operator panel: eight pressure gauges per machine\n"
+    "The panel program pressidor-panel shows the eight pressure gauges of a machine\n"
+    "with setpoint entry within bounds and access levels kept in an SQLite preset\n"
+    "database, logins and an audit trail of every change.\n"
+    "With it come the integrators' tools pressidor-check, pressidor-presets,\n"
+    "pressidor-run, pressidor-mqtt, pressidor-users and pressidor-audit, the\n"
+    "component Pressidor.so and the demo project in /usr/share/pressidor/demo.")
 
 set(CPACK_DEBIAN_DEVELOPMENT_PACKAGE_NAME pressidor-dev)
 set(CPACK_DEBIAN_DEVELOPMENT_PACKAGE_SECTION libdevel)
@@ -73,7 +76,12 @@ foreach(file ${dev_files})
 endforeach()
 list(REMOVE_DUPLICATES dev_depends)
 list(JOIN dev_depends ", " CPACK_DEBIAN_DEVELOPMENT_PACKAGE_DEPENDS)
+# The package config is read by CMake, which a -dev package does not pull in; the description says so.
+set(CPACK_DEBIAN_DEVELOPMENT_PACKAGE_SUGGESTS "cmake (>= 3.25)")
 string(CONCAT CPACK_DEBIAN_DEVELOPMENT_DESCRIPTION
-    "For host applications: headers, libraries and the CMake package (find_package(Pressidor)) with which a Qt application places "
-    "the gauge page on its own screens, the Qt Designer plugin that puts it on a form, and an example host.")
+    "Gauge page of an operator panel: development files for Qt hosts\n"
+    "Headers, libraries and the CMake package with which a Qt application places\n"
+    "the Pressidor gauge page on its own screens, the Qt Designer plugin that puts\n"
+    "it on a form, and an example host.\n"
+    "find_package(Pressidor) needs CMake 3.25 or later (the cmake package).")
 include(CPack)

@@ -9,12 +9,28 @@
 
 include(CMakePackageConfigHelpers)
 
-# The component and the libraries beside it stay in a folder of their own: Pressidor.so is no system library.
-set(PRESSIDOR_LIBDIR lib/pressidor)
+# Where the Debian packages put everything, and who answers for them: whoever builds the packages for a plant
+# names himself (-DPRESSIDOR_MAINTAINER="Name <address>", or DEBFULLNAME and DEBEMAIL as Debian's own tools use).
+set(PRESSIDOR_PACKAGE_PREFIX /usr)
+if(DEFINED ENV{DEBEMAIL} AND DEFINED ENV{DEBFULLNAME})
+  set(maintainer_default "$ENV{DEBFULLNAME} <$ENV{DEBEMAIL}>")
+else()
+  set(maintainer_default "Pressidor maintainers <maintainers@pressidor.example>")
+endif()
+set(PRESSIDOR_MAINTAINER "${maintainer_default}" CACHE STRING "The Debian packages' maintainer: Name <address>")
+
+# The component and the libraries beside it stay in a folder of their own: Pressidor.so is no system library,
+# so the package runs no ldconfig for it, which it would for any folder beneath lib/ itself.
+if(CMAKE_LIBRARY_ARCHITECTURE)
+  set(PRESSIDOR_LIBDIR lib/${CMAKE_LIBRARY_ARCHITECTURE}/pressidor)
+else()
+  set(PRESSIDOR_LIBDIR lib/pressidor)
+endif()
 set(PRESSIDOR_INCLUDEDIR ${CMAKE_INSTALL_INCLUDEDIR}/pressidor)
 set(PRESSIDOR_CMAKEDIR lib/cmake/Pressidor)
 set(PRESSIDOR_DEMODIR ${CMAKE_INSTALL_DATADIR}/pressidor/demo)
 set(PRESSIDOR_DOCDIR ${CMAKE_INSTALL_DATADIR}/doc/pressidor)
+set(PRESSIDOR_DEV_DOCDIR ${CMAKE_INSTALL_DATADIR}/doc/pressidor-dev)
 set(PRESSIDOR_DESIGNERDIR ${QT6_INSTALL_PLUGINS}/designer)
 
 # Relative run paths, so that an installed tree works wherever it was put.
@@ -96,7 +112,33 @@ if(TARGET pressidor-presets AND EXISTS ${CMAKE_SOURCE_DIR}/demo/Pressidor/preset
   add_custom_target(pressidor_package_demo_database ALL DEPENDS ${demo_database})
   install(FILES ${demo_database} DESTINATION ${PRESSIDOR_DEMODIR}/Pressidor COMPONENT runtime)
 endif()
-install(FILES README.md DESTINATION ${PRESSIDOR_DOCDIR} COMPONENT runtime)
+# The README and the guides it points to, side by side, the README naming the installed programs and demo.
+set(installed_readme ${CMAKE_BINARY_DIR}/package/README.md)
+add_custom_command(
+  OUTPUT ${installed_readme}
+  COMMAND ${CMAKE_COMMAND} -DINPUT=${CMAKE_SOURCE_DIR}/README.md -DOUTPUT=${installed_readme}
+          -DDEMO=${PRESSIDOR_PACKAGE_PREFIX}/${PRESSIDOR_DEMODIR} -P ${CMAKE_SOURCE_DIR}/package/installed_readme.cmake
+  DEPENDS ${CMAKE_SOURCE_DIR}/README.md ${CMAKE_SOURCE_DIR}/package/installed_readme.cmake
+  COMMENT "The installed README"
+  VERBATIM)
+add_custom_target(pressidor_installed_readme ALL DEPENDS ${installed_readme})
+file(GLOB guides ${CMAKE_SOURCE_DIR}/docs/*.md ${CMAKE_SOURCE_DIR}/docs/*.png)
+install(FILES ${installed_readme} ${guides} DESTINATION ${PRESSIDOR_DOCDIR} COMPONENT runtime)
+# Debian's copyright file and changelog in each package's own documentation folder, the changelog compressed
+# as Debian keeps it.
+configure_file(package/debian/changelog.in ${CMAKE_BINARY_DIR}/package/changelog @ONLY)
+add_custom_command(
+  OUTPUT ${CMAKE_BINARY_DIR}/package/changelog.gz
+  COMMAND gzip -9 -n -k -f ${CMAKE_BINARY_DIR}/package/changelog
+  DEPENDS ${CMAKE_BINARY_DIR}/package/changelog
+  VERBATIM)
+add_custom_target(pressidor_changelog ALL DEPENDS ${CMAKE_BINARY_DIR}/package/changelog.gz)
+foreach(package_docs IN ITEMS "runtime;${PRESSIDOR_DOCDIR}" "development;${PRESSIDOR_DEV_DOCDIR}")
+  list(GET package_docs 0 component)
+  list(GET package_docs 1 dir)
+  install(FILES package/debian/copyright ${CMAKE_BINARY_DIR}/package/changelog.gz DESTINATION ${dir}
+          COMPONENT ${component})
+endforeach()
 # The systemd unit example and whatever else deploy/ holds for panel PCs.
 if(EXISTS ${CMAKE_SOURCE_DIR}/deploy)
   install(DIRECTORY deploy/ DESTINATION ${PRESSIDOR_DOCDIR}/examples/deploy COMPONENT runtime)
@@ -230,7 +272,7 @@ if(have_all)
   write_basic_package_version_file(${CMAKE_BINARY_DIR}/PressidorConfigVersion.cmake COMPATIBILITY SameMajorVersion)
   install(FILES ${CMAKE_BINARY_DIR}/PressidorConfig.cmake ${CMAKE_BINARY_DIR}/PressidorConfigVersion.cmake
           DESTINATION ${PRESSIDOR_CMAKEDIR} COMPONENT development)
-  install(DIRECTORY examples/host/ DESTINATION ${PRESSIDOR_DOCDIR}/examples/host COMPONENT development)
+  install(DIRECTORY examples/host/ DESTINATION ${PRESSIDOR_DEV_DOCDIR}/examples/host COMPONENT development)
 endif()
 if(TARGET pressidor_designer)
   set_target_properties(pressidor_designer PROPERTIES INSTALL_RPATH "$ORIGIN/${designer_to_lib}")

@@ -12,7 +12,7 @@ packages=(
   libsodium-dev
   fonts-dejavu-core fonts-noto-core
   clang-format git
-  help2man dpkg-dev file util-linux
+  help2man dpkg-dev file util-linux lintian
   clang-14 libclang-rt-14-dev
 )
 missing=()
@@ -34,4 +34,5 @@ if ! $sudo env DEBIAN_FRONTEND=noninteractive apt-get update -qq >"$log" 2>&1 ||
   echo "Installing the packages failed; the package manager's output is in $log" >&2
   exit 1
 fi
+rm -f "$log"
 echo "Installed."

@@ -5,6 +5,7 @@
 #include <sqlite3.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -62,9 +63,10 @@ struct PageFixture : ::testing::Test {
 
   // Real files from here on: a project directory on disk with the preset database made of these rows.
   void UseProject(const std::vector<PresetRow>& rows, const std::string& ini = "") {
-    project =
-        std::filesystem::temp_directory_path() / ("pressidor-control-" + std::to_string(::getpid()) + "-" +
-                                                  ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    // A parameterised test's name holds a "/", which would make a folder the cleanup leaves behind.
+    std::string test = ::testing::UnitTest::GetInstance()->current_test_info()->name();
+    std::replace(test.begin(), test.end(), '/', '_');
+    project = std::filesystem::temp_directory_path() / ("pressidor-control-" + std::to_string(::getpid()) + "-" + test);
     std::filesystem::remove_all(project);
     std::filesystem::create_directories(project / "Pressidor");
     project_service = std::make_unique<files::ProjectDirectory>(project);

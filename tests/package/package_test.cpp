@@ -14,6 +14,7 @@
 #include <filesystem>
 #include <fstream>
 #include <random>
+#include <regex>
 #include <sstream>
 #include <string>
 
@@ -88,7 +89,7 @@ TEST_F(InstalledTreeTest, TheHostExampleBuildsAgainstThePackageAndShowsThePage) 
   const fs::path build = *root_ / "host";
   std::string out;
   const std::string launcher = PRESSIDOR_CXX_LAUNCHER;
-  ASSERT_EQ(Shell(std::string(PRESSIDOR_CMAKE) + " -S " + Quote(Prefix() / "share/doc/pressidor/examples/host") +
+  ASSERT_EQ(Shell(std::string(PRESSIDOR_CMAKE) + " -S " + Quote(Prefix() / "share/doc/pressidor-dev/examples/host") +
                       " -B " + Quote(build) + " -G Ninja -DCMAKE_PREFIX_PATH=" + Quote(Prefix()) +
                       " -DCMAKE_CXX_COMPILER=" + Quote(PRESSIDOR_CXX) +
                       (launcher.empty() ? "" : " -DCMAKE_CXX_COMPILER_LAUNCHER=" + launcher),
@@ -176,6 +177,28 @@ TEST_F(InstalledTreeTest, AnUnprivilegedUserGetsAScreenshotAndIsToldToCopyTheDem
   EXPECT_FALSE(fs::exists(Demo() / "Pressidor/audit.db"));
 }
 
+// The installed README names the programs as they are on the PATH, and every guide or picture it links to
+// stands beside it.
+TEST_F(InstalledTreeTest, TheInstalledReadmeNamesInstalledPathsAndItsLinksResolve) {
+  const fs::path docs = Prefix() / "share/doc/pressidor";
+  std::ifstream in(docs / "README.md");
+  std::stringstream text;
+  text << in.rdbuf();
+  const std::string readme = text.str();
+  ASSERT_FALSE(readme.empty());
+  EXPECT_EQ(readme.find("build/apps/"), std::string::npos);
+  int links = 0;
+  const std::regex link(R"(\]\(([^):#]+)\))");
+  for (std::sregex_iterator it(readme.begin(), readme.end(), link), end; it != end; ++it) {
+    const std::string target = (*it)[1];
+    // The source tree's developer notes, and the host example that pressidor-dev has beside its own documents.
+    if (target == "DEVELOPERS.md" || target.rfind("examples/", 0) == 0) continue;
+    ++links;
+    EXPECT_TRUE(fs::is_regular_file(docs / target)) << target;
+  }
+  EXPECT_GE(links, 10);
+}
+
 TEST_F(InstalledTreeTest, EveryProgramHasItsManPage) {
   int programs = 0;
   for (const auto& entry : fs::directory_iterator(Prefix() / "bin")) {
@@ -191,44 +214,95 @@ TEST_F(InstalledTreeTest, EveryProgramHasItsManPage) {
   EXPECT_GE(programs, 5);
 }
 
-TEST(DebianPackageTest, HoldsWhatAPanelPcAndAHostBuildNeed) {
-  const fs::path out_dir = TempDir("cpack");
-  std::string out;
-  ASSERT_EQ(Shell(std::string(PRESSIDOR_CPACK) + " --config " +
-                      Quote(fs::path(PRESSIDOR_BUILD_DIR) / "CPackConfig.cmake") + " -B " + Quote(out_dir),
-                  &out),
-            0)
-      << out;
-  fs::path runtime, development;
-  for (const auto& entry : fs::directory_iterator(out_dir)) {
-    const std::string name = entry.path().filename().string();
-    if (name.rfind("pressidor_", 0) == 0 && entry.path().extension() == ".deb") runtime = entry.path();
-    if (name.rfind("pressidor-dev_", 0) == 0 && entry.path().extension() == ".deb") development = entry.path();
+class DebianPackageTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    dir_ = new fs::path(TempDir("cpack"));
+    output_ = new std::string;
+    status_ = Shell(std::string(PRESSIDOR_CPACK) + " --config " +
+                        Quote(fs::path(PRESSIDOR_BUILD_DIR) / "CPackConfig.cmake") + " -B " + Quote(*dir_),
+                    output_);
+    runtime_ = new fs::path;
+    development_ = new fs::path;
+    for (const auto& entry : fs::directory_iterator(*dir_)) {
+      const std::string name = entry.path().filename().string();
+      if (name.rfind("pressidor_", 0) == 0 && entry.path().extension() == ".deb") *runtime_ = entry.path();
+      if (name.rfind("pressidor-dev_", 0) == 0 && entry.path().extension() == ".deb") *development_ = entry.path();
+    }
   }
-  ASSERT_FALSE(runtime.empty()) << out;
-  ASSERT_FALSE(development.empty()) << out;
+  static void TearDownTestSuite() {
+    std::error_code ec;
+    fs::remove_all(*dir_, ec);
+    delete dir_;
+    delete output_;
+    delete runtime_;
+    delete development_;
+  }
+  void SetUp() override {
+    ASSERT_EQ(status_, 0) << *output_;
+    ASSERT_FALSE(runtime_->empty()) << *output_;
+    ASSERT_FALSE(development_->empty()) << *output_;
+  }
 
-  std::string files, depends;
-  ASSERT_EQ(Shell("dpkg-deb -c " + Quote(runtime), &files), 0);
+  static std::string Field(const fs::path& deb, const std::string& field) {
+    std::string out;
+    EXPECT_EQ(Shell("dpkg-deb -f " + Quote(deb) + " " + field, &out), 0) << out;
+    return out;
+  }
+
+  static fs::path* dir_;
+  static std::string* output_;
+  static int status_;
+  static fs::path* runtime_;
+  static fs::path* development_;
+};
+fs::path* DebianPackageTest::dir_ = nullptr;
+std::string* DebianPackageTest::output_ = nullptr;
+int DebianPackageTest::status_ = -1;
+fs::path* DebianPackageTest::runtime_ = nullptr;
+fs::path* DebianPackageTest::development_ = nullptr;
+
+TEST_F(DebianPackageTest, HoldsWhatAPanelPcAndAHostBuildNeed) {
+  std::string files;
+  ASSERT_EQ(Shell("dpkg-deb -c " + Quote(*runtime_), &files), 0);
   for (const char* path :
        {"./usr/bin/pressidor-panel", "./usr/bin/pressidor-check", "./usr/bin/pressidor-presets",
-        "./usr/lib/pressidor/Pressidor.so", "./usr/share/pressidor/demo/variables.json",
+        "./usr/lib/x86_64-linux-gnu/pressidor/Pressidor.so", "./usr/share/pressidor/demo/variables.json",
         "./usr/share/pressidor/demo/Pressidor/Pressidor.mdb", "./usr/share/pressidor/demo/Standard/F_Exit_1280.gif",
-        "./usr/share/man/man1/pressidor-panel.1.gz", "./usr/share/doc/pressidor/README.md"})
+        "./usr/share/man/man1/pressidor-panel.1.gz", "./usr/share/doc/pressidor/README.md",
+        "./usr/share/doc/pressidor/scenarios.md", "./usr/share/doc/pressidor/mqtt.md",
+        "./usr/share/doc/pressidor/texts.md", "./usr/share/doc/pressidor/copyright",
+        "./usr/share/doc/pressidor/changelog.gz"})
     EXPECT_NE(files.find(std::string(path) + "\n"), std::string::npos) << path;
-  ASSERT_EQ(Shell("dpkg-deb -f " + Quote(runtime) + " Depends", &depends), 0);
+  const std::string depends = Field(*runtime_, "Depends");
   for (const char* package : {"libqt6widgets6", "libsqlite3-0", "libmdb3", "fonts-dejavu-core", "libmosquitto1"})
     EXPECT_NE(depends.find(package), std::string::npos) << depends;
+  // The panel draws Arabic with DejaVu, and a panel PC needs no MQTT client of its own.
+  for (const char* suggested : {"fonts-noto-core", "mosquitto-clients"}) {
+    EXPECT_EQ(depends.find(suggested), std::string::npos) << depends;
+    EXPECT_NE(Field(*runtime_, "Suggests").find(suggested), std::string::npos);
+  }
 
-  ASSERT_EQ(Shell("dpkg-deb -c " + Quote(development), &files), 0);
+  ASSERT_EQ(Shell("dpkg-deb -c " + Quote(*development_), &files), 0);
   for (const char* path :
        {"./usr/lib/cmake/Pressidor/PressidorConfig.cmake", "./usr/include/pressidor/control/pressidor.h",
-        "./usr/include/pressidor/embed/page/project_page.h", "./usr/lib/pressidor/libpressidor_qt.a",
+        "./usr/include/pressidor/embed/page/project_page.h", "./usr/lib/x86_64-linux-gnu/pressidor/libpressidor_qt.a",
         "./usr/lib/x86_64-linux-gnu/qt6/plugins/designer/libpressidor_designer.so",
-        "./usr/share/doc/pressidor/examples/host/main.cpp"})
+        "./usr/share/doc/pressidor-dev/examples/host/main.cpp", "./usr/share/doc/pressidor-dev/copyright",
+        "./usr/share/doc/pressidor-dev/changelog.gz"})
     EXPECT_NE(files.find(std::string(path) + "\n"), std::string::npos) << path;
-  std::error_code ec;
-  fs::remove_all(out_dir, ec);
+  // Each package keeps to its own documentation folder.
+  EXPECT_EQ(files.find("./usr/share/doc/pressidor/"), std::string::npos) << files;
+}
+
+// Debian's own check of both packages: any error or warning fails.
+TEST_F(DebianPackageTest, LintianFindsNothing) {
+  std::string out;
+  const int status = Shell("lintian --fail-on error,warning " + Quote(*runtime_) + " " + Quote(*development_), &out);
+  EXPECT_EQ(status, 0) << out;
+  std::istringstream lines(out);
+  for (std::string line; std::getline(lines, line);)
+    EXPECT_FALSE(line.rfind("E: ", 0) == 0 || line.rfind("W: ", 0) == 0) << line;
 }
 
 }  // namespace

@@ -23,6 +23,10 @@ inline constexpr const char* kAuditLoginFailed = "login-failed";
 inline constexpr const char* kAuditLogout = "logout";
 inline constexpr const char* kAuditAutoLogout = "auto-logout";
 inline constexpr const char* kAuditSetpoint = "setpoint";
+// A setpoint change that was not made, or not confirmed where the page reads it (detail: why).
+inline constexpr const char* kAuditSetpointConflict = "setpoint-conflict";
+inline constexpr const char* kAuditSetpointRefused = "setpoint-refused";
+inline constexpr const char* kAuditSetpointNotConfirmed = "setpoint-not-confirmed";
 inline constexpr const char* kAuditBounds = "bounds";
 inline constexpr const char* kAuditMachine = "machine";
 

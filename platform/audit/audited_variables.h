@@ -1,12 +1,15 @@
 #pragma once
 // The variable service with an audit: every setpoint array the HMI took is written to the trail, one entry per
-// gauge whose setpoint changed, with the value the page had read before it. Reads and writes go to the backend
-// and its values and failures come back unchanged; nothing is read that the page did not read.
+// gauge whose setpoint changed, with the value the page had read before it. A change of elements is audited
+// by what became of it: made (once confirmed), a conflict, refused, or not confirmed (and made later, when it
+// shows). Reads and writes go to the backend and its values and failures come back unchanged; nothing is read
+// that the page did not read.
 
 #include <cstdint>
 #include <map>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "platform/audit/audit_writer.h"
 #include "platform/hmi_variables.h"
@@ -22,6 +25,10 @@ class AuditedVariables : public HmiVariables {
   Value Read(const std::string& name) override;
   // The backend's write or failure; a setpoint array it took is audited afterwards.
   void Write(const std::string& name, const Value& value, std::int16_t& status) override;
+  // The backend's ticket or failure; the change is audited once its outcome is known, whether or not the
+  // caller asks for it again (every call here looks after the changes still open).
+  WriteTicket ChangeElements(const std::string& name, const std::vector<ElementChange>& changes) override;
+  WriteOutcome Outcome(WriteTicket ticket) override;
 
   struct Known {
     Value value;
@@ -31,11 +38,21 @@ class AuditedVariables : public HmiVariables {
   std::optional<Known> LastKnown(const std::string& name) const;
 
  private:
+  struct Open {
+    std::string name;
+    std::vector<ElementChange> changes;
+    bool unconfirmed = false;  // audited as not confirmed already
+  };
+
   void Remember(const std::string& name, const Value& value);
+  // Audits what became of the open changes; the ones settled are dropped.
+  void Settle();
+  void AuditOutcome(const Open& change, const WriteOutcome& outcome);
 
   HmiVariables& backend_;
   AuditWriter& audit_;
   std::map<std::string, Known> known_;
+  std::map<WriteTicket, Open> open_;
 };
 
 // The machine designation M of a setpoint array's name "Ch1." + M + "_T_pressidor<.m" + M + "_druk_soll>";

@@ -44,6 +44,27 @@ void MemoryVariables::Write(const std::string& name, const Value& value, std::in
   Notify(name, value);
 }
 
+WriteTicket MemoryVariables::ChangeElements(const std::string& name, const std::vector<ElementChange>& changes) {
+  WriteOutcome outcome;
+  WriteTicket ticket;
+  {
+    std::unique_lock lock(mutex_);
+    const auto it = values_.find(name);
+    if (it == values_.end()) Unknown(name);
+    outcome.conflicts = ApplyElementChanges(name, it->second, changes);
+    outcome.state = outcome.conflicts.empty() ? WriteOutcome::State::Done : WriteOutcome::State::Conflict;
+    if (outcome.conflicts.empty()) outcome.stands = it->second;
+    ticket = outcomes_.Add(outcome);
+  }
+  if (outcome.state == WriteOutcome::State::Done) Notify(name, outcome.stands);
+  return ticket;
+}
+
+WriteOutcome MemoryVariables::Outcome(WriteTicket ticket) {
+  std::shared_lock lock(mutex_);
+  return outcomes_.Find(ticket);
+}
+
 void MemoryVariables::Define(const std::string& name, const Value& value) {
   {
     std::unique_lock lock(mutex_);

@@ -12,6 +12,7 @@
 #include <shared_mutex>
 #include <string>
 
+#include "platform/element_changes.h"
 #include "platform/hmi_variables.h"
 
 namespace pressidor {
@@ -28,6 +29,10 @@ class MemoryVariables : public HmiVariables {
   // Fails 3146 for an unknown name, 13 when an array variable is given a non-array or a scalar variable an
   // array, 9 when an array of another length replaces an array. Listeners hear of every taken write.
   void Write(const std::string& name, const Value& value, std::int16_t& status) override;
+  // Decided at once under the lock, so two writers of one array never lose an element: the ticket is Done or
+  // a Conflict already. Fails 3146 for an unknown name, 13 for no array, 9 for an index outside it.
+  WriteTicket ChangeElements(const std::string& name, const std::vector<ElementChange>& changes) override;
+  WriteOutcome Outcome(WriteTicket ticket) override;
 
   // --- For every thread. None of these fails.
   // Creates the variable or replaces its value, with none of Write's checks.
@@ -50,6 +55,7 @@ class MemoryVariables : public HmiVariables {
 
   mutable std::shared_mutex mutex_;
   std::map<std::string, Value> values_;
+  KeptOutcomes outcomes_;  // under mutex_
   std::mutex listeners_mutex_;
   std::map<int, Listener> listeners_;
   int next_listener_ = 1;

@@ -25,6 +25,8 @@ class PanelVariables : public HmiVariables {
   // Either side's value or failure, unchanged.
   Value Read(const std::string& name) override;
   void Write(const std::string& name, const Value& value, std::int16_t& status) override;
+  WriteTicket ChangeElements(const std::string& name, const std::vector<ElementChange>& changes) override;
+  WriteOutcome Outcome(WriteTicket ticket) override;
 
   HmiVariables& Shared() { return *shared_; }
 

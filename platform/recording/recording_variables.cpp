@@ -47,4 +47,32 @@ void RecordingVariables::Write(const std::string& name, const Value& value, std:
   recorder_.Log({kObject, name, 0, Direction::Put, value, {}, false});
 }
 
+WriteTicket RecordingVariables::ChangeElements(const std::string& name, const std::vector<ElementChange>& changes) {
+  const AccessSite site{kObject, name, 0, Direction::Put, {}};
+  recorder_.Check(site, kAutomation);
+  WriteTicket ticket = 0;
+  Value written;
+  try {
+    if (backend_) {
+      ticket = backend_->ChangeElements(name, changes);
+    } else {
+      const auto it = values_.find(name);
+      if (it == values_.end()) Unknown(name);
+      WriteOutcome outcome;
+      outcome.conflicts = ApplyElementChanges(name, it->second, changes);
+      outcome.state = outcome.conflicts.empty() ? WriteOutcome::State::Done : WriteOutcome::State::Conflict;
+      if (outcome.conflicts.empty()) outcome.stands = written = it->second;
+      ticket = outcomes_.Add(std::move(outcome));
+    }
+  } catch (...) {
+    recorder_.LogFailureAndRethrow(site);
+  }
+  recorder_.Log({kObject, name, 0, Direction::Put, written, {}, false});
+  return ticket;
+}
+
+WriteOutcome RecordingVariables::Outcome(WriteTicket ticket) {
+  return backend_ ? backend_->Outcome(ticket) : outcomes_.Find(ticket);
+}
+
 }  // namespace pressidor

@@ -5,6 +5,7 @@
 #include <map>
 #include <string>
 
+#include "platform/element_changes.h"
 #include "platform/hmi_variables.h"
 #include "platform/recording/recorder.h"
 
@@ -18,6 +19,10 @@ class RecordingVariables : public HmiVariables {
   Value Read(const std::string& name) override;
   // Write fails 3146 for an unknown name; injected: "write:NAME" (440).
   void Write(const std::string& name, const Value& value, std::int16_t& status) override;
+  // Logged and injected as a write ("write:NAME"); the own map decides at once, as the in-process store does.
+  WriteTicket ChangeElements(const std::string& name, const std::vector<ElementChange>& changes) override;
+  // Neither logged nor injected: it never fails.
+  WriteOutcome Outcome(WriteTicket ticket) override;
 
   // Test set-up and inspection of the own map; neither is logged nor fails.
   void Set(const std::string& name, const Value& value) { values_[name] = value; }
@@ -29,6 +34,7 @@ class RecordingVariables : public HmiVariables {
  private:
   Recorder& recorder_;
   std::map<std::string, Value> values_;
+  KeptOutcomes outcomes_;
   HmiVariables* backend_ = nullptr;
 };
 

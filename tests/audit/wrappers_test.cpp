@@ -8,6 +8,7 @@
 
 #include "platform/audit/audited_database.h"
 #include "platform/audit/audited_variables.h"
+#include "platform/element_changes.h"
 
 namespace pressidor::audit {
 namespace {
@@ -84,6 +85,91 @@ TEST(AuditedVariables, OnlySetpointArraysAreAudited) {
     v.Write(name, Value::Array({Value::Integer(5)}), status);
   EXPECT_TRUE(trail.entries.empty());
   EXPECT_EQ(SetpointArrayMachine("Ch1.Press 2_T_pressidor<.mPress 2_druk_soll>"), "Press 2");
+}
+
+// A change of elements whose outcome the test decides, as a broker's owner would, later.
+struct LaterVariables : MapVariables {
+  std::map<WriteTicket, WriteOutcome> outcomes;
+  WriteTicket next = 1;
+  WriteTicket ChangeElements(const std::string& name, const std::vector<ElementChange>&) override {
+    if (name == fail) throw kRefused;
+    outcomes[next] = {};
+    return next++;
+  }
+  WriteOutcome Outcome(WriteTicket t) override {
+    const auto it = outcomes.find(t);
+    return it == outcomes.end() ? UnknownTicket(t) : it->second;
+  }
+};
+
+// A change is audited by what became of it, once, when that is known, whether or not the page asks again: made,
+// a conflict (naming the gauge and the value that stands), refused, or not confirmed and then made after all.
+TEST(AuditedVariables, AChangeOfElementsIsAuditedByItsOutcome) {
+  using State = WriteOutcome::State;
+  const std::string setpoints = "Ch1.A_T_pressidor<.mA_druk_soll>";
+  const std::vector<ElementChange> change{{1, Value::Integer(20), Value::Integer(450)}};
+  auto outcome = [](State state, bool late = false) {
+    WriteOutcome o;
+    o.state = state;
+    o.late = late;
+    o.why = "why";
+    if (state == State::Conflict) o.conflicts = {{1, Value::Integer(300), "panel-2"}};
+    return o;
+  };
+  const struct {
+    const char* name;
+    std::vector<WriteOutcome> steps;  // what the backend says before each further call
+    std::vector<std::string> kinds;   // the entries, in order
+    std::string detail;               // found in the last entry's detail
+  } rows[] = {
+      {"made", {outcome(State::Done)}, {kAuditSetpoint}, ""},
+      {"conflict", {outcome(State::Conflict)}, {kAuditSetpointConflict}, "gauge 2 had been changed to 300 by panel-2"},
+      {"refused", {outcome(State::Refused)}, {kAuditSetpointRefused}, "not written: why"},
+      {"not confirmed, then made",
+       {outcome(State::NotConfirmed), outcome(State::NotConfirmed), outcome(State::Done, true)},
+       {kAuditSetpointNotConfirmed, kAuditSetpoint},
+       "confirmed after it had been reported as not confirmed"},
+      {"not confirmed, then forgotten",
+       {outcome(State::NotConfirmed), outcome(State::Unknown)},
+       {kAuditSetpointNotConfirmed},
+       "why"},
+      {"still waiting", {WriteOutcome{}, WriteOutcome{}}, {}, ""},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    Trail trail;
+    AuditWriter writer(trail, "p");
+    LaterVariables backend;
+    backend.values[setpoints] = Value::Array({Value::Integer(10), Value::Integer(20)});
+    AuditedVariables v(backend, writer);
+    const WriteTicket t = v.ChangeElements(setpoints, change);
+    EXPECT_TRUE(trail.entries.empty());
+    for (const WriteOutcome& o : row.steps) {
+      backend.outcomes[t] = o;
+      v.Read(setpoints);  // any call looks after the open changes, not only Outcome
+    }
+    v.Outcome(t);
+    std::vector<std::string> kinds;
+    for (const auto& e : trail.entries) {
+      kinds.push_back(e.kind);
+      EXPECT_EQ(e.machine, "A");
+      EXPECT_EQ(e.gauge, 2);
+      EXPECT_EQ(e.old_value, "20");
+      EXPECT_EQ(e.new_value, "450");
+    }
+    EXPECT_EQ(kinds, row.kinds);
+    if (!trail.entries.empty()) {
+      EXPECT_NE(trail.entries.back().detail.find(row.detail), std::string::npos) << trail.entries.back().detail;
+    }
+  }
+
+  Trail trail;
+  AuditWriter writer(trail, "p");
+  LaterVariables backend;
+  backend.fail = setpoints;
+  AuditedVariables v(backend, writer);
+  ExpectRefused([&] { v.ChangeElements(setpoints, change); });
+  EXPECT_TRUE(trail.entries.empty());
 }
 
 // A database whose every member can be made to fail, and whose rows are a fixed map.

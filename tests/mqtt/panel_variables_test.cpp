@@ -7,6 +7,8 @@
 #include <map>
 #include <memory>
 
+#include "platform/memory/memory_variables.h"
+
 namespace pressidor::mqtt {
 namespace {
 
@@ -40,6 +42,21 @@ TEST(PanelVariables, ThePanelsOwnVariablesStayLocal) {
     EXPECT_TRUE(shared.values.count(name) && !local.values.count(name)) << name;
     EXPECT_EQ(v.Read(name), Value::Integer(7));
   }
+}
+
+// Both sides hand out tickets from 1: each ticket goes back to the side that gave it.
+TEST(PanelVariables, AChangesOutcomeIsAskedOfTheSideThatTookIt) {
+  MemoryVariables local({{"parameter<.aufloesung>", Value::Array({Value::Integer(1)})}});
+  auto shared_store = std::make_unique<MemoryVariables>(
+      std::map<std::string, Value>{{"Ch1.A_T_pressidor<.mA_druk_soll>", Value::Array({Value::Integer(1)})}});
+  PanelVariables v(local, std::move(shared_store), {"parameter<.aufloesung>"});
+  const WriteTicket mine = v.ChangeElements("parameter<.aufloesung>", {{0, Value::Integer(1), Value::Integer(2)}});
+  const WriteTicket shared =
+      v.ChangeElements("Ch1.A_T_pressidor<.mA_druk_soll>", {{0, Value::Integer(9), Value::Integer(3)}});
+  EXPECT_NE(mine, shared);
+  EXPECT_EQ(v.Outcome(mine).state, WriteOutcome::State::Done);
+  EXPECT_EQ(v.Outcome(shared).state, WriteOutcome::State::Conflict);
+  EXPECT_EQ(v.Read("parameter<.aufloesung>"), Value::Array({Value::Integer(2)}));
 }
 
 }  // namespace

@@ -129,6 +129,90 @@ TEST(MemoryVariables, UpdatesFromOtherThreadsAreNotLostAndListenersHearThem) {
   EXPECT_EQ(heard.load(), 4000);
 }
 
+Value Ints(std::vector<int> v) {
+  std::vector<Value> out;
+  for (int x : v) out.push_back(Value::Integer(static_cast<std::int16_t>(x)));
+  return Value::Array(std::move(out));
+}
+
+// A change of elements is decided whole under the store's lock: it stands only where every element still holds
+// what its writer saw (or already holds what it asks for), and a conflict changes nothing.
+TEST(MemoryVariables, ChangeElementsAppliesWholeOrNotAtAll) {
+  using State = WriteOutcome::State;
+  const struct {
+    const char* name;
+    std::vector<ElementChange> changes;
+    State state;
+    Value after;
+    std::vector<std::size_t> conflicting;
+  } rows[] = {
+      {"one element as seen", {{1, Value::Integer(20), Value::Integer(666)}}, State::Done, Ints({10, 666, 30}), {}},
+      {"seen as 20.0, held as 20",
+       {{1, Value::Double(20), Value::Double(5.5)}},
+       State::Done,
+       Value::Array({Value::Integer(10), Value::Double(5.5), Value::Integer(30)}),
+       {}},
+      {"already what is asked", {{0, Value::Integer(99), Value::Integer(10)}}, State::Done, Ints({10, 20, 30}), {}},
+      {"changed since it was seen",
+       {{1, Value::Integer(21), Value::Integer(666)}},
+       State::Conflict,
+       Ints({10, 20, 30}),
+       {1}},
+      {"one of two changed since: neither is taken",
+       {{0, Value::Integer(10), Value::Integer(1)}, {2, Value::Integer(31), Value::Integer(3)}},
+       State::Conflict,
+       Ints({10, 20, 30}),
+       {2}},
+      {"seen as nothing", {{0, Value(), Value::Integer(1)}}, State::Conflict, Ints({10, 20, 30}), {0}},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    MemoryVariables vars({{"soll", Ints({10, 20, 30})}});
+    const WriteOutcome o = vars.Outcome(vars.ChangeElements("soll", row.changes));
+    EXPECT_EQ(o.state, row.state);
+    EXPECT_EQ(vars.Read("soll"), row.after);
+    std::vector<std::size_t> conflicting;
+    for (const auto& c : o.conflicts) {
+      conflicting.push_back(c.index);
+      EXPECT_EQ(c.now, Ints({10, 20, 30}).At(static_cast<std::int64_t>(c.index)));
+    }
+    EXPECT_EQ(conflicting, row.conflicting);
+    if (row.state == State::Done) {
+      EXPECT_EQ(o.stands, row.after);
+    }
+  }
+
+  MemoryVariables vars({{"soll", Ints({10, 20, 30})}, {"flag", Value::Integer(0)}});
+  EXPECT_EQ(FailureOf([&] { vars.ChangeElements("soll", {{3, Value::Integer(0), Value::Integer(1)}}); }).number, 9);
+  EXPECT_EQ(FailureOf([&] {
+              vars.ChangeElements(
+                  "soll", {{1, Value::Integer(20), Value::Integer(1)}, {1, Value::Integer(20), Value::Integer(2)}});
+            }).number,
+            5);
+  EXPECT_EQ(FailureOf([&] { vars.ChangeElements("flag", {{0, Value::Integer(0), Value::Integer(1)}}); }).number, 13);
+  EXPECT_EQ(FailureOf([&] { vars.ChangeElements("nope", {}); }).number, 3146);
+  EXPECT_EQ(vars.Read("soll"), Ints({10, 20, 30}));
+  EXPECT_EQ(vars.Outcome(12345).state, State::Unknown);
+}
+
+// Two writers accept different gauges of one array at the same moment, each from the array it read just before:
+// neither loses the other's element, however their calls interleave.
+TEST(MemoryVariables, TwoWritersOfOneArrayLoseNoElement) {
+  constexpr int kRounds = 2000;
+  MemoryVariables vars({{"soll", Ints({0, 0})}});
+  auto writer = [&](std::size_t element) {
+    for (int round = 1; round <= kRounds; ++round) {
+      const Value seen = vars.Read("soll").At(static_cast<std::int64_t>(element));
+      const WriteTicket t = vars.ChangeElements("soll", {{element, seen, Value::Long(round)}});
+      ASSERT_EQ(vars.Outcome(t).state, WriteOutcome::State::Done) << round;
+    }
+  };
+  std::thread a(writer, 0), b(writer, 1);
+  a.join();
+  b.join();
+  EXPECT_EQ(vars.Read("soll"), Value::Array({Value::Long(kRounds), Value::Long(kRounds)}));
+}
+
 TEST(DemoVariables, HoldTheWholeCatalogueForBothMachines) {
   const auto values = LoadVariablesFile(PRESSIDOR_DEMO_DIR "/variables.json");
   for (const std::string& name : {names::kOcxName, names::kAktuelleMaschine, names::kPasswort, names::kAufloesung,

@@ -1,8 +1,10 @@
 #pragma once
 // The preset database as the storage routines use it: open by path, walk the
 // rows of PRESET_DEFS in row-key order, find a row again by its bookmark, edit
-// and store it, all inside one transaction per write-back.
+// and store it only while it still holds what was loaded, all inside one
+// transaction per write-back.
 
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
@@ -10,6 +12,11 @@
 #include "platform/value.h"
 
 namespace pressidor {
+
+// What a write-back meets when another writer came first: the row it loaded is gone, or it no longer holds what
+// was loaded from it.
+inline constexpr std::int32_t kRowDeletedSinceRead = 3167;
+inline constexpr std::int32_t kRowChangedSinceRead = 3197;
 
 class Recordset {
  public:
@@ -29,7 +36,11 @@ class Recordset {
   // Assigns a column of the row being edited, stored only by Update; throws 3020 without Edit, 3265 for an
   // unknown column, 3164 for the key and 13 for an array.
   virtual void SetField(const std::string& column, const Value& value) = 0;
-  // Stores the row being edited; throws a Failure when it cannot.
+  // Makes the Update of the row being edited conditional on the column still holding this value, compared as the
+  // engine compares stored values; throws 3020 without Edit, 3265 for an unknown column and 13 for an array.
+  virtual void ExpectField(const std::string& column, const Value& value) = 0;
+  // Stores the row being edited; throws kRowChangedSinceRead, storing nothing, when a column no longer holds what
+  // ExpectField named, and another Failure when it cannot store it.
   virtual void Update() = 0;
   // Ends the walk and drops an edit not stored; never throws.
   virtual void Close() = 0;

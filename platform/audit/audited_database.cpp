@@ -17,6 +17,7 @@ struct RowChange {
   std::string machine_type, var_name;
   Value offset;
   std::array<Value, kAuditedColumns.size()> before, after;
+  std::array<bool, kAuditedColumns.size()> written{};  // the columns the write assigned
 };
 
 // What the database's recordsets stored since the transaction began.
@@ -36,10 +37,13 @@ bool Same(const Value& a, const Value& b) {
   return a == b;
 }
 
-std::string Columns(const std::array<Value, kAuditedColumns.size()>& values) {
+// The columns the write assigned, each with its value; an entry names nothing the write left alone.
+std::string Columns(const RowChange& c, const std::array<Value, kAuditedColumns.size()>& values) {
   std::string out;
   for (std::size_t i = 0; i < values.size(); ++i)
-    out += (i ? " " : "") + std::string(kAuditedColumns[i]) + "=" + (values[i].IsEmpty() ? "?" : ValueText(values[i]));
+    if (c.written[i])
+      out += (out.empty() ? "" : " ") + std::string(kAuditedColumns[i]) + "=" +
+             (values[i].IsEmpty() ? "?" : ValueText(values[i]));
   return out;
 }
 
@@ -50,8 +54,8 @@ void WriteChange(AuditWriter& audit, const RowChange& c) {
   AuditEntry e;
   e.kind = kAuditBounds;
   e.machine = c.machine_type;
-  e.old_value = Columns(c.before);
-  e.new_value = Columns(c.after);
+  e.old_value = Columns(c, c.before);
+  e.new_value = Columns(c, c.after);
   int offset = -1;
   try {
     offset = ToInt16(c.offset);
@@ -89,8 +93,13 @@ class AuditedRecordset : public Recordset {
 
   void SetField(const std::string& column, const Value& value) override {
     backend_->SetField(column, value);
-    if (const int i = AuditedColumn(column); editing_ && i >= 0) change_.after[static_cast<std::size_t>(i)] = value;
+    if (const int i = AuditedColumn(column); editing_ && i >= 0) {
+      change_.after[static_cast<std::size_t>(i)] = value;
+      change_.written[static_cast<std::size_t>(i)] = true;
+    }
   }
+
+  void ExpectField(const std::string& column, const Value& value) override { backend_->ExpectField(column, value); }
 
   void Update() override {
     backend_->Update();

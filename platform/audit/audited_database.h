@@ -1,8 +1,8 @@
 #pragma once
 // The database engine with an audit: every preset row whose Min, Max or Pass a write-back changed is written to
-// the trail once the database has committed it (at once when no transaction is open), with the row's values
-// before and after. The databases and recordsets it hands out wrap the backend's; every value and failure
-// comes back unchanged.
+// the trail once the database has committed it (at once when no transaction is open), with the values before
+// and after of the columns it wrote. The databases and recordsets it hands out wrap the backend's; every value and
+// failure comes back unchanged.
 
 #include <memory>
 #include <string>

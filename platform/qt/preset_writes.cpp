@@ -13,6 +13,10 @@ template <class Call>
 auto Counted(PresetWrites::Tally& tally, Call&& call) -> decltype(call()) {
   try {
     return call();
+  } catch (const Failure& f) {
+    ++tally.failures;
+    if (f.number == kRowChangedSinceRead || f.number == kRowDeletedSinceRead) ++tally.conflicts;
+    throw;
   } catch (...) {
     ++tally.failures;
     throw;
@@ -37,6 +41,9 @@ class WatchedRecordset : public Recordset {
   }
   void SetField(const std::string& column, const Value& value) override {
     Counted(tally_, [&] { rows_->SetField(column, value); });
+  }
+  void ExpectField(const std::string& column, const Value& value) override {
+    Counted(tally_, [&] { rows_->ExpectField(column, value); });
   }
   void Update() override {
     Counted(tally_, [&] { rows_->Update(); });

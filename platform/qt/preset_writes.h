@@ -12,8 +12,9 @@ namespace pressidor::qt {
 class PresetWrites : public DatabaseEngine {
  public:
   struct Tally {
-    int commits = 0;   // CommitTrans calls that returned
-    int failures = 0;  // calls that threw: opening, walking, editing, storing, committing
+    int commits = 0;    // CommitTrans calls that returned
+    int failures = 0;   // calls that threw: opening, walking, editing, storing, committing
+    int conflicts = 0;  // of those, the ones that found a row another writer had changed or removed
   };
 
   // `engine` must outlive this object and every database it opens.
@@ -28,6 +29,8 @@ class PresetWrites : public DatabaseEngine {
   static bool Saved(const Tally& before, const Tally& after) {
     return after.commits > before.commits && after.failures == before.failures;
   }
+  // Whether a write-back between two tallies found that someone else had written first.
+  static bool ChangedElsewhere(const Tally& before, const Tally& after) { return after.conflicts > before.conflicts; }
 
  private:
   DatabaseEngine& engine_;

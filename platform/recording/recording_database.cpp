@@ -71,6 +71,10 @@ class RecordingRecordset : public Recordset {
     }
     r_.Log({"Recordset", "SetField", 0, Direction::Put, value, Value::String(column), false});
   }
+  void ExpectField(const std::string& column, const Value& value) override {
+    Forward(r_, "Recordset", "ExpectField", Direction::Call, Value::String(column),
+            [&] { inner_->ExpectField(column, value); });
+  }
   void Update() override {
     Forward(r_, "Recordset", "Update", Direction::Call, {}, [&] { inner_->Update(); });
   }

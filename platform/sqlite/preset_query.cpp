@@ -40,7 +40,32 @@ std::string QuoteName(const std::string& name) {
   return q + "\"";
 }
 
+namespace {
+
+// The kind of schema object PRESET_DEFS is ("table", "view"); "" when there is none.
+std::string KindOfPresetTable(sqlite3* db, const std::string& path, int busy_timeout_ms) {
+  sqlite3_stmt* st = nullptr;
+  int rc = sqlite3_prepare_v2(
+      db, "SELECT type FROM sqlite_master WHERE name = 'PRESET_DEFS' COLLATE NOCASE AND type IN ('table', 'view')", -1,
+      &st, nullptr);
+  std::string kind;
+  if (rc == SQLITE_OK && (rc = sqlite3_step(st)) == SQLITE_ROW) {
+    kind = reinterpret_cast<const char*>(sqlite3_column_text(st, 0));
+    rc = SQLITE_DONE;
+  }
+  sqlite3_finalize(st);
+  if (rc != SQLITE_DONE)
+    FailFromSqlite(rc, db, path, "Could not read the tables of the preset database", busy_timeout_ms);
+  return kind;
+}
+
+}  // namespace
+
 TableInfo ReadTableInfo(sqlite3* db, const std::string& path, int busy_timeout_ms) {
+  // A view would answer with rows of its own choosing and take no write; the panel's connections run none.
+  if (KindOfPresetTable(db, path, busy_timeout_ms) == "view")
+    Fail(kTableNotFound, "PRESET_DEFS in the preset database '" + path +
+                             "' is a view, not a table; the panel reads and writes only a table of that name");
   sqlite3_stmt* st = nullptr;
   int rc = sqlite3_prepare_v2(db, "PRAGMA table_info(\"PRESET_DEFS\")", -1, &st, nullptr);
   if (rc != SQLITE_OK) {

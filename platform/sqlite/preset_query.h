@@ -17,7 +17,7 @@ struct TableInfo {
   int Find(const std::string& name) const;
 };
 
-// The columns and key of PRESET_DEFS. Throws 3078 when the table is missing, 3265 when one of the columns
+// The columns and key of PRESET_DEFS. Throws 3078 when the table is missing or a view, 3265 when one of the columns
 // the panel uses is missing, and the SQLite failure when the schema cannot be read.
 TableInfo ReadTableInfo(sqlite3* db, const std::string& path, int busy_timeout_ms);
 

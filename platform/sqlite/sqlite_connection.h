@@ -34,17 +34,24 @@ struct Connection {
   // Statements still open make the handle a zombie that goes when they are finalized.
   ~Connection() { Close(); }
 
-  // Opens the file with what every connection here shares: the busy timeout, and a schema that is not trusted
-  // (the file comes from outside: its triggers and views must not call functions with side effects). Gives
-  // SQLite's result; a handle that did not open is left for FailWith to report and for Close to give up.
+  // Opens the file with what every connection here shares: the busy timeout, and a schema that is not trusted.
+  // The file comes from outside: a trigger planted in it would run with our writes (lowering every access level
+  // at a save), a view would stand in for a table, so neither runs here. Gives SQLite's result, or throws 3146
+  // when the file's code cannot be switched off; a handle that did not open is left for FailWith to report and
+  // for Close to give up.
   [[nodiscard]] int Open(const std::string& file, int flags, int timeout_ms) {
     path = file;
     busy_timeout_ms = timeout_ms;
     const int rc = sqlite3_open_v2(file.c_str(), &db, flags, nullptr);
     if (rc != SQLITE_OK) return rc;
     sqlite3_busy_timeout(db, timeout_ms);
-    sqlite3_db_config(db, SQLITE_DBCONFIG_TRUSTED_SCHEMA, 0, nullptr);
-    sqlite3_db_config(db, SQLITE_DBCONFIG_DEFENSIVE, 1, nullptr);
+    for (const auto& [setting, wanted] :
+         {std::pair{SQLITE_DBCONFIG_TRUSTED_SCHEMA, 0}, std::pair{SQLITE_DBCONFIG_ENABLE_TRIGGER, 0},
+          std::pair{SQLITE_DBCONFIG_ENABLE_VIEW, 0}, std::pair{SQLITE_DBCONFIG_DEFENSIVE, 1}}) {
+      int now = -1;
+      if (sqlite3_db_config(db, setting, wanted, &now) != SQLITE_OK || now != wanted)
+        Fail(kEngineError, "Could not open '" + path + "' without running the triggers and views it holds");
+    }
     return rc;
   }
 

@@ -1,6 +1,7 @@
 #include "platform/sqlite/sqlite_recordset.h"
 
 #include <limits>
+#include <utility>
 
 #include "platform/sqlite/preset_file.h"
 
@@ -47,6 +48,17 @@ int Bind(sqlite3_stmt* st, int i, const Value& v) {
     case Value::Kind::Array: break;
   }
   Fail(static_cast<std::int32_t>(ErrorNumber::TypeMismatch), "An array cannot be stored in a column");
+}
+
+// A column's value in a list of assignments, replacing one given before.
+void Assign(std::vector<std::pair<int, Value>>& list, int column, const Value& value) {
+  for (auto& p : list) {
+    if (p.first == column) {
+      p.second = value;
+      return;
+    }
+  }
+  list.emplace_back(column, value);
 }
 
 }  // namespace
@@ -162,6 +174,7 @@ void SqliteRecordset::Edit() {
   editing_ = true;
   edit_key_ = current_key_;
   pending_.clear();
+  expected_.clear();
 }
 
 void SqliteRecordset::SetField(const std::string& column, const Value& value) {
@@ -170,41 +183,56 @@ void SqliteRecordset::SetField(const std::string& column, const Value& value) {
   if (i == table_.key_column) Fail(kFieldNotUpdatable, "The key column '" + column + "' cannot be changed");
   if (value.IsArray())
     Fail(static_cast<std::int32_t>(ErrorNumber::TypeMismatch), "An array cannot be stored in a column");
-  for (auto& p : pending_) {
-    if (p.first == i) {
-      p.second = value;
-      return;
-    }
-  }
-  pending_.emplace_back(i, value);
+  Assign(pending_, i, value);
+}
+
+void SqliteRecordset::ExpectField(const std::string& column, const Value& value) {
+  if (!editing_) Fail(kUpdateWithoutEdit, "Column '" + column + "' expected without Edit");
+  const int i = ColumnOf(column);
+  if (value.IsArray())
+    Fail(static_cast<std::int32_t>(ErrorNumber::TypeMismatch), "An array cannot be compared with a column");
+  Assign(expected_, i, value);
 }
 
 void SqliteRecordset::Update() {
   if (!editing_) Fail(kUpdateWithoutEdit, "Update without Edit in the preset database '" + c_->path + "'");
   editing_ = false;
+  const std::vector<std::pair<int, Value>> expected = std::exchange(expected_, {});
   if (pending_.empty()) return;
   c_->RequireOpen();
   c_->RequireTransactionIntact();
-  std::vector<int> columns;
+  std::vector<int> columns, expected_columns;
   for (const auto& p : pending_) columns.push_back(p.first);
-  if (!update_ || columns != update_columns_) {
+  for (const auto& e : expected) expected_columns.push_back(e.first);
+  if (!update_ || columns != update_columns_ || expected_columns != update_expected_) {
     std::string sql = "UPDATE PRESET_DEFS SET ";
+    int n = 0;
     for (std::size_t k = 0; k < columns.size(); ++k)
       sql += (k ? ", " : "") + QuoteName(table_.columns[static_cast<std::size_t>(columns[k])]) + " = ?" +
-             std::to_string(k + 1);
-    sql += " WHERE " + table_.key + " = ?" + std::to_string(columns.size() + 1);
+             std::to_string(++n);
+    sql += " WHERE " + table_.key + " = ?" + std::to_string(++n);
+    // IS, so that an expected Null matches a stored one; the column's affinity decides the comparison.
+    for (int column : expected_columns)
+      sql += " AND " + QuoteName(table_.columns[static_cast<std::size_t>(column)]) + " IS ?" + std::to_string(++n);
     update_ = Statement::Prepare(*c_, sql, "Could not write to the preset database");
     update_columns_ = columns;
+    update_expected_ = expected_columns;
   }
   update_.Reset();
-  for (std::size_t k = 0; k < pending_.size(); ++k) Bind(update_.get(), static_cast<int>(k + 1), pending_[k].second);
-  sqlite3_bind_int64(update_.get(), static_cast<int>(pending_.size() + 1), edit_key_);
+  int n = 0;
+  for (const auto& p : pending_) Bind(update_.get(), ++n, p.second);
+  sqlite3_bind_int64(update_.get(), ++n, edit_key_);
+  for (const auto& e : expected) Bind(update_.get(), ++n, e.second);
   pending_.clear();
   const int rc = sqlite3_step(update_.get());
   if (rc != SQLITE_DONE) c_->FailWith(rc, "Could not write the row with key " + std::to_string(edit_key_) + " to");
-  if (sqlite3_changes(c_->db) == 0)
-    Fail(kRecordDeleted, "The row with key " + std::to_string(edit_key_) +
-                             " no longer exists in the preset database '" + c_->path + "'");
+  if (sqlite3_changes(c_->db) != 0) return;
+  if (!expected.empty())
+    Fail(kRowChangedSinceRead, "The row with key " + std::to_string(edit_key_) + " of the preset database '" +
+                                   c_->path +
+                                   "' no longer holds what was read from it: another panel or tool changed it");
+  Fail(kRecordDeleted,
+       "The row with key " + std::to_string(edit_key_) + " no longer exists in the preset database '" + c_->path + "'");
 }
 
 void SqliteRecordset::Close() {

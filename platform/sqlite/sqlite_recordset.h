@@ -1,6 +1,6 @@
 #pragma once
 // The rows of PRESET_DEFS as a recordset: a walk in row-key order, a seek by bookmark, and an edit that
-// becomes one UPDATE of the row's key.
+// becomes one UPDATE of the row's key, conditional on the values the edit expects.
 
 #include <cstdint>
 #include <memory>
@@ -36,6 +36,7 @@ class SqliteRecordset : public Recordset {
   void MoveToBookmark(const Value& bookmark) override;
   void Edit() override;
   void SetField(const std::string& column, const Value& value) override;
+  void ExpectField(const std::string& column, const Value& value) override;
   void Update() override;
   void Close() override;
 
@@ -51,12 +52,13 @@ class SqliteRecordset : public Recordset {
   const TableInfo& table_;
   std::optional<std::string> machine_type_;
   Statement walk_, seek_, update_;
-  std::vector<int> update_columns_;  // the columns update_ was prepared for
-  sqlite3_stmt* current_ = nullptr;  // walk_ or seek_ standing on a row; nullptr at the end
+  std::vector<int> update_columns_, update_expected_;  // the columns update_ was prepared to set and to expect
+  sqlite3_stmt* current_ = nullptr;                    // walk_ or seek_ standing on a row; nullptr at the end
   std::int64_t current_key_ = 0;
   bool editing_ = false;
   std::int64_t edit_key_ = 0;
-  std::vector<std::pair<int, Value>> pending_;  // column index, new value
+  std::vector<std::pair<int, Value>> pending_;   // column index, new value
+  std::vector<std::pair<int, Value>> expected_;  // column index, the value the row must still hold
 };
 
 }  // namespace pressidor::sqlite

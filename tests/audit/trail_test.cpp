@@ -103,6 +103,22 @@ TEST_F(TrailTest, RowsCannotBeChangedInPlace) {
   EXPECT_TRUE(VerifyAuditTrail(path).intact);
 }
 
+// A trigger planted in the file would run with the panel's appends, adding a forged entry after each; the
+// panel's connections run none, so the trail holds what was appended and nothing else.
+TEST_F(TrailTest, TriggersPlantedInTheFileDoNotRun) {
+  { SqliteAuditTrail trail(path); }
+  testing_support::ExecSql(path,
+                           "CREATE TRIGGER forge AFTER INSERT ON audit BEGIN "
+                           "INSERT INTO audit (time, kind, machine, gauge, old_value, new_value, user, level, panel, "
+                           "detail, previous_hash, hash) VALUES ('x', 'bounds', 'A', 1, '5', '0', 'technician', 5, "
+                           "'panel-1', '', '', ''); END;");
+  WriteThree();
+  const auto entries = ReadAuditTrail(path);
+  ASSERT_EQ(entries.size(), 3u);
+  EXPECT_EQ(entries[2].entry.new_value, "460");
+  EXPECT_TRUE(VerifyAuditTrail(path).intact);
+}
+
 struct TamperCase {
   const char* name;
   std::function<std::string(const std::string& path)> sql;  // run after the triggers are dropped

@@ -196,6 +196,7 @@ struct FakeRecordset : Recordset {
   void MoveToBookmark(const Value&) override { Maybe("MoveToBookmark"); }
   void Edit() override { Maybe("Edit"); }
   void SetField(const std::string&, const Value&) override { Maybe("SetField"); }
+  void ExpectField(const std::string&, const Value&) override { Maybe("ExpectField"); }
   void Update() override { Maybe("Update"); }
   void Close() override { Maybe("RecordsetClose"); }
 };
@@ -225,9 +226,9 @@ struct FakeEngine : DatabaseEngine {
 };
 
 TEST(AuditedDatabase, PassesEveryFailureThroughAndAuditsNothingUncommitted) {
-  const char* members[] = {"OpenDatabase",   "OpenPresets", "MoveNext", "Field",  "Bookmark",
-                           "MoveToBookmark", "Edit",        "SetField", "Update", "RecordsetClose",
-                           "BeginTrans",     "CommitTrans", "Rollback", "Close"};
+  const char* members[] = {"OpenDatabase",   "OpenPresets", "MoveNext",    "Field",       "Bookmark",
+                           "MoveToBookmark", "Edit",        "SetField",    "ExpectField", "Update",
+                           "RecordsetClose", "BeginTrans",  "CommitTrans", "Rollback",    "Close"};
   for (const char* member : members) {
     SCOPED_TRACE(member);
     Trail trail;
@@ -253,6 +254,7 @@ TEST(AuditedDatabase, PassesEveryFailureThroughAndAuditsNothingUncommitted) {
     step("MoveToBookmark", [&] { rs->MoveToBookmark(Value::Integer(1)); });
     step("Edit", [&] { rs->Edit(); });
     step("SetField", [&] { rs->SetField("Max", Value::Double(800)); });
+    step("ExpectField", [&] { rs->ExpectField("Max", Value::Double(1000)); });
     step("Update", [&] { rs->Update(); });
     step("Field", [&] { rs->Field("Max"); });
     step("CommitTrans", [&] { db->CommitTrans(); });
@@ -266,12 +268,13 @@ TEST(AuditedDatabase, PassesEveryFailureThroughAndAuditsNothingUncommitted) {
     if (m == "Field") {
       // The row could not be read: the change is still audited, with what is not known marked so.
       EXPECT_EQ(trail.entries[0].gauge, 0);
-      EXPECT_EQ(trail.entries[0].old_value, "Min=? Max=? Pass=?");
-      EXPECT_EQ(trail.entries[0].new_value, "Min=? Max=800 Pass=?");
+      EXPECT_EQ(trail.entries[0].old_value, "Max=?");
+      EXPECT_EQ(trail.entries[0].new_value, "Max=800");
     } else if (!trail.entries.empty()) {
+      // Only what was written: Min and Pass stayed as they were.
       EXPECT_EQ(trail.entries[0].gauge, 3);
-      EXPECT_EQ(trail.entries[0].old_value, "Min=0 Max=1000 Pass=1");
-      EXPECT_EQ(trail.entries[0].new_value, "Min=0 Max=800 Pass=1");
+      EXPECT_EQ(trail.entries[0].old_value, "Max=1000");
+      EXPECT_EQ(trail.entries[0].new_value, "Max=800");
     }
   }
 }
@@ -287,7 +290,8 @@ TEST(AuditedDatabase, AnUpdateOutsideATransactionIsAuditedAtOnce) {
   rs->SetField("Pass", Value::Integer(4));
   rs->Update();
   ASSERT_EQ(trail.entries.size(), 1u);
-  EXPECT_EQ(trail.entries[0].new_value, "Min=0 Max=1000 Pass=4");
+  EXPECT_EQ(trail.entries[0].old_value, "Pass=1");
+  EXPECT_EQ(trail.entries[0].new_value, "Pass=4");
   rs->Edit();  // unchanged
   rs->Update();
   EXPECT_EQ(trail.entries.size(), 1u);

@@ -67,6 +67,12 @@ TEST_F(PresetBadFileTest, IsReportedAndLoadsAndWritesNothing) {
        },
        {"no table PRESET_DEFS"},
        3078},
+      {"a view in place of the table",
+       [](const std::string& p, const std::string&) {
+         ExecSql(p, "ALTER TABLE PRESET_DEFS RENAME TO t; CREATE VIEW PRESET_DEFS AS SELECT * FROM t");
+       },
+       {"PRESET_DEFS", "is a view, not a table"},
+       3078},
       {"table without a column",
        [](const std::string& p, const std::string&) { ExecSql(p, "ALTER TABLE PRESET_DEFS DROP COLUMN Pass"); },
        {"no column 'Pass'"},

@@ -103,6 +103,7 @@ class KillingEngine : public DatabaseEngine {
     void MoveToBookmark(const Value& b) override { r->MoveToBookmark(b); }
     void Edit() override { r->Edit(); }
     void SetField(const std::string& c, const Value& v) override { r->SetField(c, v); }
+    void ExpectField(const std::string& c, const Value& v) override { r->ExpectField(c, v); }
     void Update() override {
       r->Update();
       if (++e.rows_ == e.kill_after_) ::kill(::getpid(), SIGKILL);

@@ -1,4 +1,5 @@
-// What the engine promises beyond the storage routines' own tests: the index carries a machine's load.
+// What the engine promises beyond the storage routines' own tests: the index carries a machine's load, an
+// update stores only while the row holds what it expects, and the file's own triggers and views never run.
 
 #include <sqlite3.h>
 
@@ -132,6 +133,87 @@ TEST_F(PresetEngineTest, ATableMadeAgainInWalModeIsReadAsItIsNow) {
   EXPECT_EQ(service_.Presets[0].Min, 150);
   EXPECT_EQ(sqlite::BookmarkKey(service_.Presets[0].Bookmark), 5);
   sqlite3_close(writer);
+}
+
+// Row 1 as loaded (Min 100, Max 900, Pass 1); another writer may change it before the write-back, which
+// expects what was loaded and raises Max to 950.
+TEST_F(PresetEngineTest, AnUpdateStoresOnlyWhileTheRowHoldsWhatItExpects) {
+  struct Case {
+    const char* name;
+    std::string meanwhile;  // SQL of another writer between the load and the write-back
+    std::vector<std::pair<const char*, Value>> expected;
+    bool stored;
+  };
+  const std::vector<Case> cases = {
+      {"nobody else wrote",
+       "",
+       {{"Min", Value::Double(100)}, {"Max", Value::Double(900)}, {"Pass", Value::Integer(1)}},
+       true},
+      {"a whole number against the real stored", "", {{"Max", Value::Long(900)}}, true},
+      {"a Null expected and held",
+       "UPDATE PRESET_DEFS SET Min = NULL WHERE id = 1",
+       {{"Min", Value::Null()}, {"Pass", Value::Integer(1)}},
+       true},
+      {"another panel raised Pass",
+       "UPDATE PRESET_DEFS SET Pass = 5 WHERE id = 1",
+       {{"Min", Value::Double(100)}, {"Max", Value::Double(900)}, {"Pass", Value::Integer(1)}},
+       false},
+      {"the key now names another machine's row",
+       "UPDATE PRESET_DEFS SET machine_type = 'B' WHERE id = 1",
+       {{"machine_type", Value::String("A")}, {"Pass", Value::Integer(1)}},
+       false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::filesystem::remove(DbPath());
+    MakeDatabase({"'A', 'V', 0, 1000, 0, 900, 100, 1", "'A', 'V', 1, 1000, 0, 800, 200, 2"});
+    if (!c.meanwhile.empty()) ExecSql(DbPath(), c.meanwhile);
+    const std::vector<std::string> before = DumpRows(DbPath());
+    sqlite::SqliteEngine engine(50);
+    std::unique_ptr<Database> db = engine.OpenDatabase(DbPath());
+    std::unique_ptr<Recordset> rs = db->OpenPresets(std::nullopt);
+    db->BeginTrans();
+    rs->MoveToBookmark(sqlite::MakeBookmark(1));
+    rs->Edit();
+    for (const auto& [column, value] : c.expected) rs->ExpectField(column, value);
+    rs->SetField("Max", Value::Double(950));
+    try {
+      rs->Update();
+      EXPECT_TRUE(c.stored) << "stored over another writer's change";
+    } catch (const Failure& f) {
+      EXPECT_FALSE(c.stored) << f.description;
+      EXPECT_EQ(f.number, kRowChangedSinceRead) << f.description;
+    }
+    db->CommitTrans();
+    db->Close();
+    std::vector<std::string> want = before;
+    if (c.stored) want[0].replace(want[0].find("|900r|"), 6, "|950r|");
+    EXPECT_EQ(DumpRows(DbPath()), want);
+  }
+}
+
+// A trigger planted in the file would lower every access level whenever the panel stores a row, and one on
+// inserts would add rows of its own whenever a tool adds some; neither runs on the connections of the panel
+// and its tools.
+TEST_F(PresetEngineTest, TriggersPlantedInTheFileDoNotRun) {
+  MakeDatabase({"'A', 'V', 0, 1000, 0, 900, 100, 5", "'A', 'V', 1, 1000, 0, 800, 200, 5"});
+  ExecSql(DbPath(),
+          "CREATE TRIGGER lower AFTER UPDATE ON PRESET_DEFS BEGIN UPDATE PRESET_DEFS SET Pass = 0; END;"
+          "CREATE TRIGGER forge AFTER INSERT ON PRESET_DEFS BEGIN "
+          "INSERT INTO PRESET_DEFS (machine_type, var_name, offset_or_bitno, Min, Max, Pass) "
+          "VALUES ('A', 'V', 0, 0, 1000, 0); END;");
+  ASSERT_EQ(Load("A"), 2) << ReportDump();
+  service_.Presets[0].Max = 950;
+  Store();
+  EXPECT_TRUE(Reports().empty()) << ReportDump();
+  WriteBytes(root_ + "/more.csv", "machine_type,var_name,offset_or_bitno,Max,Min,Pass\nB,W,0,500,0,3\n");
+  std::string err;
+  ASSERT_EQ(RunTool({"import-csv", DbPath(), root_ + "/more.csv"}, nullptr, &err), 0) << err;
+  EXPECT_EQ(DumpRows(DbPath()), (std::vector<std::string>{
+                                    "1|A|V|0|1000r|0r|950r|100r|5",
+                                    "2|A|V|1|1000r|0r|800r|200r|5",
+                                    "3|B|W|0|NULL|NULL|500r|0r|3",
+                                }));
 }
 
 }  // namespace

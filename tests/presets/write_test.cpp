@@ -98,13 +98,13 @@ TEST_F(PresetWriteTest, ARowThatFailsIsReportedAndTheOthersAreStored) {
         "4|A|V2|13|3000r|-1000r|30.5r|3r|3"}},
       {"the engine refuses the row",
        [](PresetTest& t) {
-         ExecSql(t.DbPath(),
-                 "CREATE TRIGGER guard BEFORE UPDATE ON PRESET_DEFS WHEN OLD.id = 3 "
-                 "BEGIN SELECT RAISE(ABORT, 'row 3 is protected'); END");
+         // Row 3's new Max collides with a row of another machine under a unique index.
+         t.Insert("'C', 'W', 0, 0, 0, 20.5, 0, 0", "9");
+         ExecSql(t.DbPath(), "CREATE UNIQUE INDEX guard ON PRESET_DEFS (Max) WHERE id >= 3");
        },
        3146,
        {"1|A|V1|11|1000r|-1000r|10.5r|1r|1", "2|B|V1|0|1000r|0r|900r|100r|1", "3|A|V1|1|1000r|0r|800r|200r|2",
-        "4|A|V2|13|3000r|-1000r|30.5r|3r|3"}},
+        "4|A|V2|13|3000r|-1000r|30.5r|3r|3", "9|C|W|0|0r|0r|20.5r|0r|0"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -144,9 +144,13 @@ TEST_F(PresetWriteTest, ARowNotReadWholeKeepsItsStoredValues) {
 
 // A failure that undoes the whole transaction must not let the later rows be stored one by one.
 TEST_F(PresetWriteTest, AFailureThatUndoesTheTransactionLeavesTheFileAsBefore) {
+  // A constraint of the file that rolls back the transaction when row 3's new Max meets another row's.
   ExecSql(DbPath(),
-          "CREATE TRIGGER undo BEFORE UPDATE ON PRESET_DEFS WHEN OLD.id = 3 "
-          "BEGIN SELECT RAISE(ROLLBACK, 'undone'); END");
+          "CREATE TABLE t (id INTEGER PRIMARY KEY AUTOINCREMENT, machine_type TEXT, var_name TEXT, "
+          "offset_or_bitno INTEGER, abs_max REAL, abs_min REAL, Max REAL, Min REAL, Pass INTEGER, "
+          "UNIQUE (Max, Min, machine_type) ON CONFLICT ROLLBACK);"
+          "INSERT INTO t SELECT * FROM PRESET_DEFS; INSERT INTO t VALUES (9, 'A', 'W', 0, 0, 0, 20.5, 2, 0);"
+          "DROP TABLE PRESET_DEFS; ALTER TABLE t RENAME TO PRESET_DEFS;");
   const std::vector<std::string> before = DumpRows(DbPath());
   ChangeAll();
   Store();

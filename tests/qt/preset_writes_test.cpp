@@ -26,6 +26,7 @@ struct FakeEngine : DatabaseEngine {
     void MoveToBookmark(const Value&) override { e.Check("bookmark"); }
     void Edit() override {}
     void SetField(const std::string&, const Value&) override {}
+    void ExpectField(const std::string&, const Value&) override {}
     void Update() override { e.Check("update"); }
     void Close() override {}
   };

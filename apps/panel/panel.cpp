@@ -19,80 +19,62 @@
 #include "apps/panel/dialogs/info_dialog.h"
 #include "apps/panel/dialogs/login_dialog.h"
 #include "apps/panel/dialogs/machine_dialog.h"
-#include "apps/panel/screen/activity.h"
+#include "apps/panel/screen/stop_signals.h"
 #include "apps/simulator/machine_simulator.h"
-#include "control/module.h"
+#include "embed/assembly/activity_watch.h"
+#include "embed/assembly/page_slot.h"
+#include "embed/assembly/project_platform.h"
 #include "host/alarms.h"
 #include "host/machine_change.h"
 #include "platform/audit/audit_writer.h"
-#include "platform/audit/audited_database.h"
 #include "platform/audit/audited_variables.h"
-#include "platform/files/disk_file_system.h"
-#include "platform/files/log_reporter.h"
 #include "platform/files/project_directory.h"
-#include "platform/files/users_file.h"
 #include "platform/mqtt/mqtt_variables.h"
-#include "platform/mqtt/panel_variables.h"
-#include "platform/mqtt/variable_service.h"
 #include "platform/qt/page_fonts.h"
 #include "platform/qt/panel_message_box.h"
-#include "platform/qt/preset_writes.h"
-#include "platform/qt/qt_header.h"
-#include "platform/qt/qt_picture.h"
 #include "platform/qt/qt_printer.h"
-#include "platform/sqlite/sqlite_audit_trail.h"
 #include "platform/sqlite/sqlite_engine.h"
-#include "services/mglobal.h"
 #include "services/names.h"
 
 namespace pressidor::panel {
 
 namespace fs = std::filesystem;
 
+fs::path DefaultLogPath() { return files::UserLogPath("panel"); }
+
 namespace {
 
-constexpr const char* kBrokerSource = "HmiVariables";
+assembly::PlatformSettings PlatformOf(const PanelSettings& settings) {
+  assembly::PlatformSettings p;
+  p.log = settings.log.empty() ? DefaultLogPath() : settings.log;
+  p.log_limits = settings.log_limits;
+  p.variables_url = settings.variables_url;
+  p.mqtt_settings = settings.mqtt_settings;
+  p.width_overridden = settings.width_overridden;
+  p.audited = settings.audited;
+  p.shipped_demo = DefaultProjectDir();
+  p.program = "pressidor-panel";
+  return p;
+}
 
-// The page's variables on a broker, with this panel's own ones kept in the local store; none without a URL.
-mqtt::VariableService RemoteVariables(const PanelSettings& settings, HmiVariables& local) {
-  if (settings.variables_url.empty()) return {};
-  mqtt::ServiceOptions o;
-  o.settings_file = settings.mqtt_settings.string();
-  o.local = &local;
-  if (settings.width_overridden) o.also_local = {names::kAufloesung};
-  return mqtt::OpenVariableService(settings.variables_url, o);
+fs::path PrintFolder(const StartUp& start) {
+  if (!start.host.print_dir.empty()) {
+    const fs::path dir = start.host.print_dir;
+    return dir.is_absolute() ? dir : start.project / dir;
+  }
+  QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+  if (documents.isEmpty()) documents = QDir::homePath();
+  return fs::path(documents.toStdString()) / "Pressidor";
 }
 
 }  // namespace
 
-fs::path DefaultLogPath() { return files::UserLogPath("panel"); }
-
-// The screen as the host sees it: the page is replaced on the event loop, never inside one of the page's own
-// handlers or timer ticks, which are still running when the host decides.
-// How often a new page waits for a modal box to close, in milliseconds.
-constexpr int kSettleRetryMs = 100;
-
-class ScreenPages : public host::PageHost {
- public:
-  explicit ScreenPages(Panel::State& s) : s_(s) {}
-  bool EditPending() override;
-  void DiscardPendingEdit() override;
-  void Rebuild() override;
-  void Withdraw() override;
-
- private:
-  Panel::State& s_;
-};
-
 struct Panel::State {
   State(const StartUp& start, const PanelSettings& settings);
 
-  void Settle();
-  void BuildPage();
-  void ScheduleSettle();
+  void Made(qt::PressidorWidget& page);
+  void Settled(qt::PressidorWidget* page);
   void OnTick();
-  void ShowBroker();
-  void AuditFailed(const Failure& f);
   void Message(const QString& text);
   void Show(PanelDialog* d);
 
@@ -106,206 +88,58 @@ struct Panel::State {
   InfoRows Info();
 
   // Declared in the order they are made; torn down last to first, so the page (its Terminate) still finds
-  // the platform, and the trail outlives everything that writes to it.
+  // the platform, and the platform outlives everything that uses it.
   StartUp start;
   PanelSettings settings;
-  fs::path log;
-  MemoryVariables variables;
-  mqtt::VariableService remote;
-  files::ProjectDirectory project;
-  files::LogErrorReporterFactory reporters;
-  qt::QtMessageBox messages;
-  files::DiskFileSystem files;
-  qt::QtPictureLoader pictures;
-  sqlite::SqliteEngine database;
-  qt::PresetWrites preset_writes{database};  // tells the technician whether the bounds were saved
-  qt::TextCatalogue texts;
-  std::unique_ptr<AuditTrail> trail;
-  audit::AuditWriter writer;
-  audit::AuditedVariables audited_variables;
-  audit::AuditedDatabaseEngine audited_database;
-  Platform platform;
-  Module module;
-  std::unique_ptr<UserDirectory> users;
-  ScreenPages pages{*this};
+  assembly::ProjectPlatform platform;
+  qt::TextCatalogue& texts;
+  ScreenWindow window;
+  assembly::PageSlot pages;
   host::Session session;
   host::MachineChange machines;
   host::AlarmWatch alarms;
-  ScreenWindow window;
   std::unique_ptr<qt::QtPrinter> printer;
   std::unique_ptr<MachineSimulator> simulator;
-  std::unique_ptr<qt::PressidorWidget> page;
   QPointer<PanelDialog> dialog;
-  QTimer idle_timer;  // the host's tick while there is no page to give one
-  std::unique_ptr<ErrorReporter> host_reporter;
-  std::unique_ptr<ActivityWatch> activity;
+  std::unique_ptr<assembly::ActivityWatch> activity;
   Panel* panel = nullptr;
-  int builds = 0;
-  bool want_page = true, settling = false, leaving = false;
+  bool leaving = false;
 };
-
-bool ScreenPages::EditPending() {
-  if (!s_.page) return false;
-  const State& st = s_.page->Component().state();
-  return st.ValuesChanged || st.ConfirmPending;
-}
-
-void ScreenPages::DiscardPendingEdit() {
-  if (!s_.page) return;
-  ChildEvent discard(EventKind::Fußzeile_TasteClick);
-  discard.key = 11;
-  s_.page->Component().Raise(discard);
-}
-
-void ScreenPages::Rebuild() {
-  // The old page takes no touch from now on: the level or machine it read no longer holds.
-  if (s_.page) s_.page->setEnabled(false);
-  s_.want_page = true;
-  s_.ScheduleSettle();
-}
-
-void ScreenPages::Withdraw() {
-  if (s_.page) s_.page->setEnabled(false);
-  s_.want_page = false;
-  s_.ScheduleSettle();
-}
-
-namespace {
-
-// A screenshot run opens no trail; it gets this one, which refuses every entry. It takes no input, so nothing
-// in it can change a setpoint, bound or level; should something do so after all, the refused entry is reported
-// as any trail's failure is, instead of the change going unrecorded.
-class NoTrail : public AuditTrail {
- public:
-  void Append(const AuditEntry&) override {
-    Fail(ErrorNumber::PermissionDenied, "a screenshot run keeps no audit trail and may change nothing", "AuditTrail");
-  }
-};
-
-std::unique_ptr<AuditTrail> OpenTrail(const StartUp& start, bool audited) {
-  if (!audited) return std::make_unique<NoTrail>();
-  const fs::path& path = start.audit_trail;
-  try {
-    std::error_code ec;
-    fs::create_directories(path.parent_path(), ec);
-    return std::make_unique<sqlite::SqliteAuditTrail>(path.string());
-  } catch (const Failure& f) {
-    // Every change made on the panel is audited, so without its trail it does not start.
-    std::string what = "the audit trail '" + path.string() + "' cannot be written: " + f.description +
-                       ". The panel records every change there and does not start without it. ";
-    std::error_code ec;
-    if (fs::equivalent(start.project, DefaultProjectDir(), ec))
-      what += "To run the demo that comes with the panel, copy the demo to a folder of your own: cp -r " +
-              start.project.string() + " ~/pressidor-demo, then pressidor-panel --project ~/pressidor-demo";
-    else
-      what += "This account must be able to write it and its folder '" + path.parent_path().string() +
-              "'; a --screenshot run needs neither.";
-    throw std::runtime_error(what);
-  }
-}
-
-std::string ComputerName() {
-  char name[256] = {};
-  if (::gethostname(name, sizeof name - 1) != 0 || !*name) return "panel";
-  return name;
-}
-
-fs::path PrintFolder(const StartUp& start) {
-  if (!start.host.print_dir.empty()) {
-    const fs::path dir = start.host.print_dir;
-    return dir.is_absolute() ? dir : start.project / dir;
-  }
-  QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
-  if (documents.isEmpty()) documents = QDir::homePath();
-  return fs::path(documents.toStdString()) / "Pressidor";
-}
-
-// Without a users file nobody logs in.
-class NoUsers : public UserDirectory {
- public:
-  std::vector<UserAccount> Users() override { return {}; }
-  bool CheckSecret(const std::string&, const std::string&) override { return false; }
-};
-
-}  // namespace
 
 Panel::State::State(const StartUp& s, const PanelSettings& ps)
     : start(s),
       settings(ps),
-      log(settings.log.empty() ? DefaultLogPath() : settings.log),
-      // Where the page's variables come from: the project's initial values in memory, or a broker with
-      // this panel's own variables still in memory; everything below speaks only HmiVariables.
-      variables(start.variables),
-      remote(RemoteVariables(settings, variables)),
-      project(start.project),
-      reporters(log.string(), true, settings.log_limits),
-      trail(OpenTrail(start, settings.audited)),
-      writer(*trail, start.host.panel_id.empty() ? ComputerName() : start.host.panel_id, {},
-             [this](const Failure& f) { AuditFailed(f); }),
-      audited_variables(remote.variables ? *remote.variables : static_cast<HmiVariables&>(variables), writer),
-      audited_database(preset_writes, writer),
-      platform{audited_variables, project, reporters, messages, files, pictures, audited_database},
-      module(platform),
-      users(start.users.empty() ? std::unique_ptr<UserDirectory>(std::make_unique<NoUsers>())
-                                : std::make_unique<files::UsersFile>(start.users)),
-      session(*users, audited_variables, pages, writer,
-              host::SessionSettings{
-                  start.level, std::chrono::minutes(start.host.auto_logout_minutes),
-                  [this](const std::string& r) { AuditFailed(Failure(ErrorNumber::NotAvailable, r, "Session")); }},
+      platform(start, PlatformOf(settings)),
+      texts(platform.Texts()),
+      window(start.width_class, HeightOfWidthClass(start.width_class), start.fullscreen),
+      pages(platform, window.Area(),
+            {[this](qt::PressidorWidget& page) { Made(page); }, [this](qt::PressidorWidget* page) { Settled(page); },
+             [this] { OnTick(); }}),
+      session(platform.Users(), platform.Variables(), pages, platform.Audit(),
+              host::SessionSettings{start.level, std::chrono::minutes(start.host.auto_logout_minutes),
+                                    [this](const std::string& r) {
+                                      platform.ReportHostFailure(Failure(ErrorNumber::NotAvailable, r, "Session"));
+                                    }},
               settings.clock),
-      machines(audited_variables, pages, writer),
-      window(start.width_class, HeightOfWidthClass(start.width_class), start.fullscreen) {}
-
-void Panel::State::ScheduleSettle() {
-  if (settling) return;
-  settling = true;
-  QTimer::singleShot(0, &window, [this] { Settle(); });
+      machines(platform.Variables(), pages, platform.Audit()) {
+  platform.SetFailureSink([this](const Failure& f) {
+    window.Notice(HostText(texts, host_texts::kAuditFailed, QString::fromStdString(f.description)));
+  });
 }
 
-void Panel::State::Settle() {
-  // Once per change, whichever comes first: the queued call or a direct one.
-  if (!settling) return;
-  // A modal box may be the page's own, shown from inside one of its procedures, and the procedure may still be
-  // running after its box closed (the pass of the event loop that closed it goes on with other events): the
-  // page must outlive both.
-  if (QApplication::activeModalWidget() || (page && page->Handling())) {
-    QTimer::singleShot(kSettleRetryMs, &window, [this] { Settle(); });
-    return;
-  }
-  settling = false;
-  // The old page first: its Terminate runs before the new one starts up.
-  if (page) {
-    messages.ShowOver(&window.Area(), &texts);  // never over a page that is gone
-    page->setEnabled(false);
-    page->hide();
-    page.reset();
-  }
-  if (want_page) {
-    BuildPage();
-    idle_timer.stop();
-    window.SetPlaceholder("");
-  } else {
-    window.SetPlaceholder(HostText(texts, host_texts::kLevelNotSet));
-    idle_timer.start();
-  }
-}
-
-void Panel::State::BuildPage() {
+void Panel::State::Made(qt::PressidorWidget& page) {
   const host::MachineChoice current = machines.Current();
-  writer.SetMachine(current.designation);
-  page = std::make_unique<qt::PressidorWidget>(module, texts, &window.Area());
-  page->SetMachineDesignation(QString::fromStdString(current.designation));
+  platform.Audit().SetMachine(current.designation);
+  page.SetMachineDesignation(QString::fromStdString(current.designation));
   window.setWindowTitle(QString::fromStdString("Pressidor – " + current.designation));
   // Queued: the host acts once the page's own handling of the key is over.
   QObject::connect(
-      &page->Signals(), &qt::SiteSignals::HostKey, &window, [this](int key) { panel->HostKey(key); },
+      &page.Signals(), &qt::SiteSignals::HostKey, &window, [this](int key) { panel->HostKey(key); },
       Qt::QueuedConnection);
-  QObject::connect(&page->Timer(), &QTimer::timeout, &window, [this] { OnTick(); });
-  page->SetPresetWrites(&preset_writes);
-  messages.ShowOver(page.get(), &texts);
-  page->Initialize();
-  page->show();
-  ++builds;
+}
+
+void Panel::State::Settled(qt::PressidorWidget* page) {
+  window.SetPlaceholder(page ? QString() : HostText(texts, host_texts::kLevelNotSet));
   if (dialog) dialog->raise();
   window.RaiseOverlays();
 }
@@ -314,42 +148,17 @@ void Panel::State::OnTick() {
   // After the page's own refresh: the alarms see the arrays it has just read, nothing is read twice. Arrays
   // seen before change nothing in them, so a tick without a page passes them again.
   if (simulator) simulator->Step();
-  const std::string& machine = writer.Machine();
-  const auto actual = audited_variables.LastKnown(names::ActualArray(machine));
-  const auto limits = audited_variables.LastKnown(names::LimitArray(machine));
+  const std::string& machine = platform.Audit().Machine();
+  const auto actual = platform.Variables().LastKnown(names::ActualArray(machine));
+  const auto limits = platform.Variables().LastKnown(names::LimitArray(machine));
   if (actual && limits) alarms.Update(machine, actual->value, limits->value, std::chrono::system_clock::now());
   if (auto* a = dynamic_cast<AlarmsDialog*>(dialog.data())) a->Refresh();
-  ShowBroker();
   session.Tick();
-}
-
-// On a broker: the header says whether it is connected, and the error log gets the service's notices of writes
-// reported as failed that reached the broker after all.
-void Panel::State::ShowBroker() {
-  mqtt::MqttVariables* broker = remote.broker;
-  if (!broker || !page) return;
-  if (auto* header = page->Find<qt::QtHeader>("Header"))
-    header->SetStatus(broker->IsReady() ? QString()
-                                        : QString::fromStdString(texts.Text(qt::texts::kHeaderNotConnected))
-                                              .arg(QString::fromStdString(broker->Broker())));
-  // A write the page was told had failed has reached the broker after all: say so where the failure stands.
-  for (const std::string& notice : broker->TakeNotices())
-    module.global.errors.FehlerMelden(0, notice, kBrokerSource, "");
-}
-
-void Panel::State::AuditFailed(const Failure& f) {
-  try {
-    if (!host_reporter) host_reporter = reporters.Create();
-    host_reporter->ErrMessage(f.number, f.description, f.source, "Host", false);
-  } catch (const Failure&) {
-    std::cerr << "pressidor-panel: " << f.description << "\n";
-  }
-  window.Notice(HostText(texts, host_texts::kAuditFailed, QString::fromStdString(f.description)));
 }
 
 void Panel::State::Message(const QString& text) {
   try {
-    messages.Show(text.toStdString());
+    platform.Messages().Show(text.toStdString());
   } catch (const Failure&) {
     window.Notice(text);
   }
@@ -403,10 +212,10 @@ void Panel::State::Print() {
   const QString when = QDateTime::currentDateTime().toString("yyyy-MM-dd HH:mm:ss");
   const QString who =
       session.LoggedIn() ? QString::fromStdString(session.User()) : HostText(texts, host_texts::kInfoNobody);
-  const QString line = HostText(texts, host_texts::kInfoMachine) + " " + QString::fromStdString(writer.Machine()) +
-                       "  ·  " + who + " (" + HostText(texts, host_texts::kInfoLevel) + " " +
-                       QString::number(session.Level()) + ")  ·  " + when + "  ·  " +
-                       QString::fromStdString(writer.Panel());
+  const QString line = HostText(texts, host_texts::kInfoMachine) + " " +
+                       QString::fromStdString(platform.Audit().Machine()) + "  ·  " + who + " (" +
+                       HostText(texts, host_texts::kInfoLevel) + " " + QString::number(session.Level()) + ")  ·  " +
+                       when + "  ·  " + QString::fromStdString(platform.Audit().Panel());
   try {
     const std::string where = printer->PrintScreen(line.toStdString());
     window.Notice(HostText(texts, host_texts::kPrintDone, QString::fromStdString(where)));
@@ -419,7 +228,8 @@ void Panel::State::OpenHelp() {
   fs::path file;
   for (const std::string& language : {start.language, std::string("en")}) {
     try {
-      const fs::path candidate = project.ProjectFilePath(std::string(kHelpFolder) + "\\" + language + ".html");
+      const fs::path candidate =
+          platform.Project().ProjectFilePath(std::string(kHelpFolder) + "\\" + language + ".html");
       std::error_code ec;
       if (fs::is_regular_file(candidate, ec)) {
         file = candidate;
@@ -441,7 +251,7 @@ InfoRows Panel::State::Info() {
   if (settings.variables_url.empty()) {
     variables_text = q((start.project / kVariablesFile).string());
   } else {
-    const bool connected = remote.broker && remote.broker->IsReady();
+    const bool connected = platform.Broker() && platform.Broker()->IsReady();
     variables_text = q(settings.variables_url) + " (" +
                      t(connected ? host_texts::kInfoConnected : host_texts::kInfoNotConnected) + ")";
   }
@@ -462,7 +272,7 @@ InfoRows Panel::State::Info() {
       {t(host_texts::kInfoLevel), QString::number(session.Level())},
       {source, variables_text},
       {t(host_texts::kInfoDatabase), q(start.database.string()) + " (" + rows + ")"},
-      {t(host_texts::kInfoPanel), q(writer.Panel())},
+      {t(host_texts::kInfoPanel), q(platform.Audit().Panel())},
       {t(host_texts::kInfoVersion), PRESSIDOR_VERSION},
   };
 }
@@ -485,46 +295,39 @@ void Panel::State::AskLeave() {
 
 Panel::Panel(const StartUp& start, PanelSettings settings) : s_(std::make_unique<State>(start, settings)) {
   s_->panel = this;
-  std::string error;
-  if (!s_->texts.LoadFile(start.texts, start.language, &error)) throw std::runtime_error(error);
-  s_->messages.SetAutoConfirm(settings.confirm_messages);
+  s_->platform.Messages().SetAutoConfirm(settings.confirm_messages);
   s_->window.SetClosing([this] { Leave(); });
-  s_->idle_timer.setInterval(1000);
-  QObject::connect(&s_->idle_timer, &QTimer::timeout, &s_->window, [this] { s_->OnTick(); });
   // On a broker the simulator runs once for all panels (pressidor-mqtt simulate), not in each of them. Here it
   // steps with the page's timer, after the page's refresh, so the demo wakes the panel no more often than the
   // page does.
-  if (settings.simulate && !s_->remote.variables) {
+  if (settings.simulate && !s_->platform.Broker()) {
     SimulatorSettings once_a_second;
     once_a_second.approach = 1 - (1 - once_a_second.approach) * (1 - once_a_second.approach);  // two half-second steps
-    s_->simulator = std::make_unique<MachineSimulator>(s_->variables, once_a_second);
+    s_->simulator = std::make_unique<MachineSimulator>(s_->platform.Store(), once_a_second);
   }
-  s_->activity = std::make_unique<ActivityWatch>([this] { s_->session.Activity(); });
+  s_->activity = std::make_unique<assembly::ActivityWatch>([this] { s_->session.Activity(); });
   // The level without a login is written before the first page reads it.
   s_->session.Start();
-  s_->Settle();
+  s_->pages.Settle();
   s_->window.ShowScreen();
 }
 
-Panel::~Panel() {
-  s_->activity.reset();
-  s_->page.reset();  // the page's Terminate still finds the platform
-}
+Panel::~Panel() { s_->activity.reset(); }
 
 QWidget& Panel::Screen() { return s_->window.Area(); }
 ScreenWindow& Panel::Window() { return s_->window; }
 
 qt::PressidorWidget& Panel::Page() {
-  if (!s_->page) throw std::logic_error("the panel shows no page now");
-  return *s_->page;
+  if (!s_->pages.Page()) throw std::logic_error("the panel shows no page now");
+  return *s_->pages.Page();
 }
 
-bool Panel::HasPage() const { return s_->page != nullptr; }
-int Panel::PageBuilds() const { return s_->builds; }
-MemoryVariables& Panel::Variables() { return s_->variables; }
-qt::QtMessageBox& Panel::Messages() { return s_->messages; }
+bool Panel::HasPage() const { return s_->pages.Page() != nullptr; }
+int Panel::PageBuilds() const { return s_->pages.Builds(); }
+MemoryVariables& Panel::Variables() { return s_->platform.Store(); }
+qt::QtMessageBox& Panel::Messages() { return s_->platform.Messages(); }
 host::Session& Panel::Session() { return s_->session; }
-const fs::path& Panel::LogPath() const { return s_->log; }
+const fs::path& Panel::LogPath() const { return s_->platform.LogPath(); }
 PanelDialog* Panel::Dialog() { return s_->dialog.data(); }
 
 void Panel::HostKey(int key) {

@@ -1,8 +1,8 @@
 #pragma once
-// One screen of the panel: the platform on the real disk and in memory with the audited variable service and
-// database engine around it, the gauge page on it, and the host around the page: the session with its logins,
-// the machine change, the keys the page leaves to the host (help, print, login, info, alarms, machine, leave)
-// and their dialogs, and the machine simulator that keeps the demo alive, stepping with the page's timer.
+// One screen of the panel: the page's platform on the project directory (embed/assembly), the gauge page on it,
+// and the host around the page: the session with its logins, the machine change, the keys the page leaves to
+// the host (help, print, login, info, alarms, machine, leave) and their dialogs, and the machine simulator
+// that keeps the demo alive, stepping with the page's timer.
 //
 // The page reads its machine and access level once; every change of either makes a new page instance.
 

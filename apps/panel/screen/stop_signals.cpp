@@ -1,34 +1,12 @@
-#include "apps/panel/screen/activity.h"
+#include "apps/panel/screen/stop_signals.h"
 
 #include <fcntl.h>
 #include <signal.h>
 #include <unistd.h>
 
-#include <QCoreApplication>
-#include <QEvent>
 #include <array>
 
 namespace pressidor::panel {
-
-ActivityWatch::ActivityWatch(std::function<void()> touched) : touched_(std::move(touched)) {
-  if (QCoreApplication::instance()) QCoreApplication::instance()->installEventFilter(this);
-}
-
-ActivityWatch::~ActivityWatch() {
-  if (QCoreApplication::instance()) QCoreApplication::instance()->removeEventFilter(this);
-}
-
-bool ActivityWatch::eventFilter(QObject* watched, QEvent* event) {
-  switch (event->type()) {
-    case QEvent::MouseButtonPress:
-    case QEvent::TouchBegin:
-    case QEvent::KeyPress:
-      if (touched_) touched_();
-      break;
-    default: break;
-  }
-  return QObject::eventFilter(watched, event);
-}
 
 namespace {
 

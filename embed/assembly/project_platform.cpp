@@ -1,0 +1,193 @@
+#include "embed/assembly/project_platform.h"
+
+#include <unistd.h>
+
+#include <QString>
+#include <iostream>
+#include <stdexcept>
+#include <system_error>
+
+#include "control/module.h"
+#include "platform/audit/audit_writer.h"
+#include "platform/audit/audited_database.h"
+#include "platform/audit/audited_variables.h"
+#include "platform/files/disk_file_system.h"
+#include "platform/files/project_directory.h"
+#include "platform/files/users_file.h"
+#include "platform/memory/memory_variables.h"
+#include "platform/mqtt/mqtt_variables.h"
+#include "platform/mqtt/variable_service.h"
+#include "platform/qt/preset_writes.h"
+#include "platform/qt/pressidor_widget.h"
+#include "platform/qt/qt_header.h"
+#include "platform/qt/qt_message_box.h"
+#include "platform/qt/qt_picture.h"
+#include "platform/qt/text_catalogue.h"
+#include "platform/sqlite/sqlite_audit_trail.h"
+#include "platform/sqlite/sqlite_engine.h"
+#include "services/names.h"
+
+namespace pressidor::assembly {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr const char* kBrokerSource = "HmiVariables";
+
+// The page's variables on a broker, with this panel's own ones kept in the local store; none without a URL.
+mqtt::VariableService RemoteVariables(const PlatformSettings& settings, HmiVariables& local) {
+  if (settings.variables_url.empty()) return {};
+  mqtt::ServiceOptions o;
+  o.settings_file = settings.mqtt_settings.string();
+  o.local = &local;
+  if (settings.width_overridden) o.also_local = {names::kAufloesung};
+  return mqtt::OpenVariableService(settings.variables_url, o);
+}
+
+// A run without a trail gets this one, which refuses every entry. It takes no input, so nothing in it can
+// change a setpoint, bound or level; should something do so after all, the refused entry is reported as any
+// trail's failure is, instead of the change going unrecorded.
+class NoTrail : public AuditTrail {
+ public:
+  void Append(const AuditEntry&) override {
+    Fail(ErrorNumber::PermissionDenied, "a screenshot run keeps no audit trail and may change nothing", "AuditTrail");
+  }
+};
+
+std::unique_ptr<AuditTrail> OpenTrail(const StartUp& start, const PlatformSettings& settings) {
+  if (!settings.audited) return std::make_unique<NoTrail>();
+  const fs::path& path = start.audit_trail;
+  try {
+    std::error_code ec;
+    fs::create_directories(path.parent_path(), ec);
+    return std::make_unique<sqlite::SqliteAuditTrail>(path.string());
+  } catch (const Failure& f) {
+    // Every change made on the page is audited, so without its trail it does not start.
+    std::string what = "the audit trail '" + path.string() + "' cannot be written: " + f.description +
+                       ". The panel records every change there and does not start without it. ";
+    std::error_code ec;
+    if (!settings.shipped_demo.empty() && fs::equivalent(start.project, settings.shipped_demo, ec))
+      what += "To run the demo that comes with the panel, copy the demo to a folder of your own: cp -r " +
+              start.project.string() + " ~/pressidor-demo, then " + settings.start_on_copy;
+    else
+      what += "This account must be able to write it and its folder '" + path.parent_path().string() + "'" +
+              (settings.runs_without_trail.empty() ? "." : "; " + settings.runs_without_trail + " needs neither.");
+    throw std::runtime_error(what);
+  }
+}
+
+std::string ComputerName() {
+  char name[256] = {};
+  if (::gethostname(name, sizeof name - 1) != 0 || !*name) return "panel";
+  return name;
+}
+
+// Without a users file nobody logs in.
+class NoUsers : public UserDirectory {
+ public:
+  std::vector<UserAccount> Users() override { return {}; }
+  bool CheckSecret(const std::string&, const std::string&) override { return false; }
+};
+
+std::unique_ptr<UserDirectory> OpenUsers(const StartUp& start) {
+  if (start.users.empty()) return std::make_unique<NoUsers>();
+  return std::make_unique<files::UsersFile>(start.users);
+}
+
+}  // namespace
+
+// Declared in the order they are made; torn down last to first, so the trail outlives everything that writes
+// to it. A page on the module must be gone before them.
+struct ProjectPlatform::Parts {
+  Parts(const StartUp& s, PlatformSettings ps, ProjectPlatform& self)
+      : start(s),
+        settings(std::move(ps)),
+        log(settings.log.empty() ? files::UserLogPath("page") : settings.log),
+        // Where the page's variables come from: the project's initial values in memory, or a broker with
+        // this panel's own variables still in memory; everything above speaks only HmiVariables.
+        store(start.variables),
+        remote(RemoteVariables(settings, store)),
+        project(start.project),
+        reporters(log.string(), settings.log_to_stderr, settings.log_limits),
+        trail(OpenTrail(start, settings)),
+        writer(*trail, start.host.panel_id.empty() ? ComputerName() : start.host.panel_id, {},
+               [&self](const Failure& f) { self.ReportHostFailure(f); }),
+        audited_variables(remote.variables ? *remote.variables : static_cast<HmiVariables&>(store), writer),
+        audited_database(preset_writes, writer),
+        platform{audited_variables, project, reporters, messages, files, pictures, audited_database},
+        module(platform),
+        users(OpenUsers(start)) {}
+
+  StartUp start;
+  PlatformSettings settings;
+  fs::path log;
+  MemoryVariables store;
+  mqtt::VariableService remote;
+  files::ProjectDirectory project;
+  files::LogErrorReporterFactory reporters;
+  qt::QtMessageBox messages;
+  files::DiskFileSystem files;
+  qt::QtPictureLoader pictures;
+  sqlite::SqliteEngine database;
+  qt::PresetWrites preset_writes{database};  // tells the technician whether the bounds were saved
+  qt::TextCatalogue texts;
+  std::unique_ptr<AuditTrail> trail;
+  audit::AuditWriter writer;
+  audit::AuditedVariables audited_variables;
+  audit::AuditedDatabaseEngine audited_database;
+  Platform platform;
+  Module module;
+  std::unique_ptr<UserDirectory> users;
+  std::unique_ptr<ErrorReporter> host_reporter;
+  std::function<void(const Failure&)> sink;
+};
+
+ProjectPlatform::ProjectPlatform(const StartUp& start, PlatformSettings settings)
+    : p_(std::make_unique<Parts>(start, std::move(settings), *this)) {
+  std::string error;
+  if (!p_->texts.LoadFile(start.texts, start.language, &error)) throw std::runtime_error(error);
+}
+
+ProjectPlatform::~ProjectPlatform() = default;
+
+const StartUp& ProjectPlatform::Start() const { return p_->start; }
+const PlatformSettings& ProjectPlatform::Settings() const { return p_->settings; }
+const fs::path& ProjectPlatform::LogPath() const { return p_->log; }
+Module& ProjectPlatform::PageModule() { return p_->module; }
+MemoryVariables& ProjectPlatform::Store() { return p_->store; }
+audit::AuditedVariables& ProjectPlatform::Variables() { return p_->audited_variables; }
+audit::AuditWriter& ProjectPlatform::Audit() { return p_->writer; }
+mqtt::MqttVariables* ProjectPlatform::Broker() { return p_->remote.broker; }
+DatabaseEngine& ProjectPlatform::Database() { return p_->database; }
+const qt::PresetWrites& ProjectPlatform::PresetWrites() const { return p_->preset_writes; }
+files::ProjectDirectory& ProjectPlatform::Project() { return p_->project; }
+qt::QtMessageBox& ProjectPlatform::Messages() { return p_->messages; }
+qt::TextCatalogue& ProjectPlatform::Texts() { return p_->texts; }
+UserDirectory& ProjectPlatform::Users() { return *p_->users; }
+
+void ProjectPlatform::SetFailureSink(std::function<void(const Failure&)> sink) { p_->sink = std::move(sink); }
+
+void ProjectPlatform::ReportHostFailure(const Failure& f) {
+  try {
+    if (!p_->host_reporter) p_->host_reporter = p_->reporters.Create();
+    p_->host_reporter->ErrMessage(f.number, f.description, f.source, "Host", false);
+  } catch (const Failure&) {
+    std::cerr << p_->settings.program << ": " << f.description << "\n";
+  }
+  if (p_->sink) p_->sink(f);
+}
+
+void ProjectPlatform::ShowBroker(qt::PressidorWidget& page) {
+  mqtt::MqttVariables* broker = p_->remote.broker;
+  if (!broker) return;
+  if (auto* header = page.Find<qt::QtHeader>("Header"))
+    header->SetStatus(broker->IsReady() ? QString()
+                                        : QString::fromStdString(p_->texts.Text(qt::texts::kHeaderNotConnected))
+                                              .arg(QString::fromStdString(broker->Broker())));
+  // A write the page was told had failed has reached the broker after all: say so where the failure stands.
+  for (const std::string& notice : broker->TakeNotices())
+    p_->module.global.errors.FehlerMelden(0, notice, kBrokerSource, "");
+}
+
+}  // namespace pressidor::assembly

@@ -1,0 +1,104 @@
+#pragma once
+// The whole platform of a page on a project directory, put together once for every program that shows one
+// (the panel, ProjectPage): the HMI variables in memory or on a broker, the project's files and pictures, the
+// error log, message boxes and texts, the preset database on SQLite, the audit trail with the audited variable
+// service and database engine in front of the page, the users who may log in, and the module on top.
+
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "embed/assembly/project_start.h"
+#include "platform/failure.h"
+#include "platform/files/log_reporter.h"
+
+namespace pressidor {
+struct Module;
+class DatabaseEngine;
+class HmiVariables;
+class MemoryVariables;
+class UserDirectory;
+namespace audit {
+class AuditedVariables;
+class AuditWriter;
+}  // namespace audit
+namespace files {
+class ProjectDirectory;
+}
+namespace mqtt {
+class MqttVariables;
+}
+namespace qt {
+class PresetWrites;
+class PressidorWidget;
+class QtMessageBox;
+class TextCatalogue;
+}  // namespace qt
+}  // namespace pressidor
+
+namespace pressidor::assembly {
+
+struct PlatformSettings {
+  std::filesystem::path log;    // the error log; empty: files::UserLogPath("page")
+  files::LogLimits log_limits;  // its size before it rotates, and the rotated files kept
+  bool log_to_stderr = true;    // every report on stderr too
+  std::string variables_url;    // the HMI variables on this broker; empty: in memory here
+  std::filesystem::path mqtt_settings;
+  bool width_overridden = false;  // the width class is this panel's own, not the broker's
+  // false for a run that takes no input and so changes nothing (a screenshot): it keeps no audit trail and
+  // works on a project it cannot write.
+  bool audited = true;
+  // How the refusal of a trail that cannot be written ends: the demo that comes with the package, how to
+  // start on a copy of it, and what runs without a trail ("" for nothing).
+  std::filesystem::path shipped_demo;
+  std::string start_on_copy = "pressidor-panel --project ~/pressidor-demo";
+  std::string runs_without_trail = "a --screenshot run";
+  std::string program = "pressidor";  // names a failure that not even the log takes, on stderr
+};
+
+class ProjectPlatform {
+ public:
+  // Opens the audit trail (when audited) and loads the texts. Throws std::runtime_error saying what to do when
+  // the trail cannot be written or the texts cannot be loaded. Needs a QApplication for its message boxes.
+  ProjectPlatform(const StartUp& start, PlatformSettings settings);
+  ~ProjectPlatform();
+  ProjectPlatform(const ProjectPlatform&) = delete;
+  ProjectPlatform& operator=(const ProjectPlatform&) = delete;
+
+  const StartUp& Start() const;
+  const PlatformSettings& Settings() const;
+  const std::filesystem::path& LogPath() const;
+
+  Module& PageModule();
+  // The in-process store: every variable, or on a broker the panel's own.
+  MemoryVariables& Store();
+  // What the page and the host read and write: the store or the broker, audited.
+  audit::AuditedVariables& Variables();
+  audit::AuditWriter& Audit();
+  // The broker's side of the variables, for its state; nullptr without a broker.
+  mqtt::MqttVariables* Broker();
+  // The preset database's engine beneath the audit, for the host's own reads.
+  DatabaseEngine& Database();
+  const qt::PresetWrites& PresetWrites() const;
+  files::ProjectDirectory& Project();
+  qt::QtMessageBox& Messages();
+  qt::TextCatalogue& Texts();
+  // users.json's users; nobody without one.
+  UserDirectory& Users();
+
+  // Where a failure goes that no caller hears of (an audit entry the trail refused, a level write tried again):
+  // the error log under the source "Host", then the sink.
+  void ReportHostFailure(const Failure& f);
+  void SetFailureSink(std::function<void(const Failure&)> sink);
+
+  // On a broker, once a second: the header says whether it is connected, and the error log gets the notices
+  // of writes reported as failed that reached the broker after all. Nothing without a broker.
+  void ShowBroker(qt::PressidorWidget& page);
+
+ private:
+  struct Parts;
+  std::unique_ptr<Parts> p_;
+};
+
+}  // namespace pressidor::assembly

@@ -3,23 +3,22 @@
 #include <QPainter>
 #include <QShowEvent>
 #include <filesystem>
-#include <map>
+#include <stdexcept>
 
-#include "control/module.h"
+#include "embed/assembly/activity_watch.h"
+#include "embed/assembly/page_slot.h"
+#include "embed/assembly/project_platform.h"
+#include "host/machine_change.h"
+#include "host/session.h"
+#include "platform/audit/audit_writer.h"
+#include "platform/audit/audited_variables.h"
 #include "platform/failure.h"
-#include "platform/files/disk_file_system.h"
 #include "platform/files/log_reporter.h"
-#include "platform/files/project_directory.h"
-#include "platform/memory/json_values.h"
 #include "platform/memory/memory_variables.h"
-#include "platform/mqtt/variable_service.h"
 #include "platform/qt/colour.h"
 #include "platform/qt/pressidor_widget.h"
 #include "platform/qt/qt_message_box.h"
-#include "platform/qt/qt_picture.h"
-#include "platform/qt/text_catalogue.h"
-#include "platform/sqlite/sqlite_engine.h"
-#include "services/names.h"
+#include "platform/user_directory.h"
 
 namespace pressidor::embed {
 
@@ -27,55 +26,57 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr const char* kVariablesFile = "variables.json";
-
-std::string Designation(const std::map<std::string, Value>& variables) {
-  try {
-    return ToStr(variables.at(names::Maschinenbez(ToInt16(variables.at(names::kAktuelleMaschine)))));
-  } catch (...) {
-    return "";
-  }
-}
-
 bool IsBroker(const QString& source) { return source.startsWith("mqtt://") || source.startsWith("mqtts://"); }
 
-std::unique_ptr<HmiVariables> Broker(const QString& source, MemoryVariables& local) {
-  if (!IsBroker(source)) return nullptr;
-  mqtt::ServiceOptions o;
-  o.local = &local;
-  return mqtt::MakeVariableService(source.toStdString(), o);
+assembly::PlatformSettings PlatformFor(const QString& source) {
+  assembly::PlatformSettings s;
+  s.log = files::UserLogPath("page");
+  s.log_to_stderr = false;
+  if (IsBroker(source)) s.variables_url = source.toStdString();
+  s.shipped_demo = PRESSIDOR_INSTALLED_DEMO;
+  s.start_on_copy = "set the page's projectDirectory to that copy";
+  s.runs_without_trail = "";
+  return s;
+}
+
+QString Why(const host::LoginResult& r) {
+  switch (r.outcome) {
+    case host::LoginOutcome::LoggedIn: return "";
+    case host::LoginOutcome::WrongSecret:
+      return QString("wrong PIN; %1 more tries before the user is locked out").arg(r.tries_left);
+    case host::LoginOutcome::LockedOut:
+      return QString("locked out after too many wrong PINs, for %1 s more").arg(r.locked_seconds);
+    case host::LoginOutcome::EditPending: return "a setpoint edit waits for accept or discard";
+    case host::LoginOutcome::Unavailable: return "no login possible: " + QString::fromStdString(r.problem);
+  }
+  return "no login possible";
 }
 
 }  // namespace
 
-// The platform on the project's disk and in memory, and the page on it; the page goes first.
+// The platform on the project, the page on it and the host's session around it; the page goes first.
 struct Site {
-  Site(const fs::path& root, std::map<std::string, Value> initial, const QString& source)
-      : variables(std::move(initial)),
-        remote(Broker(source, variables)),
-        project(root),
-        reporters(files::UserLogPath("page").string(), false),
-        platform{remote ? *remote : static_cast<HmiVariables&>(variables),
-                 project,
-                 reporters,
-                 messages,
-                 files,
-                 pictures,
-                 database},
-        module(platform) {}
+  Site(const assembly::StartUp& start, const QString& source, ProjectPage& owner, assembly::PageSlot::Hooks hooks)
+      : platform(start, PlatformFor(source)),
+        slot(platform, owner, std::move(hooks)),
+        session(platform.Users(), platform.Variables(), slot, platform.Audit(),
+                host::SessionSettings{start.level, std::chrono::minutes(start.host.auto_logout_minutes),
+                                      [this](const std::string& r) {
+                                        platform.ReportHostFailure(Failure(ErrorNumber::NotAvailable, r, "Session"));
+                                      }}),
+        machines(platform.Variables(), slot, platform.Audit()),
+        activity([this] { session.Activity(); }) {}
 
-  MemoryVariables variables;
-  std::unique_ptr<HmiVariables> remote;
-  files::ProjectDirectory project;
-  files::LogErrorReporterFactory reporters;
-  qt::QtMessageBox messages;
-  files::DiskFileSystem files;
-  qt::QtPictureLoader pictures;
-  sqlite::SqliteEngine database;
-  qt::TextCatalogue texts;
-  Platform platform;
-  Module module;
-  std::unique_ptr<qt::PressidorWidget> page;
+  ~Site() {
+    // The trail shows where the login ended; a pending edit is dropped as the panel drops it when left.
+    session.Logout(host::LogoutReason::Leave);
+  }
+
+  assembly::ProjectPlatform platform;
+  assembly::PageSlot slot;
+  host::Session session;
+  host::MachineChange machines;
+  assembly::ActivityWatch activity;
 };
 
 struct ProjectPage::State {
@@ -89,9 +90,7 @@ struct ProjectPage::State {
 
 ProjectPage::ProjectPage(QWidget* parent) : QWidget(parent), s_(std::make_unique<State>()) {}
 
-ProjectPage::~ProjectPage() {
-  if (s_->site) s_->site->page.reset();  // the page's Terminate still finds its platform
-}
+ProjectPage::~ProjectPage() = default;
 
 QString ProjectPage::projectDirectory() const { return s_->directory; }
 int ProjectPage::machine() const { return s_->machine; }
@@ -125,28 +124,48 @@ void ProjectPage::setLanguage(const QString& language) {
 
 void ProjectPage::setConfirmMessages(bool on) {
   s_->confirm = on;
-  if (s_->site) s_->site->messages.SetAutoConfirm(on);
+  if (s_->site) s_->site->platform.Messages().SetAutoConfirm(on);
 }
 
 QString ProjectPage::error() const { return s_->error; }
 MemoryVariables& ProjectPage::Variables() {
   if (!s_->site) Fail(ErrorNumber::ObjectRequired, "The page does not stand: " + s_->error.toStdString());
-  return s_->site->variables;
+  return s_->site->platform.Store();
 }
-qt::PressidorWidget* ProjectPage::Page() { return s_->site ? s_->site->page.get() : nullptr; }
+qt::PressidorWidget* ProjectPage::Page() { return s_->site ? s_->site->slot.Page() : nullptr; }
 std::vector<std::string> ProjectPage::Messages() const {
-  return s_->site ? s_->site->messages.Shown() : std::vector<std::string>{};
+  return s_->site ? s_->site->platform.Messages().Shown() : std::vector<std::string>{};
+}
+
+QString ProjectPage::login(const QString& user, const QString& pin) {
+  if (!s_->site) return "the page does not stand: " + s_->error;
+  return Why(s_->site->session.Login(user.toStdString(), pin.toStdString()));
+}
+
+bool ProjectPage::logout() { return !s_->site || s_->site->session.Logout(); }
+
+QString ProjectPage::currentUser() const {
+  return s_->site ? QString::fromStdString(s_->site->session.User()) : QString();
+}
+
+int ProjectPage::level() const { return s_->site ? s_->site->session.Level() : -1; }
+
+std::vector<std::string> ProjectPage::users() const {
+  std::vector<std::string> names;
+  if (!s_->site) return names;
+  std::string problem;
+  for (const UserAccount& u : s_->site->session.Users(&problem)) names.push_back(u.name);
+  return names;
 }
 
 QSize ProjectPage::sizeHint() const {
-  if (s_->site && s_->site->page) return s_->site->page->size();
+  if (s_->site && s_->site->slot.Page()) return s_->site->slot.Page()->size();
   return {320, 240};
 }
 
 void ProjectPage::Rebuild() {
   // Built again at once while it stands or shows; otherwise on the first show.
   const bool now = s_->site || isVisible();
-  if (s_->site) s_->site->page.reset();
   s_->site.reset();
   setMinimumSize(0, 0);
   s_->tried = false;
@@ -166,52 +185,54 @@ QString ProjectPage::start() {
     return why;
   };
   if (s_->directory.isEmpty()) return fail("no project directory is set");
-  std::error_code ec;
-  const fs::path root = fs::canonical(s_->directory.toStdString(), ec);
-  if (ec || !fs::is_directory(root, ec)) return fail("the project directory '" + s_->directory + "' does not exist");
 
-  std::map<std::string, Value> variables;
-  try {
-    variables = LoadVariablesFile((root / kVariablesFile).string());
-  } catch (const Failure& f) {
-    return fail(
-        QString::fromStdString("the project's " + std::string(kVariablesFile) + " cannot be used: " + f.description));
-  }
-  if (s_->machine > 0) variables[names::kAktuelleMaschine] = Value::Integer(static_cast<std::int16_t>(s_->machine));
-  std::string language = s_->language.toStdString();
-  if (language.empty()) {
-    try {
-      language = variables.count(names::kArabisch) && ToBool(variables.at(names::kArabisch)) ? "ar" : "de";
-    } catch (const Failure&) {
-      language = "de";
+  assembly::ProjectChoices choices;
+  choices.project = s_->directory.toStdString();
+  if (s_->machine > 0) choices.machine = s_->machine;
+  if (!s_->language.isEmpty()) choices.language = s_->language.toStdString();
+  assembly::StartUp start;
+  if (std::string why = assembly::ReadyProject(choices, {}, &start); !why.empty())
+    return fail(QString::fromStdString(why));
+
+  assembly::PageSlot::Hooks hooks;
+  hooks.made = [this](qt::PressidorWidget& page) {
+    const host::MachineChoice current = s_->site->machines.Current();
+    s_->site->platform.Audit().SetMachine(current.designation);
+    page.SetMachineDesignation(QString::fromStdString(current.designation));
+  };
+  hooks.settled = [this](qt::PressidorWidget* page) {
+    if (!page) {
+      // The level could not be set: no page may stand that still grants the old one.
+      s_->error = "the access level cannot be set";
+      setMinimumSize(0, 0);
+      updateGeometry();
+      update();
+      return;
     }
-  } else {
-    variables[names::kArabisch] = Value::Boolean(language == "ar");
-  }
-  const std::string designation = Designation(variables);
-
+    s_->error.clear();
+    page->move(0, 0);
+    // The page is laid out for its width class; a layout must not squeeze it.
+    setMinimumSize(page->size());
+    updateGeometry();
+    emit started();
+  };
+  hooks.tick = [this] { s_->site->session.Tick(); };
   try {
-    auto site = std::make_unique<Site>(root, std::move(variables), s_->source);
-    std::string why;
-    if (!site->texts.LoadProject(root, language, &why))
-      return fail(QString::fromStdString("the project's texts for '" + language + "' cannot be used: " + why));
-    site->messages.SetAutoConfirm(s_->confirm);
-    site->page = std::make_unique<qt::PressidorWidget>(site->module, site->texts, this);
-    site->page->SetMachineDesignation(QString::fromStdString(designation));
-    s_->site = std::move(site);
-    s_->site->page->Initialize();
-    s_->site->page->move(0, 0);
-    s_->site->page->show();
+    s_->site = std::make_unique<Site>(start, s_->source, *this, std::move(hooks));
+  } catch (const std::runtime_error& e) {
+    s_->site.reset();
+    return fail(QString::fromStdString(e.what()));
   } catch (const Failure& f) {
     s_->site.reset();
     return fail(QString::fromStdString(f.description));
   }
-  s_->error.clear();
-  // The page is laid out for its width class; a layout must not squeeze it.
-  setMinimumSize(s_->site->page->size());
-  updateGeometry();
-  emit started();
-  return "";
+  Site& site = *s_->site;
+  site.platform.Messages().SetAutoConfirm(s_->confirm);
+  site.platform.SetFailureSink([this](const Failure& f) { emit auditFailed(QString::fromStdString(f.description)); });
+  // The level without a login is written before the first page reads it.
+  site.session.Start();
+  site.slot.Settle();
+  return s_->error;
 }
 
 void ProjectPage::showEvent(QShowEvent* event) {
@@ -220,7 +241,7 @@ void ProjectPage::showEvent(QShowEvent* event) {
 }
 
 void ProjectPage::paintEvent(QPaintEvent*) {
-  if (s_->site) return;
+  if (s_->site && s_->site->slot.Page()) return;
   // Where no page stands (a form in Designer before its directory is set), say why.
   QPainter p(this);
   p.fillRect(rect(), qt::ToQColor(kPageGrey));

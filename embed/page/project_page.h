@@ -1,8 +1,10 @@
 #pragma once
 // The gauge page on a project directory, ready to place on a host application's own Qt screen. It holds
-// everything the page needs beside it: the project's files and preset database, its texts, the HMI
-// variables (in an in-process store filled from the project's variables.json, or on a broker), an error log
-// and message boxes.
+// everything the page needs beside it, put together as the panel's is (embed/assembly): the project's files and
+// preset database, its texts, the HMI variables (in an in-process store filled from the project's
+// variables.json, or on a broker), an error log, message boxes, and the audit trail in Pressidor/audit.db
+// that records every setpoint, bound and login. Without a login the page runs at the project's
+// "default_level"; the users in users.json log in through login().
 //
 //   auto* page = new pressidor::embed::ProjectPage(window);
 //   page->setProjectDirectory("/usr/share/pressidor/demo");
@@ -11,7 +13,9 @@
 //   page->Variables().Update(name, ...);  // the host feeds the in-process store
 //
 // Changing a property while the page stands builds it anew, since the page reads the machine once at
-// start-up. Failure reports go to $XDG_STATE_HOME/pressidor/page.log (else ~/.local/state/pressidor/page.log).
+// start-up; a user logged in is logged out then. A project whose audit trail cannot be written is refused (the
+// demo that comes with the package is read-only: copy it). Failure reports go to
+// $XDG_STATE_HOME/pressidor/page.log (else ~/.local/state/pressidor/page.log).
 
 #include <QString>
 #include <QWidget>
@@ -70,11 +74,26 @@ class ProjectPage : public QWidget {
   // The messages shown since the page was built.
   std::vector<std::string> Messages() const;
 
+  // Logs the user in with the PIN; the page is built anew at the user's level. "" when done, else why not: a
+  // wrong PIN (with the tries left before a lockout), a user locked out, an edit waiting for accept or
+  // discard, users that cannot be read, or a page that does not stand.
+  QString login(const QString& user, const QString& pin);
+  // Back to the project's default level, the page built anew; false while an edit waits for accept or discard.
+  bool logout();
+  // Who is logged in; "" for nobody and while the page does not stand.
+  QString currentUser() const;
+  // The access level in force; -1 while the page does not stand.
+  int level() const;
+  // The users who may log in, in users.json's order; none without one.
+  std::vector<std::string> users() const;
+
   QSize sizeHint() const override;
 
  signals:
   // The page was built (again) and stands.
   void started();
+  // An audit entry could not be written (also in the error log); the change it records has taken effect.
+  void auditFailed(const QString& why);
 
  protected:
   void showEvent(QShowEvent* event) override;

@@ -8,13 +8,20 @@
 #include <QApplication>
 #include <QPluginLoader>
 #include <QSignalSpy>
+#include <QTest>
 #include <QtUiPlugin/QDesignerCustomWidgetInterface>
 
 #include "apps/presets/preset_tool.h"
 #include "platform/memory/memory_variables.h"
+#include "platform/qt/footer_key.h"
 #include "platform/qt/pressidor_widget.h"
+#include "platform/qt/qt_eingabemaske.h"
+#include "platform/qt/qt_fusszeile.h"
 #include "platform/qt/qt_header.h"
+#include "platform/qt/qt_sollwert.h"
 #include "platform/qt/qt_tacho.h"
+#include "platform/sqlite/sqlite_audit_trail.h"
+#include "services/names.h"
 #include "tests/panel/demo_copy.h"
 #include "tests/support/file_bytes.h"
 
@@ -30,6 +37,11 @@ class ProjectPageTest : public ::testing::Test {
     CreatePresetDatabase((demo_ / "Pressidor/Pressidor.mdb").string(), FileBytes(demo_ / "Pressidor/presets.csv"));
   }
   QString Dir() const { return QString::fromStdString(demo_.Root().string()); }
+
+  std::vector<sqlite::StoredAuditEntry> Trail() const {
+    return sqlite::ReadAuditTrail((demo_ / "Pressidor/audit.db").string());
+  }
+  static void Click(QWidget& w) { QTest::mouseClick(&w, Qt::LeftButton, {}, w.rect().center()); }
 
   // Runs the event loop until the page's next refresh tick has been handled.
   static void NextTick(qt::PressidorWidget& page) {
@@ -91,7 +103,7 @@ TEST_F(ProjectPageTest, SaysWhyItCannotStand) {
          p.setLanguage("fr");
          p.setProjectDirectory(QString::fromStdString(d.Root().string()));
        },
-       "texts for 'fr'"},
+       "texts for the language 'fr'"},
       {"broken variables",
        [](ProjectPage& p, const panel::DemoCopy& d) {
          d.Write("variables.json", "[");
@@ -108,6 +120,96 @@ TEST_F(ProjectPageTest, SaysWhyItCannotStand) {
     EXPECT_EQ(page.Page(), nullptr);
     EXPECT_THROW(page.Variables(), Failure);
   }
+}
+
+// As the panel does: the level without a login is the project's default, and an accepted setpoint is in the
+// audit trail with who was at the panel.
+TEST_F(ProjectPageTest, StartsAtTheDefaultLevelAndAuditsAnAcceptedSetpoint) {
+  demo_.Write("project.json", R"({"entry_permitted": true, "default_level": 2})");
+  QWidget window;
+  auto* page = new ProjectPage(&window);
+  page->setConfirmMessages(true);
+  page->setProjectDirectory(Dir());
+  window.show();
+  ASSERT_NE(page->Page(), nullptr) << page->error().toStdString();
+  EXPECT_EQ(page->level(), 2);
+  EXPECT_EQ(page->Page()->Component().state().PasswordLevel, 2);
+  EXPECT_EQ(page->currentUser(), "");
+
+  // Slot 2 (gauge 2, level 1) to 450 on the keypad, accepted with key 10.
+  qt::PressidorWidget& p = *page->Page();
+  Click(*p.Find<qt::QtSollwert>("Sollwert(2)"));
+  auto* keypad = p.Find<qt::QtEingabemaske>("Eingabemaske");
+  for (char d : std::string("450")) keypad->PressDigit(d);
+  keypad->PressEnter();
+  Click(p.Find<qt::QtFußzeile>("Fußzeile")->Key(10));
+  EXPECT_EQ(page->Variables().Get(names::SetpointArray("A"))->At(1), Value::Integer(450));
+
+  std::vector<AuditEntry> setpoints;
+  for (const auto& e : Trail())
+    if (e.entry.kind == kAuditSetpoint) setpoints.push_back(e.entry);
+  ASSERT_EQ(setpoints.size(), 1u);
+  EXPECT_EQ(setpoints[0].machine, "A");
+  EXPECT_EQ(setpoints[0].gauge, 2);
+  EXPECT_EQ(setpoints[0].new_value, "450");
+  EXPECT_EQ(setpoints[0].user, "");
+  EXPECT_EQ(setpoints[0].level, 2);
+}
+
+TEST_F(ProjectPageTest, LogsTheProjectsUsersInAndOut) {
+  ProjectPage page;
+  page.setConfirmMessages(true);
+  page.setProjectDirectory(Dir());
+  ASSERT_EQ(page.start(), "");
+  EXPECT_EQ(page.users(), (std::vector<std::string>{"operator", "technician"}));
+  EXPECT_EQ(page.level(), 0);  // the demo's project.json names no default level
+
+  EXPECT_NE(page.login("technician", "8642").toStdString().find("wrong PIN; 4 more tries"), std::string::npos);
+  QSignalSpy started(&page, &ProjectPage::started);
+  ASSERT_EQ(page.login("technician", "5555"), "");
+  ASSERT_TRUE(started.wait(3000));
+  EXPECT_EQ(page.currentUser(), "technician");
+  EXPECT_EQ(page.Page()->Component().state().PasswordLevel, 5);
+
+  ASSERT_TRUE(page.logout());
+  ASSERT_TRUE(started.wait(3000));
+  EXPECT_EQ(page.currentUser(), "");
+  EXPECT_EQ(page.Page()->Component().state().PasswordLevel, 0);
+
+  std::vector<std::string> kinds;
+  for (const auto& e : Trail()) kinds.push_back(e.entry.kind);
+  EXPECT_EQ(kinds, (std::vector<std::string>{kAuditLoginFailed, kAuditLogin, kAuditLogout}));
+}
+
+// A change of a property builds the page anew: whoever was logged in is logged out, and the trail says so.
+TEST_F(ProjectPageTest, APropertyChangeEndsTheLoginInTheTrail) {
+  ProjectPage page;
+  page.setConfirmMessages(true);
+  page.setProjectDirectory(Dir());
+  ASSERT_EQ(page.start(), "");
+  ASSERT_EQ(page.login("operator", "2222"), "");
+  page.setMachine(2);
+  ASSERT_NE(page.Page(), nullptr) << page.error().toStdString();
+  EXPECT_EQ(page.currentUser(), "");
+  EXPECT_EQ(page.Page()->Component().state().PasswordLevel, 0);
+  const auto trail = Trail();
+  ASSERT_FALSE(trail.empty());
+  EXPECT_EQ(trail.back().entry.kind, kAuditLogout);
+  EXPECT_EQ(trail.back().entry.user, "operator");
+}
+
+// Every change on the page is audited, so a page that cannot keep its trail does not stand.
+TEST_F(ProjectPageTest, RefusesToStandWithoutItsAuditTrail) {
+  std::filesystem::create_directories(demo_ / "Pressidor/audit.db");  // a directory where the file belongs
+  ProjectPage page;
+  page.setProjectDirectory(Dir());
+  const std::string why = page.start().toStdString();
+  EXPECT_NE(why.find("The panel records every change there and does not start without it. This account must be "
+                     "able to write it"),
+            std::string::npos)
+      << why;
+  EXPECT_EQ(page.Page(), nullptr);
+  EXPECT_EQ(page.login("operator", "2222").toStdString().find("the page does not stand"), 0u);
 }
 
 TEST_F(ProjectPageTest, DesignerLoadsThePluginAndItCreatesThePage) {

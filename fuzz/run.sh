@@ -23,10 +23,12 @@ cmake --build "$build" -j "$jobs_max"
 targets=("$@")
 [ ${#targets[@]} -gt 0 ] || targets=(ini_fuzz values_fuzz text_fuzz mqtt_fuzz scenario_fuzz project_name_fuzz presets_fuzz)
 
-# What a target needs beyond the defaults: room for a whole INI file or scenario.
+# What a target needs beyond the defaults: room for a whole INI file, or for a scenario as deep as the seeds
+# that once took the runner's stack.
 options() {
   case "$1" in
-    ini_fuzz | scenario_fuzz) echo "-max_len=8192" ;;
+    ini_fuzz) echo "-max_len=8192" ;;
+    scenario_fuzz) echo "-max_len=65536" ;;
     *) echo "" ;;
   esac
 }

@@ -8,6 +8,7 @@
 
 #include "apps/run/scenario.h"
 #include "fuzz/fuzz_check.h"
+#include "platform/bounded_json.h"
 
 namespace {
 
@@ -34,7 +35,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string text(reinterpret_cast<const char*>(data), size);
   nlohmann::ordered_json result;
   try {
-    nlohmann::json parsed = nlohmann::json::parse(text, nullptr, false);
+    // Parsed as the runner parses a scenario's text; what it refuses (a document too deep included) goes to
+    // the runner as text, to be refused there.
+    nlohmann::json parsed(nlohmann::json::value_t::discarded);
+    try {
+      parsed = ParseJson(text);
+    } catch (const nlohmann::json::exception&) {
+    }
     if (!parsed.is_discarded() && CutTicks(parsed))
       result = run::RunScenario(parsed);
     else

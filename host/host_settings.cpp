@@ -3,6 +3,8 @@
 #include <charconv>
 #include <nlohmann/json.hpp>
 
+#include "platform/bounded_json.h"
+
 namespace pressidor::host {
 
 namespace {
@@ -54,7 +56,9 @@ std::string Keys(const json& j, KeyMap* out) {
 std::string ParseHostSettings(const std::string& json_text, HostSettings* out) {
   json j;
   try {
-    j = json::parse(json_text.empty() ? "{}" : json_text);
+    j = ParseJson(json_text.empty() ? "{}" : json_text);
+  } catch (const JsonTooDeep& e) {
+    return std::string("it is ") + e.what();
   } catch (const json::exception& e) {
     return std::string("it is not JSON: ") + e.what();
   }

@@ -13,6 +13,10 @@
 
 namespace pressidor {
 
+// The deepest nesting of arrays a value taken in from outside may have (a variables file, a message, a
+// scenario); deeper ones are refused where they are read.
+inline constexpr int kMaxArrayNesting = 16;
+
 class Value {
  public:
   enum class Kind { Empty, Null, Boolean, Byte, Integer, Long, Single, Double, String, Array, Bytes };

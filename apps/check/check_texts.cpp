@@ -8,6 +8,7 @@
 #include <sstream>
 
 #include "apps/check/project_facts.h"
+#include "platform/bounded_json.h"
 #include "services/names.h"
 
 namespace pressidor::check {
@@ -86,7 +87,11 @@ void CheckTexts(Project& project, Findings& findings) {
     text << in.rdbuf();
     nlohmann::json json;
     try {
-      json = nlohmann::json::parse(text.str());
+      json = ParseJson(text.str());
+    } catch (const JsonTooDeep& e) {
+      findings.Error(file, 0, "", std::string(e.what()) + ", so the panel refuses the file",
+                     "write one JSON object of text keys and texts");
+      continue;
     } catch (const nlohmann::json::exception& e) {
       findings.Error(file, 0, "", std::string("not valid JSON: ") + e.what(),
                      "write one JSON object of text keys and texts");

@@ -17,6 +17,7 @@
 #include "apps/run/scenario_model.h"
 #include "control/design_layout.h"
 #include "control/pressidor.h"
+#include "platform/bounded_json.h"
 #include "platform/files/disk_file_system.h"
 #include "platform/files/project_directory.h"
 #include "platform/memory/json_values.h"
@@ -364,7 +365,9 @@ ordered_json RunScenario(const nlohmann::json& scenario) {
 ordered_json RunScenarioText(const std::string& text) {
   nlohmann::json j;
   try {
-    j = nlohmann::json::parse(text);
+    j = ParseJson(text);
+  } catch (const JsonTooDeep& e) {
+    throw ScenarioError(std::string("scenario: ") + e.what());
   } catch (const nlohmann::json::exception& e) {
     // A syntax error, and also a number that no double holds.
     throw ScenarioError(std::string("bad JSON: ") + e.what());

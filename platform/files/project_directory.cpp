@@ -7,6 +7,7 @@
 #include <system_error>
 #include <vector>
 
+#include "platform/bounded_json.h"
 #include "platform/failure.h"
 #include "platform/file_system.h"
 #include "platform/files/disk_file_system.h"
@@ -155,7 +156,9 @@ std::int16_t ProjectDirectory::QueryEntryPermitted() {
 
   nlohmann::json json;
   try {
-    json = nlohmann::json::parse(text);
+    json = ParseJson(text);
+  } catch (const JsonTooDeep& e) {
+    Fail(ErrorNumber::TypeMismatch, "Project settings '" + settings + "' are " + e.what(), kSource);
   } catch (const nlohmann::json::exception& e) {
     Fail(ErrorNumber::TypeMismatch, "Project settings '" + settings + "' are not valid JSON: " + e.what(), kSource);
   }

@@ -9,6 +9,7 @@
 #include <nlohmann/json.hpp>
 #include <sstream>
 
+#include "platform/bounded_json.h"
 #include "platform/failure.h"
 #include "platform/value.h"
 
@@ -64,7 +65,9 @@ std::vector<StoredUser> LoadUsers(const fs::path& file) {
   const std::string text = ReadFile(file);
   nlohmann::json json;
   try {
-    json = nlohmann::json::parse(text);
+    json = ParseJson(text);
+  } catch (const JsonTooDeep& e) {
+    Malformed(file, std::string("it is ") + e.what());
   } catch (const nlohmann::json::exception&) {
     // The parser's message quotes the text around the fault, which may be a hash.
     Malformed(file, "it is not JSON");

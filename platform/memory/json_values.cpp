@@ -9,6 +9,8 @@
 #include <limits>
 #include <sstream>
 
+#include "platform/bounded_json.h"
+
 namespace pressidor {
 
 namespace {
@@ -31,7 +33,9 @@ constexpr char kBase64Alphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqr
 
 }  // namespace
 
-Value ValueFromJson(const nlohmann::json& j, const std::string& where) {
+namespace {
+
+Value FromJson(const nlohmann::json& j, const std::string& where, int depth) {
   switch (j.type()) {
     case nlohmann::json::value_t::null: return Value::Null();
     case nlohmann::json::value_t::boolean: return Value::Boolean(j.get<bool>());
@@ -45,15 +49,21 @@ Value ValueFromJson(const nlohmann::json& j, const std::string& where) {
     case nlohmann::json::value_t::number_float: return Value::Double(j.get<double>());
     case nlohmann::json::value_t::string: return Value::String(j.get<std::string>());
     case nlohmann::json::value_t::array: {
+      if (depth >= kMaxArrayNesting)
+        Mismatch(where + " nests arrays more than " + std::to_string(kMaxArrayNesting) + " deep");
       std::vector<Value> elements;
       elements.reserve(j.size());
       for (std::size_t i = 0; i < j.size(); ++i)
-        elements.push_back(ValueFromJson(j[i], where + "[" + std::to_string(i) + "]"));
+        elements.push_back(FromJson(j[i], where + "[" + std::to_string(i) + "]", depth + 1));
       return Value::Array(std::move(elements));
     }
     default: Mismatch(where + " is a JSON " + j.type_name() + ", which is no HMI value");
   }
 }
+
+}  // namespace
+
+Value ValueFromJson(const nlohmann::json& j, const std::string& where) { return FromJson(j, where, 0); }
 
 nlohmann::json ValueToJson(const Value& v) {
   switch (v.kind()) {
@@ -96,9 +106,9 @@ nlohmann::json ValueToJson(const Value& v) {
 std::map<std::string, Value> VariablesFromJson(const std::string& text, const std::string& where) {
   nlohmann::json j;
   try {
-    j = nlohmann::json::parse(text);
+    j = ParseJson(text);
   } catch (const nlohmann::json::exception& e) {
-    // A syntax error, and also a number that no double holds.
+    // A syntax error, a document nested too deep, and also a number that no double holds.
     Mismatch(where + ": " + e.what());
   }
   if (!j.is_object()) Mismatch(where + ": expected an object of variable name -> value");

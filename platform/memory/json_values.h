@@ -11,13 +11,15 @@
 
 namespace pressidor {
 
-// Fails 13 for a JSON object, naming `where` ("variable 'x'", "variables.json") in the description.
+// Fails 13 for a JSON object or arrays nested more than kMaxArrayNesting deep, naming `where` ("variable 'x'",
+// "variables.json") in the description.
 Value ValueFromJson(const nlohmann::json& j, const std::string& where);
 // Empty and Null both become null; Single values keep the digits a float has; byte arrays become {"base64": ...}.
 nlohmann::json ValueToJson(const Value& v);
 
-// Parses a JSON object of variable name -> value. Fails 13 with the parser's message for bad JSON or a
-// top level that is not an object; `where` names the source in the description.
+// Parses a JSON object of variable name -> value. Fails 13 with the parser's message for bad JSON (nested
+// more than kMaxJsonDepth deep included) or a top level that is not an object; `where` names the source in
+// the description.
 std::map<std::string, Value> VariablesFromJson(const std::string& text, const std::string& where);
 // Reads and parses a variables file; fails 53 when it cannot be read.
 std::map<std::string, Value> LoadVariablesFile(const std::string& path);

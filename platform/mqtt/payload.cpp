@@ -12,7 +12,6 @@ namespace {
 
 using nlohmann::json;
 
-constexpr int kMaxDepth = 16;
 constexpr const char* kSource = "HmiVariables";
 
 json ToJson(const Value& v) {
@@ -78,7 +77,7 @@ Value FromJson(const json& j, int depth) {
     case json::value_t::number_float: return Value::Double(j.get<double>());
     case json::value_t::string: return Value::String(j.get<std::string>());
     case json::value_t::array: {
-      if (depth >= kMaxDepth) Malformed("arrays nested too deep");
+      if (depth >= kMaxArrayNesting) Malformed("arrays nested too deep");
       std::vector<Value> elements;
       elements.reserve(j.size());
       for (const auto& e : j) elements.push_back(FromJson(e, depth + 1));

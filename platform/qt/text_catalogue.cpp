@@ -4,6 +4,8 @@
 #include <nlohmann/json.hpp>
 #include <sstream>
 
+#include "platform/bounded_json.h"
+
 namespace pressidor::qt {
 
 std::filesystem::path TextCatalogue::FileOf(const std::filesystem::path& project, const std::string& language) {
@@ -21,8 +23,14 @@ bool TextCatalogue::LoadFile(const std::filesystem::path& file, const std::strin
   if (!in) return fail("cannot be read");
   std::stringstream content;
   content << in.rdbuf();
-  const nlohmann::json doc = nlohmann::json::parse(content.str(), nullptr, false);
-  if (doc.is_discarded()) return fail("not valid JSON");
+  nlohmann::json doc;
+  try {
+    doc = ParseJson(content.str());
+  } catch (const JsonTooDeep& e) {
+    return fail(e.what());
+  } catch (const nlohmann::json::exception&) {
+    return fail("not valid JSON");
+  }
   if (!doc.is_object()) return fail("not a JSON object of key -> text");
   std::map<std::string, std::string> texts;
   for (auto it = doc.begin(); it != doc.end(); ++it) {

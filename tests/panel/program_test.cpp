@@ -5,7 +5,9 @@
 #include <QImage>
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <algorithm>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <map>
 
@@ -216,6 +218,55 @@ TEST(Program, EveryToolsHelpExitsZeroAndGivesTheDefaults) {
         EXPECT_NE(out.substr(at, next - at).find("default"), std::string::npos) << option;
       }
     }
+  }
+}
+
+// Arrays nested 30,000 deep once took the stack of the tools' value readers, a million deep that of the checker's
+// report on a text. Each tool now refuses such a document with a report that says so, and ends as after any
+// unusable file.
+TEST(Program, EveryToolRefusesJsonNestedTooDeep) {
+  const std::string deep = std::string(1000000, '[') + std::string(1000000, ']');
+  const std::string deep_object = "{\"x\": " + deep + "}";
+  struct Case {
+    const char* name;
+    const char* tool;
+    const char* file;  // the demo's file that becomes the deep document
+    std::function<QStringList(const DemoCopy&)> args;
+  };
+  auto project = [](const DemoCopy& d) { return QStringList{"--project", Path(d.Root()), "--screenshot", "x.png"}; };
+  auto root = [](const DemoCopy& d) { return QStringList{Path(d.Root())}; };
+  const std::vector<Case> cases = {
+      {"panel, variables", "pressidor-panel", "variables.json", project},
+      {"panel, settings", "pressidor-panel", "project.json", project},
+      {"panel, users", "pressidor-panel", "users.json", project},
+      {"panel, texts", "pressidor-panel", "texts/de.json", project},
+      {"checker, variables", "pressidor-check", "variables.json", root},
+      {"checker, texts", "pressidor-check", "texts/de.json", root},
+      {"publisher, variables", "pressidor-mqtt", "variables.json",
+       [](const DemoCopy& d) {
+         return QStringList{"publish-demo", "--broker", "mqtt://127.0.0.1:1", "--variables",
+                            Path(d / "variables.json")};
+       }},
+      {"runner, scenario", "pressidor-run", "scenario.json",
+       [](const DemoCopy& d) { return QStringList{Path(d / "scenario.json")}; }},
+  };
+  const QStringList tools = QString(PRESSIDOR_TOOL_EXES).split('|', Qt::SkipEmptyParts);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const auto tool = std::find_if(tools.begin(), tools.end(), [&](const QString& t) { return t.endsWith(c.tool); });
+    ASSERT_NE(tool, tools.end());
+    DemoCopy demo;
+    demo.Write(c.file, std::string(c.file) == "scenario.json" ? "{\"variables\": " + deep_object + "}" : deep_object);
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("XDG_STATE_HOME", Path(demo / "state"));
+    p.setProcessEnvironment(env);
+    p.setWorkingDirectory(Path(demo.Root()));
+    p.start(*tool, c.args(demo));
+    ASSERT_TRUE(p.waitForFinished(60000));
+    const std::string said = p.readAllStandardOutput().toStdString() + p.readAllStandardError().toStdString();
+    EXPECT_EQ(p.exitStatus(), QProcess::NormalExit) << said;
+    EXPECT_NE(said.find("nested more than 64 arrays or objects deep"), std::string::npos) << said;
   }
 }
 

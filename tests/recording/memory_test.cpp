@@ -6,6 +6,7 @@
 #include <fstream>
 #include <thread>
 
+#include "platform/bounded_json.h"
 #include "platform/memory/json_values.h"
 #include "platform/memory/memory_variables.h"
 #include "services/names.h"
@@ -69,6 +70,30 @@ TEST(JsonVariables, RefuseWhatIsNoValueNamingThePlace) {
 
   EXPECT_EQ(FailureOf([] { VariablesFromJson("[1]", "test"); }).number, 13);
   EXPECT_EQ(FailureOf([] { LoadVariablesFile("/nonexistent/variables.json"); }).number, 53);
+}
+
+std::string Nested(int depth) { return std::string(depth, '[') + std::string(depth, ']'); }
+
+// A value nests arrays as deep as a message may carry them and no deeper; a document is refused while it is
+// parsed once it is nested deeper than any reader takes, before anything walks it.
+TEST(JsonVariables, NestingIsBoundedWithAReportThatSaysSo) {
+  Value sixteen = Value::Array({});
+  for (int i = 1; i < kMaxArrayNesting; ++i) sixteen = Value::Array({sixteen});
+  EXPECT_EQ(VariablesFromJson("{\"x\": " + Nested(kMaxArrayNesting) + "}", "test").at("x"), sixteen);
+
+  const Failure seventeen =
+      FailureOf([] { VariablesFromJson("{\"x\": " + Nested(kMaxArrayNesting + 1) + "}", "test"); });
+  EXPECT_EQ(seventeen.number, 13);
+  EXPECT_NE(seventeen.description.find("variable 'x'"), std::string::npos) << seventeen.description;
+  EXPECT_NE(seventeen.description.find("nests arrays more than 16 deep"), std::string::npos) << seventeen.description;
+
+  EXPECT_NO_THROW(ParseJson(Nested(kMaxJsonDepth)));
+  EXPECT_THROW(ParseJson(Nested(kMaxJsonDepth + 1)), JsonTooDeep);
+  EXPECT_THROW(ParseJson("{\"a\": " + Nested(kMaxJsonDepth) + "}"), JsonTooDeep);
+  const Failure deep = FailureOf([] { VariablesFromJson("{\"x\": " + Nested(30000) + "}", "vars.json"); });
+  EXPECT_EQ(deep.number, 13);
+  EXPECT_NE(deep.description.find("vars.json: nested more than 64 arrays or objects deep"), std::string::npos)
+      << deep.description;
 }
 
 TEST(JsonVariables, ValuesGoBackToTheSameJson) {

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <iterator>
+
 #include "apps/run/scenario.h"
 
 namespace pressidor::run {
@@ -75,6 +78,31 @@ INSTANTIATE_TEST_SUITE_P(
         RefusalCase{"ReadOnlyDatabaseWithoutPresets", R"({"read_only": ["Pressidor\\Pressidor.mdb"]})", "read_only[0]"},
         RefusalCase{"ObjectAsVariable", R"({"variables": {"x": {"a": 1}}})", "variables.x"}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// The fuzz corpus's seeds that once took the runner's stack (arrays 30,000 deep) and one just beyond a value's
+// nesting: each is refused, naming what is too deep.
+TEST(Refusal, NestingTooDeepFromTheFuzzCorpus) {
+  const struct {
+    const char* seed;
+    const char* message;
+  } cases[] = {
+      {"deep-variable.json", "scenario: nested more than 64 arrays or objects deep"},
+      {"deep-step.json", "scenario: nested more than 64 arrays or objects deep"},
+      {"nested-variable.json", "nests arrays more than 16 deep"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.seed);
+    std::ifstream in(std::string(PRESSIDOR_FUZZ_CORPUS_DIR) + "/scenario_fuzz/" + c.seed, std::ios::binary);
+    ASSERT_TRUE(in) << "no seed";
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    try {
+      RunScenarioText(text);
+      ADD_FAILURE() << "ran";
+    } catch (const ScenarioError& e) {
+      EXPECT_NE(std::string(e.what()).find(c.message), std::string::npos) << e.what();
+    }
+  }
+}
 
 }  // namespace
 }  // namespace pressidor::run

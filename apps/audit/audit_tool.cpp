@@ -5,6 +5,7 @@
 #include <ostream>
 #include <regex>
 
+#include "apps/cli/command_line.h"
 #include "apps/presets/csv.h"
 #include "platform/audit/audit_writer.h"
 #include "platform/files/project_directory.h"
@@ -17,6 +18,7 @@ namespace fs = std::filesystem;
 namespace {
 
 inline constexpr const char* kTrailFile = "Pressidor\\audit.db";
+inline constexpr const char* kProgram = "pressidor-audit";
 
 struct Usage {
   std::string message;
@@ -50,15 +52,21 @@ void List(const std::vector<sqlite::StoredAuditEntry>& entries, bool csv, std::o
 }
 
 int Run(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
-  for (const std::string& a : args)
+  for (const std::string& a : args) {
     if (a == "--help" || a == "-h") {
       out << AuditHelp();
       return kExitOk;
     }
+    if (a == "--version") {
+      out << cli::VersionText(kProgram);
+      return kExitOk;
+    }
+  }
+  if (!args.empty() && args[0].rfind('-', 0) == 0) throw Usage{cli::Unknown(args[0])};
   if (args.size() < 2) throw Usage{"needs a project and a command"};
-  std::error_code ec;
-  if (!fs::is_directory(args[0], ec)) {
-    err << "pressidor-audit: the project directory '" << args[0] << "' does not exist\n";
+  if (args[1] != "list" && args[1] != "verify") throw Usage{cli::Unknown(args[1])};
+  if (std::string problem = cli::PathProblem(args[0], cli::PathKind::Directory, true); !problem.empty()) {
+    err << kProgram << ": the project directory " << problem << "\n";
     return kExitFailed;
   }
   const std::string path = files::ProjectDirectory(args[0]).ProjectFilePath(kTrailFile);
@@ -76,7 +84,6 @@ int Run(const std::vector<std::string>& args, std::ostream& out, std::ostream& e
     out << "\n";
     return kExitOk;
   }
-  if (command != "list") throw Usage{"unknown command '" + command + "'"};
   sqlite::AuditFilter filter;
   bool csv = false;
   for (std::size_t i = 2; i < args.size(); ++i) {
@@ -90,6 +97,8 @@ int Run(const std::vector<std::string>& args, std::ostream& out, std::ostream& e
       } else if (!(filter.since = SinceAsUtc(value))) {
         throw Usage{"--since needs a date and time such as 2024-05-01 or 2024-05-01T08:30, not '" + value + "'"};
       }
+    } else if (a.rfind('-', 0) == 0 && a != "--since" && a != "--machine") {
+      throw Usage{cli::Unknown(a)};
     } else {
       throw Usage{"list takes --since TIME, --machine NAME and --csv, not '" + a + "'"};
     }
@@ -122,7 +131,8 @@ std::optional<std::string> SinceAsUtc(const std::string& text) {
 }
 
 std::string AuditHelp() {
-  return R"(Usage: pressidor-audit PROJECT COMMAND
+  return R"(Usage: pressidor-audit PROJECT list [--since TIME] [--machine NAME] [--csv]
+   or: pressidor-audit PROJECT verify
 
 The audit trail of a project's panels, PROJECT/Pressidor/audit.db: every login,
 logout, auto-logout and failed login, every setpoint accepted on a panel and
@@ -139,9 +149,16 @@ Commands:
                        broken entry and exits with 1. Keep the last hash it gives
                        elsewhere to detect a trail rewritten as a whole.
 
+Options:
+  -h, --help           show this text
+  --version            show the version
+
 Times are stored and listed in UTC (ISO 8601 with a trailing Z).
-Exit status: 0 on success, 1 when the trail is broken or cannot be read,
-2 for a wrong command line.
+
+Exit status:
+  0   success
+  1   the trail is broken or cannot be read
+  2   a wrong command line
 )";
 }
 
@@ -149,7 +166,7 @@ int RunAuditTool(const std::vector<std::string>& args, std::ostream& out, std::o
   try {
     return Run(args, out, err);
   } catch (const Usage& u) {
-    err << "pressidor-audit: " << u.message << "\nTry 'pressidor-audit --help'.\n";
+    err << cli::WrongUse(kProgram, u.message, AuditHelp());
     return kExitUsage;
   } catch (const Failure& f) {
     err << "pressidor-audit: " << f.description << "\n";

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "apps/check/project_facts.h"
+#include "apps/cli/command_line.h"
 
 namespace pressidor::check {
 
@@ -12,8 +13,9 @@ namespace fs = std::filesystem;
 
 namespace {
 
+constexpr const char* kProgram = "pressidor-check";
 constexpr const char* kUsage =
-    "usage: pressidor-check [--errors-only] PROJECT\n"
+    "Usage: pressidor-check [--errors-only] PROJECT\n"
     "\n"
     "Checks a Pressidor project directory offline, before it reaches a panel, and prints one line per\n"
     "finding: error or warning, the file, the key or row, what is wrong and what would fix it.\n"
@@ -23,10 +25,15 @@ constexpr const char* kUsage =
     "configuration Pressidor/Pressidor.ini; the preset database Pressidor/Pressidor.mdb (or, before the\n"
     "panel has made it, Pressidor/presets.csv); and the variables the page reads for each machine.\n"
     "\n"
+    "Options:\n"
     "  --errors-only   print the errors alone (default: errors and warnings)\n"
     "  -h, --help      show this text\n"
+    "  --version       show the version\n"
     "\n"
-    "Exit status: 0 no errors (warnings may remain), 1 errors found, 2 wrong use.\n";
+    "Exit status:\n"
+    "  0   no errors (warnings may remain)\n"
+    "  1   errors found\n"
+    "  2   a wrong command line\n";
 
 }  // namespace
 
@@ -45,9 +52,9 @@ std::string Project::Relative(const fs::path& path) const {
 
 Findings CheckProject(const fs::path& root) {
   Findings findings;
-  std::error_code ec;
-  if (!fs::is_directory(root, ec)) {
-    findings.Error(root.string(), 0, "", "not a project directory", "name the directory that holds variables.json");
+  if (std::string problem = cli::PathProblem(root, cli::PathKind::Directory, true); !problem.empty()) {
+    findings.Error(root.string(), 0, "", problem + ", so not a project directory",
+                   "name the directory that holds variables.json");
     return findings;
   }
   Project project(root);
@@ -72,17 +79,22 @@ int RunCheck(int argc, const char* const* argv, std::ostream& out, std::ostream&
       out << kUsage;
       return 0;
     }
+    if (a == "--version") {
+      out << cli::VersionText(kProgram);
+      return 0;
+    }
     if (a == "--errors-only") {
       errors_only = true;
     } else if (!a.empty() && a[0] == '-') {
-      err << "pressidor-check: unknown option '" << a << "'\n" << kUsage;
+      err << cli::WrongUse(kProgram, cli::Unknown(a), kUsage);
       return 2;
     } else {
       projects.push_back(a);
     }
   }
   if (projects.size() != 1) {
-    err << kUsage;
+    err << cli::WrongUse(kProgram, projects.empty() ? "name the project directory" : "name one project directory",
+                         kUsage);
     return 2;
   }
   const Findings findings = CheckProject(projects.front());

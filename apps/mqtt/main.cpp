@@ -12,6 +12,7 @@
 #include <string>
 #include <thread>
 
+#include "apps/cli/command_line.h"
 #include "apps/simulator/machine_simulator.h"
 #include "platform/memory/json_values.h"
 #include "platform/mqtt/mqtt_variables.h"
@@ -23,16 +24,23 @@ namespace {
 using namespace pressidor;
 using namespace std::chrono_literals;
 
+constexpr const char* kProgram = "pressidor-mqtt";
 constexpr const char* kUsage =
-    "Usage:\n"
-    "  pressidor-mqtt publish-demo --broker URL --variables FILE [--mqtt-settings FILE]\n"
-    "      Publishes the variables of FILE (the demo's variables.json) retained, replacing what the\n"
-    "      broker holds for those names. Each panel's own \"Ch-1.\" variables stay off the broker.\n"
-    "  pressidor-mqtt simulate --broker URL [--mqtt-settings FILE] [--seed N] [--interval-ms N] [--steps N]\n"
-    "      Runs the demo machines: each machine's actual values follow its setpoints. Subscribes to\n"
-    "      the variables of these machines only, whatever else the broker holds. Stops on Ctrl-C or\n"
-    "      after N steps.\n"
+    "Usage: pressidor-mqtt publish-demo --broker URL --variables FILE [--mqtt-settings FILE]\n"
+    "   or: pressidor-mqtt simulate --broker URL [--mqtt-settings FILE] [--seed N] [--interval-ms N] [--steps N]\n"
     "\n"
+    "Puts a project's variables on an MQTT broker and runs the demo machines against it, so that several\n"
+    "panels share one set of variables.\n"
+    "\n"
+    "Commands:\n"
+    "  publish-demo   publishes the variables of FILE (the demo's variables.json) retained, replacing\n"
+    "                 what the broker holds for those names; each panel's own \"Ch-1.\" variables stay\n"
+    "                 off the broker\n"
+    "  simulate       runs the demo machines: each machine's actual values follow its setpoints;\n"
+    "                 subscribes to the variables of these machines only, whatever else the broker\n"
+    "                 holds; stops on Ctrl-C or after N steps\n"
+    "\n"
+    "Options:\n"
     "  --broker mqtt://HOST[:PORT][/PREFIX]   the broker, always needed (mqtts:// for TLS; default port\n"
     "                         1883, 8883 with TLS; default prefix \"pressidor\")\n"
     "  --variables FILE       the variables to publish, always needed for publish-demo\n"
@@ -42,8 +50,21 @@ constexpr const char* kUsage =
     "  --interval-ms N        milliseconds between simulator steps (default 1000)\n"
     "  --steps N              steps before it stops (default 0: until Ctrl-C)\n"
     "  -h, --help             show this text\n"
-    "Environment: PRESSIDOR_MQTT_USER, PRESSIDOR_MQTT_PASSWORD, PRESSIDOR_MQTT_CA_FILE and\n"
-    "PRESSIDOR_MQTT_CLIENT_ID override the settings file. Credentials are never taken from the command line.\n";
+    "  --version              show the version\n"
+    "\n"
+    "Either command gives up when the broker is not reached within 10 s.\n"
+    "\n"
+    "Environment:\n"
+    "  PRESSIDOR_MQTT_USER, PRESSIDOR_MQTT_PASSWORD, PRESSIDOR_MQTT_CA_FILE and PRESSIDOR_MQTT_CLIENT_ID\n"
+    "  override the settings file. Credentials are never taken from the command line.\n"
+    "\n"
+    "Exit status:\n"
+    "  0   success, or the simulator stopped\n"
+    "  1   the broker was not reached, or publishing failed\n"
+    "  2   a wrong command line, or no machines on the broker to simulate\n";
+
+// How long either command waits for the broker before it gives up.
+constexpr auto kConnectTimeout = std::chrono::seconds(10);
 
 volatile std::sig_atomic_t g_stop = 0;
 void OnSignal(int) { g_stop = 1; }
@@ -67,7 +88,7 @@ bool ParseNumber(const std::string& text, long low, long high, long& out) {
 Options Parse(int argc, char** argv) {
   Options o;
   auto fail = [](const std::string& why) {
-    std::cerr << "pressidor-mqtt: " << why << "\n\n" << kUsage;
+    std::cerr << cli::WrongUse(kProgram, why, kUsage);
     std::exit(2);
   };
   for (int i = 1; i < argc; ++i) {
@@ -79,6 +100,9 @@ Options Parse(int argc, char** argv) {
     long n = 0;
     if (a == "--help" || a == "-h") {
       std::cout << kUsage;
+      std::exit(0);
+    } else if (a == "--version") {
+      std::cout << cli::VersionText(kProgram);
       std::exit(0);
     } else if (a == "--broker")
       o.broker = value();
@@ -95,14 +119,20 @@ Options Parse(int argc, char** argv) {
     } else if (a == "--steps") {
       if (!ParseNumber(value(), 0, 1000000000, n)) fail("--steps must be a whole number");
       o.steps = n;
-    } else if (o.command.empty() && a.rfind("--", 0) != 0)
+    } else if (o.command.empty() && a.rfind('-', 0) != 0)
       o.command = a;
     else
-      fail("unknown argument '" + a + "'");
+      fail(a.rfind('-', 0) == 0 ? cli::Unknown(a) : "unexpected argument '" + a + "'");
   }
-  if (o.command != "publish-demo" && o.command != "simulate") fail("name a command: publish-demo or simulate");
+  if (o.command.empty()) fail("name a command: publish-demo or simulate");
+  if (o.command != "publish-demo" && o.command != "simulate") fail(cli::Unknown(o.command));
   if (o.broker.empty()) fail("--broker is missing");
   if (o.command == "publish-demo" && o.variables.empty()) fail("--variables is missing");
+  for (const std::string& file : {o.variables, o.settings_file})
+    if (std::string problem = cli::PathProblem(file, cli::PathKind::File, true); !file.empty() && !problem.empty()) {
+      std::cerr << kProgram << ": " << problem << "\n";
+      std::exit(1);
+    }
   return o;
 }
 
@@ -115,7 +145,7 @@ std::unique_ptr<mqtt::MqttVariables> Open(const Options& o) {
 int PublishDemo(const Options& o) {
   const std::map<std::string, Value> variables = LoadVariablesFile(o.variables);
   auto service = Open(o);
-  if (!service->WaitUntilReady(10s)) {
+  if (!service->WaitUntilReady(kConnectTimeout)) {
     std::cerr << "pressidor-mqtt: broker " << o.broker << " not reached\n";
     return 1;
   }
@@ -141,8 +171,13 @@ int PublishDemo(const Options& o) {
 
 int Simulate(const Options& o) {
   auto service = Open(o);
-  while (!g_stop && !service->WaitUntilReady(200ms)) {
-  }
+  // As publish-demo: a broker that is not there is an error, not a wait without end.
+  const auto give_up = std::chrono::steady_clock::now() + kConnectTimeout;
+  while (!g_stop && !service->WaitUntilReady(200ms))
+    if (std::chrono::steady_clock::now() >= give_up) {
+      std::cerr << "pressidor-mqtt: broker " << o.broker << " not reached\n";
+      return 1;
+    }
   if (g_stop) return 0;
   MachineSimulator simulator(*service, SimulatorSettings{.seed = o.seed});
   if (simulator.machines().empty()) {

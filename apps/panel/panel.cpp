@@ -13,6 +13,7 @@
 #include <iostream>
 #include <stdexcept>
 
+#include "apps/cli/command_line.h"
 #include "apps/panel/dialogs/alarms_dialog.h"
 #include "apps/panel/dialogs/help_dialog.h"
 #include "apps/panel/dialogs/host_texts.h"
@@ -403,12 +404,16 @@ int Run(int argc, char** argv) {
   const std::string program = argc > 0 ? fs::path(argv[0]).filename().string() : "pressidor-panel";
   const ParsedCommandLine parsed = ParseCommandLine(std::vector<std::string>(argv + std::min(argc, 1), argv + argc));
   if (!parsed.error.empty()) {
-    std::cerr << program << ": " << parsed.error << "\nTry '" << program << " --help'.\n";
+    std::cerr << cli::WrongUse(program, parsed.error, HelpText(program));
     return kExitUsage;
   }
   const PanelOptions& options = parsed.options;
   if (options.help) {
     std::cout << HelpText(program);
+    return kExitOk;
+  }
+  if (options.version) {
+    std::cout << cli::VersionText(program);
     return kExitOk;
   }
 

@@ -6,6 +6,7 @@
 #include <functional>
 #include <map>
 
+#include "apps/cli/command_line.h"
 #include "platform/mqtt/variable_service.h"
 
 namespace pressidor::panel {
@@ -114,6 +115,10 @@ ParsedCommandLine ParseCommandLine(const std::vector<std::string>& args) {
       result.options.help = true;
       continue;
     }
+    if (arg == "--version") {
+      result.options.version = true;
+      continue;
+    }
     if (arg == "--fullscreen") {
       result.options.fullscreen = true;
       continue;
@@ -127,7 +132,7 @@ ParsedCommandLine ParseCommandLine(const std::vector<std::string>& args) {
     }
     const auto option = ValueOptions().find(name);
     if (option == ValueOptions().end()) {
-      result.error = arg.rfind("-", 0) == 0 ? "unknown option '" + arg + "'" : "unexpected argument '" + arg + "'";
+      result.error = arg.rfind("-", 0) == 0 ? cli::Unknown(arg) : "unexpected argument '" + arg + "'";
       return result;
     }
     if (!has_value) {
@@ -176,6 +181,7 @@ Options:
   --log-size-mb N     the error log moves to NAME.1.log beyond N MB (default 4)
   --log-files N       rotated error logs kept beside it (default 4)
   -h, --help          show this text
+  --version           show the version
 )" + mqtt::VariablesOptionHelp() +
          R"(
 Without --variables the HMI variables live in this program, starting from the
@@ -208,8 +214,11 @@ info, alarms, machine and leave (default 1 help, 2 print, 3 login, 7 info,
 Closing the window or SIGTERM ends the panel with exit status 0.
 
 Failure reports of the page go to stderr and to the error log named at start.
-Exit status: 0 on success, 1 for a missing or broken project, 2 for a wrong
-command line.
+
+Exit status:
+  0   success, or the panel was left
+  1   a missing or broken project, or the page could not be saved
+  2   a wrong command line
 )";
 }
 

@@ -23,6 +23,7 @@ struct PanelOptions : assembly::ProjectChoices {
   std::optional<int> log_files;                        // rotated error logs kept, 1 to 100
   std::optional<std::string> open;                     // a host dialog opened at start: help, info, alarms, ...
   bool help = false;
+  bool version = false;
 };
 
 struct ParsedCommandLine {

@@ -14,6 +14,7 @@
 #include <sstream>
 #include <vector>
 
+#include "apps/cli/command_line.h"
 #include "apps/presets/access_import.h"
 #include "apps/presets/csv.h"
 #include "apps/presets/preset_rows.h"
@@ -31,20 +32,35 @@ namespace {
 using sqlite::ColumnType;
 using sqlite::kPresetColumns;
 
+constexpr const char* kProgram = "pressidor-presets";
 constexpr const char* kUsage =
-    "usage: pressidor-presets create [--replace] FILE [CSV]   a new preset database, filled from CSV if given\n"
-    "       pressidor-presets import-csv FILE CSV              add the rows of CSV (\"-\": standard input)\n"
-    "       pressidor-presets export-csv FILE [CSV]            all rows as CSV (default: standard output)\n"
-    "       pressidor-presets list FILE [MACHINE_TYPE]         the rows, or those of one machine type\n"
-    "       pressidor-presets import-mdb [--replace] OLD.mdb FILE  a new preset database with the rows of the\n"
-    "                                                          table PRESET_DEFS of an old panel's Access file\n"
-    "       pressidor-presets --help                           this text\n"
+    "Usage: pressidor-presets create [--replace] FILE [CSV]\n"
+    "   or: pressidor-presets import-csv FILE CSV\n"
+    "   or: pressidor-presets export-csv FILE [CSV]\n"
+    "   or: pressidor-presets list FILE [MACHINE_TYPE]\n"
+    "   or: pressidor-presets import-mdb [--replace] OLD.mdb FILE\n"
     "\n"
+    "Creates, fills, exports and lists Pressidor preset databases (FILE, the project's\n"
+    "Pressidor/Pressidor.mdb), and migrates the table PRESET_DEFS of an old panel's Access file.\n"
+    "\n"
+    "Commands:\n"
+    "  create       a new preset database, filled from CSV if given\n"
+    "  import-csv   add the rows of CSV (\"-\": standard input)\n"
+    "  export-csv   all rows as CSV (default: standard output)\n"
+    "  list         the rows, or those of one machine type\n"
+    "  import-mdb   a new preset database with the rows of the table PRESET_DEFS of OLD.mdb\n"
+    "\n"
+    "Options:\n"
     "  --replace      overwrite an existing FILE (default: an existing FILE is refused)\n"
     "  CSV            default: none for create (an empty table), standard output for export-csv\n"
     "  MACHINE_TYPE   default: the rows of every machine type\n"
+    "  -h, --help     show this text\n"
+    "  --version      show the version\n"
     "\n"
-    "Exit status: 0 on success, 1 when the command failed, 2 for a wrong command line.\n";
+    "Exit status:\n"
+    "  0   success\n"
+    "  1   the command failed\n"
+    "  2   a wrong command line\n";
 
 std::string Lower(std::string s) {
   for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
@@ -304,7 +320,7 @@ std::string ListPresets(const std::string& path, const std::optional<std::string
 int RunPresetsTool(int argc, const char* const* argv, std::ostream& out, std::ostream& err) {
   std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
   if (args.empty()) {
-    err << kUsage;
+    err << cli::WrongUse(kProgram, "name a command", kUsage);
     return 2;
   }
   const std::string command = args[0];
@@ -313,12 +329,34 @@ int RunPresetsTool(int argc, const char* const* argv, std::ostream& out, std::os
     out << kUsage;
     return 0;
   }
+  if (command == "--version") {
+    out << cli::VersionText(kProgram);
+    return 0;
+  }
+  static const std::vector<std::string> kCommands{"create", "import-csv", "export-csv", "list", "import-mdb"};
+  if (std::find(kCommands.begin(), kCommands.end(), command) == kCommands.end()) {
+    err << cli::WrongUse(kProgram, cli::Unknown(command), kUsage);
+    return 2;
+  }
+  for (const std::string& a : args)
+    if (a.size() > 1 && a[0] == '-' && a != "--replace") {
+      err << cli::WrongUse(kProgram, cli::Unknown(a), kUsage);
+      return 2;
+    }
+  // Every argument but a machine type names a file; a directory there would be read as nothing or renamed over.
+  const std::size_t file_arguments = command == "list" ? std::min<std::size_t>(1, args.size()) : args.size();
+  for (std::size_t i = 0; i < file_arguments; ++i)
+    if (std::string problem = cli::PathProblem(args[i], cli::PathKind::File, false);
+        args[i] != "-" && args[i] != "--replace" && !problem.empty()) {
+      err << kProgram << ": " << problem << "\n";
+      return 1;
+    }
   try {
     if (command == "create") {
       const bool replace = TakeReplace(args);
       const std::vector<std::string>& files = args;
       if (files.empty() || files.size() > 2) {
-        err << kUsage;
+        err << cli::WrongUse(kProgram, "create takes FILE and at most a CSV", kUsage);
         return 2;
       }
       std::optional<std::string> csv;
@@ -329,7 +367,7 @@ int RunPresetsTool(int argc, const char* const* argv, std::ostream& out, std::os
       const bool replace = TakeReplace(args);
       const std::vector<std::string>& files = args;
       if (files.size() != 2) {
-        err << kUsage;
+        err << cli::WrongUse(kProgram, "import-mdb takes OLD.mdb and FILE", kUsage);
         return 2;
       }
       std::vector<std::string> notes;
@@ -353,7 +391,7 @@ int RunPresetsTool(int argc, const char* const* argv, std::ostream& out, std::os
     } else if (command == "list" && (args.size() == 1 || args.size() == 2)) {
       out << ListPresets(args[0], args.size() == 2 ? std::optional<std::string>(args[1]) : std::nullopt);
     } else {
-      err << kUsage;
+      err << cli::WrongUse(kProgram, command + " takes other arguments", kUsage);
       return 2;
     }
   } catch (const Failure& f) {

@@ -5,29 +5,46 @@
 #include <iostream>
 #include <sstream>
 
+#include "apps/cli/command_line.h"
 #include "apps/run/scenario.h"
 
 namespace {
+constexpr const char* kProgram = "pressidor-run";
 constexpr const char* kUsage =
-    "usage: pressidor-run SCENARIO.json   (\"-\" reads the scenario from standard input)\n"
+    "Usage: pressidor-run SCENARIO.json\n"
     "\n"
     "Drives one page headless on a project built from the scenario (files, preset rows, variables,\n"
-    "failures to inject, steps) and prints the page's state as JSON. The format: docs/scenarios.md.\n"
-    "There are no options; everything the scenario leaves out has the defaults given there.\n"
+    "failures to inject, steps) and prints the page's state as JSON. \"-\" reads the scenario from\n"
+    "standard input. The format is in scenarios.md among Pressidor's documents\n"
+    "(/usr/share/doc/pressidor/ when installed); everything the scenario leaves out has the defaults\n"
+    "given there.\n"
     "\n"
+    "Options:\n"
     "  -h, --help   show this text\n"
+    "  --version    show the version\n"
     "\n"
-    "Exit status: 0 after a run, 1 when the run cannot be set up, 2 for a refused scenario or a\n"
-    "wrong command line.\n";
+    "Exit status:\n"
+    "  0   a run\n"
+    "  1   the run cannot be set up\n"
+    "  2   a refused scenario or a wrong command line\n";
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc == 2 && (std::string(argv[1]) == "--help" || std::string(argv[1]) == "-h")) {
+  const std::string first = argc > 1 ? argv[1] : "";
+  if (argc == 2 && (first == "--help" || first == "-h")) {
     std::cout << kUsage;
     return 0;
   }
-  if (argc != 2) {
-    std::cerr << kUsage;
+  if (argc == 2 && first == "--version") {
+    std::cout << pressidor::cli::VersionText(kProgram);
+    return 0;
+  }
+  if (argc != 2 || (first.size() > 1 && first[0] == '-')) {
+    std::cerr << pressidor::cli::WrongUse(kProgram,
+                                          argc < 2   ? "name a scenario"
+                                          : argc > 2 ? "name one scenario"
+                                                     : pressidor::cli::Unknown(first),
+                                          kUsage);
     return 2;
   }
   const std::string file = argv[1];
@@ -35,6 +52,11 @@ int main(int argc, char** argv) {
   if (file == "-") {
     text << std::cin.rdbuf();
   } else {
+    if (std::string problem = pressidor::cli::PathProblem(file, pressidor::cli::PathKind::File, true);
+        !problem.empty()) {
+      std::cerr << "pressidor-run: " << problem << "\n";
+      return 2;
+    }
     std::ifstream in(file, std::ios::binary);
     if (!in) {
       std::cerr << "pressidor-run: cannot read " << file << "\n";

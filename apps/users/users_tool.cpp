@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <ostream>
 
+#include "apps/cli/command_line.h"
 #include "platform/failure.h"
 #include "platform/files/users_file.h"
 #include "platform/value.h"
@@ -42,6 +43,8 @@ struct Wiped {
       if (*s && !(*s)->empty()) sodium_memzero((*s)->data(), (*s)->size());
   }
 };
+
+constexpr const char* kProgram = "pressidor-users";
 
 struct Usage {
   std::string message;
@@ -96,15 +99,25 @@ int Run(const std::vector<std::string>& args, SecretPrompt& prompt, std::ostream
     out << UsersHelp();
     return kExitOk;
   }
+  if (std::find(args.begin(), args.end(), "--version") != args.end()) {
+    out << cli::VersionText(kProgram);
+    return kExitOk;
+  }
+  if (!args.empty() && args[0].rfind('-', 0) == 0) throw Usage{cli::Unknown(args[0])};
   if (args.size() < 2) throw Usage{"needs a project and a command"};
   const fs::path project = args[0];
   const std::string command = args[1];
-  std::error_code ec;
-  if (!fs::is_directory(project, ec)) {
-    err << "pressidor-users: the project directory '" << project.string() << "' does not exist\n";
+  if (command != "add" && command != "passwd" && command != "remove" && command != "list")
+    throw Usage{cli::Unknown(command)};
+  if (std::string problem = cli::PathProblem(project, cli::PathKind::Directory, true); !problem.empty()) {
+    err << kProgram << ": the project directory " << problem << "\n";
     return kExitFailed;
   }
   const fs::path file = project / files::kUsersFile;
+  if (std::string problem = cli::PathProblem(file, cli::PathKind::File, false); !problem.empty()) {
+    err << kProgram << ": the users file " << problem << "\n";
+    return kExitFailed;
+  }
 
   if (command == "list") {
     if (args.size() != 2) throw Usage{"list takes no more arguments"};
@@ -122,6 +135,8 @@ int Run(const std::vector<std::string>& args, SecretPrompt& prompt, std::ostream
         level = Level(args[++i]);
       } else if (args[i].rfind("--level=", 0) == 0) {
         level = Level(args[i].substr(8));
+      } else if (args[i].rfind('-', 0) == 0) {
+        throw Usage{cli::Unknown(args[i]) + ": add takes only --level N after the name"};
       } else {
         throw Usage{"add takes only --level N after the name, not '" + args[i] + "'"};
       }
@@ -149,7 +164,6 @@ int Run(const std::vector<std::string>& args, SecretPrompt& prompt, std::ostream
     return kExitOk;
   }
 
-  if (command != "passwd" && command != "remove") throw Usage{"unknown command '" + command + "'"};
   if (args.size() != 3) throw Usage{command + " takes only the user's name"};
   const auto user = Find(users, name);
   if (user == users.end()) {
@@ -221,7 +235,10 @@ std::optional<std::string> TerminalPrompt::Ask(const std::string& prompt) {
 }
 
 std::string UsersHelp() {
-  return R"(Usage: pressidor-users PROJECT COMMAND
+  return R"(Usage: pressidor-users PROJECT add NAME --level N
+   or: pressidor-users PROJECT passwd NAME
+   or: pressidor-users PROJECT remove NAME
+   or: pressidor-users PROJECT list
 
 The users who may log in at the panels of a project, kept in PROJECT/users.json.
 
@@ -239,7 +256,14 @@ panel's keypad; a password with letters needs a keyboard at the panel.
 While PROJECT/users.json exists, the panel starts at the project's
 default_level and refuses --level.
 
-Exit status: 0 on success, 1 when it failed, 2 for a wrong command line.
+Options:
+  -h, --help           show this text
+  --version            show the version
+
+Exit status:
+  0   success
+  1   the command failed
+  2   a wrong command line
 )";
 }
 
@@ -247,7 +271,7 @@ int RunUsersTool(const std::vector<std::string>& args, SecretPrompt& prompt, std
   try {
     return Run(args, prompt, out, err);
   } catch (const Usage& u) {
-    err << "pressidor-users: " << u.message << "\nTry 'pressidor-users --help'.\n";
+    err << cli::WrongUse(kProgram, u.message, UsersHelp());
     return kExitUsage;
   } catch (const Failure& f) {
     err << "pressidor-users: " << f.description << "\n";

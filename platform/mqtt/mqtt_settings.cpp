@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <limits>
 
@@ -96,6 +97,10 @@ void ApplyUrl(MqttSettings& s, const std::string& url) {
 }
 
 void ApplySettingsFile(MqttSettings& s, const std::string& path) {
+  // A directory opens as a stream that reads nothing, which would pass for a file without settings.
+  std::error_code ec;
+  if (std::filesystem::is_directory(path, ec))
+    Fail(ErrorNumber::FileNotFound, "MQTT settings file '" + path + "' is a directory, not a file", kSource);
   std::ifstream in(path);
   if (!in) Fail(ErrorNumber::FileNotFound, "MQTT settings file '" + path + "' cannot be read", kSource);
   std::string line;

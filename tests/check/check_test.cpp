@@ -354,7 +354,7 @@ INSTANTIATE_TEST_SUITE_P(BrokenDemo, CheckTest, ::testing::ValuesIn(kCases),
 TEST_F(CheckTest, CommandLine) {
   std::string out, err;
   EXPECT_EQ(Run({"--help"}, &out), 0);
-  EXPECT_NE(out.find("usage: pressidor-check"), std::string::npos);
+  EXPECT_NE(out.find("Usage: pressidor-check"), std::string::npos);
   EXPECT_EQ(Run({}, &out, &err), 2);
   EXPECT_EQ(Run({"--frobnicate", demo_.Root().string()}, &out, &err), 2);
   EXPECT_EQ(Run({(demo_ / "nowhere").string()}, &out), 1);

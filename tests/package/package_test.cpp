@@ -209,7 +209,13 @@ TEST_F(InstalledTreeTest, EveryProgramHasItsManPage) {
     EXPECT_TRUE(fs::is_regular_file(page)) << page;
     std::string out;
     EXPECT_EQ(Shell("zcat " + Quote(page), &out), 0);
-    EXPECT_NE(out.find(".SH NAME"), std::string::npos) << name;
+    // The sections of a Debian tool's page, each once.
+    for (const char* section :
+         {".SH NAME\n", ".SH SYNOPSIS\n", ".SH DESCRIPTION\n", ".SH OPTIONS\n", ".SH \"EXIT STATUS\"\n"}) {
+      const auto at = out.find(section);
+      EXPECT_NE(at, std::string::npos) << name << ": " << section;
+      EXPECT_EQ(out.find(section, at + 1), std::string::npos) << name << ": " << section;
+    }
   }
   EXPECT_GE(programs, 5);
 }

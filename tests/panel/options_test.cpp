@@ -79,7 +79,7 @@ const OptionCase kCases[] = {
     {"LanguageInCapitals", {"--language", "DE"}, "not 'DE'", NoCheck},
     {"MissingValueAtTheEnd", {"--project"}, "--project needs a value", NoCheck},
     {"EmptyScreenshotName", {"--screenshot="}, "--screenshot needs a file name", NoCheck},
-    {"UnknownOption", {"--turbo"}, "unknown option '--turbo'", NoCheck},
+    {"UnknownOption", {"--turbo"}, "unknown option --turbo", NoCheck},
     {"StrayArgument", {"demo"}, "unexpected argument 'demo'", NoCheck},
     {"VariablesOnABroker",
      {"--variables", "mqtt://plant:1883/line2", "--mqtt-settings", "/etc/p.json"},

@@ -65,7 +65,7 @@ void PrintTo(const ProgramCase& c, std::ostream* os) { *os << c.name; }
 
 const ProgramCase kCases[] = {
     {"Help", [](const DemoCopy&) { return QStringList{"--help"}; }, kExitOk, "--screenshot FILE"},
-    {"UnknownOption", [](const DemoCopy&) { return QStringList{"--fast"}; }, kExitUsage, "unknown option '--fast'"},
+    {"UnknownOption", [](const DemoCopy&) { return QStringList{"--fast"}; }, kExitUsage, "unknown option --fast"},
     {"BadWidth",
      [](const DemoCopy&) {
        return QStringList{"--width", "640"};

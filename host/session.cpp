@@ -1,18 +1,10 @@
 #include "host/session.h"
 
+#include "host/lockout.h"
 #include "platform/failure.h"
 #include "services/names.h"
 
 namespace pressidor::host {
-
-namespace {
-
-int SecondsLeft(std::chrono::steady_clock::duration d) {
-  const auto s = std::chrono::ceil<std::chrono::seconds>(d).count();
-  return s > 0 ? static_cast<int>(s) : 0;
-}
-
-}  // namespace
 
 Session::Session(UserDirectory& users, HmiVariables& variables, PageHost& page, audit::AuditWriter& audit,
                  SessionSettings settings, SteadyClock clock)
@@ -57,17 +49,22 @@ std::vector<UserAccount> Session::Users(std::string* problem) {
   }
 }
 
-int Session::LockedSeconds(const std::string& name) const {
-  const auto it = tries_.find(name);
-  if (it == tries_.end() || !it->second.locked_until) return 0;
-  return SecondsLeft(*it->second.locked_until - clock_());
+int Session::LockedSeconds(const std::string& name) {
+  try {
+    return LockStateOf(audit_.Trail().FailedLoginsSinceSuccess(name, kCountedTries), audit_.Now()).locked_seconds;
+  } catch (const Failure&) {
+    return 0;
+  }
 }
 
 LoginResult Session::Failed(const std::string& name, LoginResult result, const std::string& detail) {
   AuditEntry e;
   e.kind = kAuditLoginFailed;
   e.detail = detail;
-  audit_.WriteFor(name, std::move(e));
+  // A wrong try that is not in the trail would not count towards the lockout: without its entry, nobody gets
+  // told that the secret was wrong.
+  if (!audit_.WriteFor(name, std::move(e)) && result.outcome != LoginOutcome::Unavailable)
+    return {LoginOutcome::Unavailable, 0, 0, "the audit trail cannot take the entry"};
   return result;
 }
 
@@ -75,12 +72,18 @@ LoginResult Session::Login(const std::string& name, const std::string& secret) {
   Activity();
   if (page_.EditPending()) return {LoginOutcome::EditPending, 0, 0, ""};
 
-  Tries& tries = tries_[name];
-  if (tries.locked_until && clock_() >= *tries.locked_until) tries = {};
-  if (tries.locked_until) {
-    const int left = SecondsLeft(*tries.locked_until - clock_());
-    return Failed(name, {LoginOutcome::LockedOut, 0, left, ""}, "locked out for " + DecimalText(left) + " s more");
+  // The wrong tries come from the trail, so that neither a restart nor another panel starts them afresh; a
+  // trail that cannot tell lets nobody in.
+  LockState lock;
+  try {
+    lock = LockStateOf(audit_.Trail().FailedLoginsSinceSuccess(name, kCountedTries), audit_.Now());
+  } catch (const Failure& f) {
+    return Failed(name, {LoginOutcome::Unavailable, 0, 0, f.description},
+                  "the audit trail cannot be read: " + f.description);
   }
+  if (lock.locked_seconds > 0)
+    return Failed(name, {LoginOutcome::LockedOut, 0, lock.locked_seconds, ""},
+                  "locked out for " + DecimalText(lock.locked_seconds) + " s more");
 
   // A directory that cannot answer is a "no", never a way in; it is no wrong try of the user's either.
   std::optional<UserAccount> account;
@@ -94,39 +97,45 @@ LoginResult Session::Login(const std::string& name, const std::string& secret) {
   }
 
   if (!matches) {
-    if (++tries.wrong >= kMaxWrongTries) {
-      tries.wrong = 0;
-      tries.locked_until = clock_() + kLockout;
-      return Failed(name, {LoginOutcome::LockedOut, 0, SecondsLeft(kLockout), ""},
-                    std::string(account ? "wrong secret" : "no such user") + "; locked out for " +
-                        DecimalText(kLockout.count()) + " s");
+    const int wrong = lock.wrong_tries + 1;
+    const std::string why = account ? kWrongSecret : kNoSuchUser;
+    if (wrong % kTriesBeforeLockout == 0) {
+      const auto seconds = static_cast<int>(LockoutAfter(wrong).count());
+      return Failed(name, {LoginOutcome::LockedOut, 0, seconds, ""},
+                    why + "; locked out for " + DecimalText(seconds) + " s");
     }
-    return Failed(name, {LoginOutcome::WrongSecret, kMaxWrongTries - tries.wrong, 0, ""},
-                  account ? "wrong secret" : "no such user");
+    return Failed(name, {LoginOutcome::WrongSecret, kTriesBeforeLockout - wrong % kTriesBeforeLockout, 0, ""}, why);
   }
-  tries = {};
 
   const int before = level_;
+  AuditEntry in;
+  in.kind = kAuditLogin;
+  in.old_value = DecimalText(before);
+  in.new_value = DecimalText(account->level);
+  audit::Intent intent;
+  try {
+    intent = audit_.IntendFor(name, std::move(in));
+  } catch (const Failure& f) {
+    return {LoginOutcome::Unavailable, 0, 0, f.description};
+  }
   if (!ApplyLevel(account->level)) {
     // The level in force is still the old one; the next tick writes that again.
     unapplied_level_ = before;
-    return Failed(name, {LoginOutcome::Unavailable, 0, 0, "the access level could not be set"},
-                  "the access level " + DecimalText(account->level) + " could not be set");
+    audit_.Outcome(intent, kAuditRefused, "the access level " + DecimalText(account->level) + " could not be set");
+    return {LoginOutcome::Unavailable, 0, 0, "the access level could not be set"};
   }
   if (LoggedIn()) {
     AuditEntry out;
     out.kind = kAuditLogout;
     out.detail = "another user logged in";
+    out.old_value = DecimalText(before);
+    out.new_value = DecimalText(account->level);
     audit_.Write(std::move(out));
   }
   user_ = name;
   level_ = account->level;
+  audit_.Outcome(intent, kAuditDone);
   audit_.SetUser(user_, level_);
-  AuditEntry in;
-  in.kind = kAuditLogin;
-  in.old_value = DecimalText(before);
-  in.new_value = DecimalText(level_);
-  audit_.Write(std::move(in));
   page_.Rebuild();
   return {LoginOutcome::LoggedIn, 0, 0, ""};
 }
@@ -136,17 +145,24 @@ bool Session::Logout(LogoutReason reason) {
   if (reason == LogoutReason::Key && page_.EditPending()) return false;
   AuditEntry e;
   e.kind = reason == LogoutReason::Inactivity ? kAuditAutoLogout : kAuditLogout;
-  if (reason != LogoutReason::Key && page_.EditPending()) {
-    page_.DiscardPendingEdit();
-    e.detail = "the pending setpoint edit was discarded";
-  }
-  if (reason == LogoutReason::Leave) e.detail += std::string(e.detail.empty() ? "" : "; ") + "the panel was left";
   const int before = level_;
-  const bool applied = ApplyLevel(settings_.default_level);
-  if (!applied) e.detail += std::string(e.detail.empty() ? "" : "; ") + "the default level could not be set yet";
   e.old_value = DecimalText(before);
   e.new_value = DecimalText(settings_.default_level);
-  audit_.Write(std::move(e));
+  if (reason == LogoutReason::Leave) e.detail = "the panel was left";
+  // It takes a level away, so it goes ahead also when the trail cannot take its intent (the sink has heard).
+  std::optional<audit::Intent> intent;
+  try {
+    intent = audit_.Intend(e);
+  } catch (const Failure&) {
+  }
+  std::string outcome;
+  if (reason != LogoutReason::Key && page_.EditPending()) {
+    page_.DiscardPendingEdit();
+    outcome = "the pending setpoint edit was discarded";
+  }
+  const bool applied = ApplyLevel(settings_.default_level);
+  if (!applied) outcome += std::string(outcome.empty() ? "" : "; ") + "the default level could not be set yet";
+  if (intent) audit_.Outcome(*intent, kAuditDone, outcome);
   user_.clear();
   level_ = settings_.default_level;
   audit_.SetUser("", level_);

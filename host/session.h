@@ -2,17 +2,18 @@
 // Who is at the panel, and at which access level.
 //
 // Without a login the level is the project's default. A login checks the user's secret with the user
-// directory; five wrong secrets in a row lock that user out for a minute. A change of level is written to
-// "Ch-1.intern<.passwort>" and builds a new page, which reads it; while an edit waits for accept or discard,
-// login and logout are refused. Inactivity logs the user out, dropping a pending edit first. Every login,
-// logout, auto-logout and failed login goes to the audit trail, after the level has been taken.
+// directory; wrong secrets lock that name out for longer and longer (lockout.h), counted from the audit trail.
+// A change of level is written to "Ch-1.intern<.passwort>" and builds a new page, which reads it; while an edit
+// waits for accept or discard, login and logout are refused. Inactivity logs the user out, dropping a pending
+// edit first. Every login, logout, auto-logout and failed login goes to the audit trail: a login is granted only
+// once its intent is committed there, and a trail that cannot be read or written lets nobody in. A logout
+// goes ahead also when its entry cannot be written, since it only takes a level away.
 //
 // A level that cannot be written leaves no page behind that still grants the old one: the page is withdrawn
 // and the write tried again every tick until it is taken.
 
 #include <chrono>
 #include <functional>
-#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -26,15 +27,12 @@ namespace pressidor::host {
 
 using SteadyClock = std::function<std::chrono::steady_clock::time_point()>;
 
-inline constexpr int kMaxWrongTries = 5;
-inline constexpr std::chrono::seconds kLockout{60};
-
 enum class LoginOutcome {
   LoggedIn,
   WrongSecret,  // tries_left more before the lockout
   LockedOut,    // for locked_seconds more
   EditPending,
-  Unavailable,  // the user directory cannot answer, or the level cannot be set: problem says why
+  Unavailable,  // the user directory or the audit trail cannot answer, or the level cannot be set: problem says why
 };
 
 struct LoginResult {
@@ -76,14 +74,10 @@ class Session {
   bool LoggedIn() const { return !user_.empty(); }
   const std::string& User() const { return user_; }
   int Level() const { return level_; }
-  // Seconds the user stays locked out; 0 when not.
-  int LockedSeconds(const std::string& name) const;
+  // Seconds the user stays locked out; 0 when not, and when the trail cannot tell.
+  int LockedSeconds(const std::string& name);
 
  private:
-  struct Tries {
-    int wrong = 0;
-    std::optional<std::chrono::steady_clock::time_point> locked_until;
-  };
   bool ApplyLevel(int level);
   LoginResult Failed(const std::string& name, LoginResult result, const std::string& detail);
 
@@ -97,7 +91,6 @@ class Session {
   int level_ = 0;
   std::optional<int> unapplied_level_;  // a level the HMI has not taken yet
   std::chrono::steady_clock::time_point last_activity_;
-  std::map<std::string, Tries> tries_;
 };
 
 }  // namespace pressidor::host

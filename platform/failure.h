@@ -32,6 +32,10 @@ enum class ErrorNumber : std::int32_t {
   AutomationError = 440,
   InternalError = 51,
   NotAvailable = 3146,  // outside service has no such item or is unreachable
+  // A write of shared data that another writer changed since it was read: nothing of it was stored.
+  WriteConflict = 3197,
+  // A write that went out but was not seen where it is read back: it may still take effect.
+  WriteNotConfirmed = 3198,
 };
 
 struct Failure {

@@ -35,6 +35,8 @@ const char* StandardDescription(ErrorNumber n) {
     case ErrorNumber::AutomationError: return "Automation error";
     case ErrorNumber::InternalError: return "Internal error";
     case ErrorNumber::NotAvailable: return "Not available";
+    case ErrorNumber::WriteConflict: return "The data has been changed by another writer";
+    case ErrorNumber::WriteNotConfirmed: return "The write was not confirmed";
   }
   return "Application-defined or object-defined error";
 }

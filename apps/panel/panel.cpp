@@ -55,6 +55,7 @@ assembly::PlatformSettings PlatformOf(const PanelSettings& settings) {
   p.audited = settings.audited;
   p.shipped_demo = DefaultProjectDir();
   p.program = "pressidor-panel";
+  p.wall_clock = settings.wall_clock;
   return p;
 }
 

@@ -35,7 +35,8 @@ struct PanelSettings {
   std::filesystem::path mqtt_settings;
   bool width_overridden = false;  // the width class is this panel's own, not the broker's
   std::function<void()> leave;    // what leaving does; empty: the application quits with status 0
-  host::SteadyClock clock;        // what the auto-logout and the lockout count time by; empty: the real one
+  host::SteadyClock clock;        // what the auto-logout counts time by; empty: the real one
+  audit::WallClock wall_clock;    // what the trail's entries are stamped with and the lockout counts by
   // false for a screenshot run, which takes no input and so changes nothing: it needs no audit trail and works
   // on a project it cannot write.
   bool audited = true;

@@ -50,7 +50,11 @@ mqtt::VariableService RemoteVariables(const PlatformSettings& settings, HmiVaria
 // trail's failure is, instead of the change going unrecorded.
 class NoTrail : public AuditTrail {
  public:
-  void Append(const AuditEntry&) override {
+  AuditHead Append(const AuditEntry&) override { Refuse(); }
+  std::vector<AuditEntry> FailedLoginsSinceSuccess(const std::string&, int) override { Refuse(); }
+
+ private:
+  [[noreturn]] static void Refuse() {
     Fail(ErrorNumber::PermissionDenied, "a screenshot run keeps no audit trail and may change nothing", "AuditTrail");
   }
 };
@@ -111,7 +115,7 @@ struct ProjectPlatform::Parts {
         project(start.project),
         reporters(log.string(), settings.log_to_stderr, settings.log_limits),
         trail(OpenTrail(start, settings)),
-        writer(*trail, start.host.panel_id.empty() ? ComputerName() : start.host.panel_id, {},
+        writer(*trail, start.host.panel_id.empty() ? ComputerName() : start.host.panel_id, settings.wall_clock,
                [&self](const Failure& f) { self.ReportHostFailure(f); }),
         audited_variables(remote.variables ? *remote.variables : static_cast<HmiVariables&>(store), writer),
         audited_database(preset_writes, writer),

@@ -4,6 +4,7 @@
 // error log, message boxes and texts, the preset database on SQLite, the audit trail with the audited variable
 // service and database engine in front of the page, the users who may log in, and the module on top.
 
+#include <chrono>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -55,6 +56,8 @@ struct PlatformSettings {
   std::string start_on_copy = "pressidor-panel --project ~/pressidor-demo";
   std::string runs_without_trail = "a --screenshot run";
   std::string program = "pressidor";  // names a failure that not even the log takes, on stderr
+  // What the trail's entries are stamped with and the lockout counts by; empty: the real clock.
+  std::function<std::chrono::system_clock::time_point()> wall_clock;
 };
 
 class ProjectPlatform {

@@ -20,11 +20,18 @@ struct RowChange {
   std::array<bool, kAuditedColumns.size()> written{};  // the columns the write assigned
 };
 
-// What the database's recordsets stored since the transaction began.
+// The intents of the rows the database's recordsets stored since the transaction began: their outcome comes
+// with the commit or the rollback.
 struct Pending {
   bool in_transaction = false;
-  std::vector<RowChange> changes;
+  std::vector<Intent> intents;
 };
+
+// Ends every pending intent with the same outcome.
+void Conclude(AuditWriter& audit, Pending& pending, const char* phase, const std::string& why) {
+  for (const Intent& i : pending.intents) audit.Outcome(i, phase, why);
+  pending.intents.clear();
+}
 
 int AuditedColumn(const std::string& column) {
   for (std::size_t i = 0; i < kAuditedColumns.size(); ++i)
@@ -47,10 +54,13 @@ std::string Columns(const RowChange& c, const std::array<Value, kAuditedColumns.
   return out;
 }
 
-void WriteChange(AuditWriter& audit, const RowChange& c) {
-  bool changed = false;
-  for (std::size_t i = 0; i < c.before.size(); ++i) changed = changed || !Same(c.before[i], c.after[i]);
-  if (!changed) return;
+bool Changed(const RowChange& c) {
+  for (std::size_t i = 0; i < c.before.size(); ++i)
+    if (!Same(c.before[i], c.after[i])) return true;
+  return false;
+}
+
+AuditEntry EntryOf(const RowChange& c) {
   AuditEntry e;
   e.kind = kAuditBounds;
   e.machine = c.machine_type;
@@ -65,7 +75,7 @@ void WriteChange(AuditWriter& audit, const RowChange& c) {
     e.gauge = offset + 1;
   else
     e.detail = "row " + c.var_name + "[" + ValueText(c.offset) + "]";
-  audit.Write(std::move(e));
+  return e;
 }
 
 class AuditedRecordset : public Recordset {
@@ -102,13 +112,24 @@ class AuditedRecordset : public Recordset {
   void ExpectField(const std::string& column, const Value& value) override { backend_->ExpectField(column, value); }
 
   void Update() override {
-    backend_->Update();
-    if (!editing_) return;
+    if (!editing_ || !Changed(change_)) {
+      editing_ = false;
+      backend_->Update();
+      return;
+    }
     editing_ = false;
+    // The row's intent is committed before the row goes to the file; without it the row is not stored.
+    const Intent intent = audit_.Intend(EntryOf(change_));
+    try {
+      backend_->Update();
+    } catch (const Failure& f) {
+      audit_.Outcome(intent, OutcomeOf(f), f.description);
+      throw;
+    }
     if (pending_->in_transaction)
-      pending_->changes.push_back(change_);
+      pending_->intents.push_back(intent);
     else
-      WriteChange(audit_, change_);
+      audit_.Outcome(intent, kAuditDone);
   }
 
   void Close() override {
@@ -150,37 +171,40 @@ class AuditedDatabase : public Database {
 
   void BeginTrans() override {
     backend_->BeginTrans();
+    Conclude(audit_, *pending_, kAuditRefused, "a new write-back began before this one was committed");
     pending_->in_transaction = true;
-    pending_->changes.clear();
   }
 
   void CommitTrans() override {
     try {
       backend_->CommitTrans();
-    } catch (...) {
+    } catch (const Failure& f) {
       // The file stays as it was: nothing of it happened.
-      Forget();
+      Forget(OutcomeOf(f), "the write-back was not committed: " + f.description);
+      throw;
+    } catch (...) {
+      Forget(kAuditRefused, "the write-back was not committed");
       throw;
     }
-    const std::vector<RowChange> committed = std::move(pending_->changes);
-    Forget();
-    for (const RowChange& c : committed) WriteChange(audit_, c);
+    Forget(kAuditDone, "");
   }
 
   void Rollback() override {
-    Forget();
+    Forget(kAuditRefused, "the write-back was rolled back");
     backend_->Rollback();
   }
 
   void Close() override {
-    Forget();
+    Forget(kAuditRefused, "the database was closed before the write-back was committed");
     backend_->Close();
   }
 
+  ~AuditedDatabase() override { Forget(kAuditRefused, "the database was closed before the write-back was committed"); }
+
  private:
-  void Forget() {
+  void Forget(const char* phase, const std::string& why) noexcept {
     pending_->in_transaction = false;
-    pending_->changes.clear();
+    Conclude(audit_, *pending_, phase, why);
   }
 
   std::unique_ptr<Database> backend_;

@@ -1,8 +1,10 @@
 #pragma once
-// The database engine with an audit: every preset row whose Min, Max or Pass a write-back changed is written to
-// the trail once the database has committed it (at once when no transaction is open), with the values before
-// and after of the columns it wrote. The databases and recordsets it hands out wrap the backend's; every value and
-// failure comes back unchanged.
+// The database engine with an audit: every preset row whose Min, Max or Pass a write-back changes gets its
+// intent committed to the trail, with the values before and after of the columns it wrote, before the row goes
+// to the backend; its outcome (done, refused, or a conflict when another writer changed the row first) follows
+// the commit or the rollback, at once when no transaction is open. A row whose intent cannot be committed is
+// refused: Update throws the trail's failure and the backend is not asked. The databases and recordsets it
+// hands out wrap the backend's; every value and failure comes back unchanged.
 
 #include <memory>
 #include <string>

@@ -24,6 +24,42 @@ std::string ValueText(const Value& v) {
   }
 }
 
+namespace {
+
+AuditEntry SetpointEntry(const std::string& machine, std::size_t index, const Value& was, const Value& value) {
+  AuditEntry e;
+  e.kind = kAuditSetpoint;
+  e.machine = machine;
+  e.gauge = static_cast<int>(index) + 1;
+  e.old_value = ValueText(was);
+  e.new_value = ValueText(value);
+  if (was.IsEmpty()) e.detail = "the value before was not known";
+  return e;
+}
+
+void Conclude(AuditWriter& audit, const std::vector<Intent>& intents, const char* phase, const std::string& why) {
+  for (const Intent& i : intents) audit.Outcome(i, phase, why);
+}
+
+// Commits the intent of every element that changes; when one cannot be committed, the ones before it are
+// refused and the trail's failure goes to the caller, so that the change is never sent.
+std::vector<Intent> IntendAll(AuditWriter& audit, const std::string& machine,
+                              const std::vector<ElementChange>& changes) {
+  std::vector<Intent> intents;
+  for (const ElementChange& c : changes) {
+    if (SameValue(c.was, c.value)) continue;
+    try {
+      intents.push_back(audit.Intend(SetpointEntry(machine, c.index, c.was, c.value)));
+    } catch (const Failure&) {
+      Conclude(audit, intents, kAuditRefused, "not written: the intent of another gauge could not be recorded");
+      throw;
+    }
+  }
+  return intents;
+}
+
+}  // namespace
+
 void AuditedVariables::Remember(const std::string& name, const Value& value) {
   Known& k = known_[name];
   k.value = value;
@@ -39,26 +75,26 @@ Value AuditedVariables::Read(const std::string& name) {
 
 void AuditedVariables::Write(const std::string& name, const Value& value, std::int16_t& status) {
   Settle();
-  backend_.Write(name, value, status);
-  // Taken: from here on nothing may fail the page's statement.
-  const auto before = known_.find(name);
-  const Value old = before != known_.end() ? before->second.value : Value();
-  Remember(name, value);
-  const auto machine = SetpointArrayMachine(name);
-  if (!machine || !value.IsArray()) return;
-  const auto& elements = value.Elements();
-  for (std::size_t i = 0; i < elements.size(); ++i) {
-    const Value previous = old.IsArray() && i < old.Elements().size() ? old.Elements()[i] : Value();
-    if (SameValue(previous, elements[i])) continue;
-    AuditEntry e;
-    e.kind = kAuditSetpoint;
-    e.machine = *machine;
-    e.gauge = static_cast<int>(i) + 1;
-    e.old_value = ValueText(previous);
-    e.new_value = ValueText(elements[i]);
-    if (previous.IsEmpty()) e.detail = "the value before was not known";
-    audit_.Write(std::move(e));
+  // Every gauge whose setpoint changes gets its intent committed before the HMI sees the array.
+  std::vector<Intent> intents;
+  if (const auto machine = SetpointArrayMachine(name); machine && value.IsArray()) {
+    const auto before = known_.find(name);
+    const Value old = before != known_.end() ? before->second.value : Value();
+    std::vector<ElementChange> changes;
+    const auto& elements = value.Elements();
+    for (std::size_t i = 0; i < elements.size(); ++i)
+      changes.push_back({i, old.IsArray() && i < old.Elements().size() ? old.Elements()[i] : Value(), elements[i]});
+    intents = IntendAll(audit_, *machine, changes);
   }
+  try {
+    backend_.Write(name, value, status);
+  } catch (const Failure& f) {
+    Conclude(audit_, intents, OutcomeOf(f), f.description);
+    throw;
+  }
+  // Taken: from here on nothing may fail the page's statement.
+  Remember(name, value);
+  Conclude(audit_, intents, kAuditDone, "");
 }
 
 std::optional<AuditedVariables::Known> AuditedVariables::LastKnown(const std::string& name) const {
@@ -67,16 +103,20 @@ std::optional<AuditedVariables::Known> AuditedVariables::LastKnown(const std::st
   return it->second;
 }
 
-}  // namespace pressidor::audit
-
-namespace pressidor::audit {
-
 WriteTicket AuditedVariables::ChangeElements(const std::string& name, const std::vector<ElementChange>& changes) {
   Settle();
-  const WriteTicket ticket = backend_.ChangeElements(name, changes);
+  const auto machine = SetpointArrayMachine(name);
+  const std::vector<Intent> intents = machine ? IntendAll(audit_, *machine, changes) : std::vector<Intent>{};
+  WriteTicket ticket = 0;
+  try {
+    ticket = backend_.ChangeElements(name, changes);
+  } catch (const Failure& f) {
+    Conclude(audit_, intents, OutcomeOf(f), "not sent: " + f.description);
+    throw;
+  }
   // Sent: from here on nothing may fail the page's statement.
   try {
-    if (SetpointArrayMachine(name)) open_[ticket] = Open{name, changes};
+    if (machine) open_[ticket] = Open{name, changes, intents};
     Settle();
   } catch (...) {
   }
@@ -114,40 +154,32 @@ void AuditedVariables::Settle() {
 
 void AuditedVariables::AuditOutcome(const Open& change, const WriteOutcome& outcome) {
   using State = WriteOutcome::State;
-  const auto machine = SetpointArrayMachine(change.name);
-  for (const ElementChange& c : change.changes) {
-    AuditEntry e;
-    e.machine = machine.value_or("");
-    e.gauge = static_cast<int>(c.index) + 1;
-    e.old_value = ValueText(c.was);
-    e.new_value = ValueText(c.value);
-    switch (outcome.state) {
-      case State::Done:
-        e.kind = kAuditSetpoint;
-        if (outcome.late) e.detail = "confirmed after it had been reported as not confirmed";
-        break;
-      case State::Conflict: {
-        e.kind = kAuditSetpointConflict;
-        e.detail = "not written: ";
-        for (const ElementConflict& k : outcome.conflicts)
-          e.detail += "gauge " + std::to_string(k.index + 1) + " had been changed to " + ValueText(k.now) +
-                      (k.by.empty() ? "" : " by " + k.by) + "; ";
-        e.detail += "nothing was changed";
-        break;
-      }
-      case State::Refused:
-        e.kind = kAuditSetpointRefused;
-        e.detail = "not written: " + outcome.why;
-        break;
-      case State::NotConfirmed:
-      case State::Unknown:
-        e.kind = kAuditSetpointNotConfirmed;
-        e.detail = outcome.why;
-        break;
-      case State::Waiting: return;
-    }
-    audit_.Write(std::move(e));
+  const char* phase = kAuditDone;
+  std::string detail;
+  switch (outcome.state) {
+    case State::Done:
+      if (outcome.late) detail = "confirmed after it had been reported as not confirmed";
+      break;
+    case State::Conflict:
+      phase = kAuditConflict;
+      detail = "not written: ";
+      for (const ElementConflict& k : outcome.conflicts)
+        detail += "gauge " + std::to_string(k.index + 1) + " had been changed to " + ValueText(k.now) +
+                  (k.by.empty() ? "" : " by " + k.by) + "; ";
+      detail += "nothing was changed";
+      break;
+    case State::Refused:
+      phase = kAuditRefused;
+      detail = "not written: " + outcome.why;
+      break;
+    case State::NotConfirmed:
+    case State::Unknown:
+      phase = kAuditNotConfirmed;
+      detail = outcome.why;
+      break;
+    case State::Waiting: return;
   }
+  Conclude(audit_, change.intents, phase, detail);
 }
 
 }  // namespace pressidor::audit

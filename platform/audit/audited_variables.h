@@ -1,9 +1,10 @@
 #pragma once
-// The variable service with an audit: every setpoint array the HMI took is written to the trail, one entry per
-// gauge whose setpoint changed, with the value the page had read before it. A change of elements is audited
-// by what became of it: made (once confirmed), a conflict, refused, or not confirmed (and made later, when it
-// shows). Reads and writes go to the backend and its values and failures come back unchanged; nothing is read
-// that the page did not read.
+// The variable service with an audit: every gauge whose setpoint a written array or a change of elements
+// changes gets its intent committed to the trail before the backend sees it, with the value the writer saw
+// before, and then its outcome: done (once confirmed), a conflict, refused, or not confirmed (and done later,
+// when it shows). A change whose intent cannot be committed is refused without reaching the backend.
+// Reads and writes go to the backend and its values and failures come back unchanged; nothing is read that the
+// page did not read.
 
 #include <cstdint>
 #include <map>
@@ -23,10 +24,11 @@ class AuditedVariables : public HmiVariables {
 
   // The backend's value or failure; the value is remembered.
   Value Read(const std::string& name) override;
-  // The backend's write or failure; a setpoint array it took is audited afterwards.
+  // The backend's write or failure, after the intents of a setpoint array; the trail's failure when an intent
+  // cannot be committed, and then the backend is not asked.
   void Write(const std::string& name, const Value& value, std::int16_t& status) override;
-  // The backend's ticket or failure; the change is audited once its outcome is known, whether or not the
-  // caller asks for it again (every call here looks after the changes still open).
+  // The backend's ticket or failure, after the intents as Write; the outcome is audited once it is known,
+  // whether or not the caller asks for it again (every call here looks after the changes still open).
   WriteTicket ChangeElements(const std::string& name, const std::vector<ElementChange>& changes) override;
   WriteOutcome Outcome(WriteTicket ticket) override;
 
@@ -41,6 +43,7 @@ class AuditedVariables : public HmiVariables {
   struct Open {
     std::string name;
     std::vector<ElementChange> changes;
+    std::vector<Intent> intents;
     bool unconfirmed = false;  // audited as not confirmed already
   };
 

@@ -38,17 +38,40 @@ void RecordingUsers::Remove(const std::string& name) {
   secrets_.erase(name);
 }
 
-void RecordingAuditTrail::Append(const AuditEntry& entry) {
+AuditHead RecordingAuditTrail::Append(const AuditEntry& entry) {
   const AccessSite site{"AuditTrail", "Append", 0, Direction::Call, {}};
   recorder_.Check(site, kAccessError, Value::String(entry.kind));
   entries_.push_back(entry);
   recorder_.Log({"AuditTrail", "Append", 0, Direction::Call, Value::String(entry.kind), {}, false});
+  const auto n = static_cast<std::int64_t>(entries_.size());
+  return {n, "hash-" + std::to_string(n)};
+}
+
+std::vector<AuditEntry> RecordingAuditTrail::FailedLoginsSinceSuccess(const std::string& user, int limit) {
+  const AccessSite site{"AuditTrail", "FailedLoginsSinceSuccess", 0, Direction::Call, {}};
+  recorder_.Check(site, kAccessError, Value(), Value::String(user));
+  std::vector<AuditEntry> out;
+  for (auto it = entries_.rbegin(); it != entries_.rend() && static_cast<int>(out.size()) < limit; ++it) {
+    if (it->user != user) continue;
+    if (it->kind == kAuditLogin && it->phase == kAuditDone) break;
+    if (it->kind == kAuditLoginFailed) out.push_back(*it);
+  }
+  recorder_.Log({"AuditTrail", "FailedLoginsSinceSuccess", 0, Direction::Call,
+                 Value::Long(static_cast<std::int32_t>(out.size())), Value::String(user), false});
+  return out;
 }
 
 std::vector<AuditEntry> RecordingAuditTrail::EntriesOf(const std::string& kind) const {
   std::vector<AuditEntry> out;
   for (const AuditEntry& e : entries_)
     if (e.kind == kind) out.push_back(e);
+  return out;
+}
+
+std::vector<AuditEntry> RecordingAuditTrail::EntriesOf(const std::string& kind, const std::string& phase) const {
+  std::vector<AuditEntry> out;
+  for (const AuditEntry& e : entries_)
+    if (e.kind == kind && e.phase == phase) out.push_back(e);
   return out;
 }
 

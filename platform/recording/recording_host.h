@@ -35,12 +35,15 @@ class RecordingAuditTrail : public AuditTrail {
  public:
   explicit RecordingAuditTrail(Recorder& recorder) : recorder_(recorder) {}
 
-  // Injected: "AuditTrail.Append" (75); an entry that failed is not kept.
-  void Append(const AuditEntry& entry) override;
+  // Injected: "AuditTrail.Append" (75); an entry that failed is not kept. Its hash is "hash-N".
+  AuditHead Append(const AuditEntry& entry) override;
+  // Injected: "AuditTrail.FailedLoginsSinceSuccess" (75).
+  std::vector<AuditEntry> FailedLoginsSinceSuccess(const std::string& user, int limit) override;
 
   const std::vector<AuditEntry>& Entries() const { return entries_; }
-  // The entries of one kind, in order.
+  // The entries of one kind, in order; with a phase, only those of that phase ("" for events).
   std::vector<AuditEntry> EntriesOf(const std::string& kind) const;
+  std::vector<AuditEntry> EntriesOf(const std::string& kind, const std::string& phase) const;
   void Clear() { entries_.clear(); }
 
  private:

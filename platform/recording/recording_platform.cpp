@@ -17,7 +17,7 @@ const std::map<std::string, std::vector<std::string>>& RecordingServiceMembers()
       {"Database", {"OpenPresets", "BeginTrans", "CommitTrans", "Rollback", "Close"}},
       {"Recordset", {"EOF", "MoveNext", "Field", "Bookmark", "MoveToBookmark", "Edit", "SetField", "Update", "Close"}},
       {"UserDirectory", {"Users", "CheckSecret"}},
-      {"AuditTrail", {"Append"}},
+      {"AuditTrail", {"Append", "FailedLoginsSinceSuccess"}},
       {"Printer", {"PrintScreen"}},
   };
   return members;

@@ -3,7 +3,11 @@
 #include <sodium.h>
 #include <sqlite3.h>
 
+#include <charconv>
+#include <cstdio>
+#include <cstring>
 #include <filesystem>
+#include <string_view>
 #include <system_error>
 
 #include "platform/sqlite/preset_file.h"
@@ -20,20 +24,50 @@ constexpr const char* kSchemaSql =
     "seq INTEGER PRIMARY KEY AUTOINCREMENT, "
     "time TEXT NOT NULL, kind TEXT NOT NULL, machine TEXT NOT NULL, gauge INTEGER NOT NULL, "
     "old_value TEXT NOT NULL, new_value TEXT NOT NULL, user TEXT NOT NULL, level INTEGER NOT NULL, "
-    "panel TEXT NOT NULL, detail TEXT NOT NULL, previous_hash TEXT NOT NULL, hash TEXT NOT NULL);\n"
+    "panel TEXT NOT NULL, detail TEXT NOT NULL, previous_hash TEXT NOT NULL, hash TEXT NOT NULL, "
+    "phase TEXT NOT NULL DEFAULT '', intent INTEGER NOT NULL DEFAULT 0);\n"
     "CREATE TRIGGER IF NOT EXISTS audit_no_update BEFORE UPDATE ON audit "
     "BEGIN SELECT RAISE(ABORT, 'the audit trail is append-only'); END;\n"
     "CREATE TRIGGER IF NOT EXISTS audit_no_delete BEFORE DELETE ON audit "
     "BEGIN SELECT RAISE(ABORT, 'the audit trail is append-only'); END;\n";
 
-constexpr const char* kColumns =
-    "seq, time, kind, machine, gauge, old_value, new_value, user, level, panel, detail, previous_hash, hash";
+// A login counts a user's failed tries from the trail: without it, every login would read the whole file.
+constexpr const char* kIndexSql = "CREATE INDEX IF NOT EXISTS audit_by_user ON audit (user, seq)";
 
-std::string Text(sqlite3_stmt* st, int column) {
+// A trail begun before entries had a phase gets the two columns; its old entries keep their hashes, since
+// a field at its default adds nothing to the hashed text.
+constexpr const char* kAddPhaseSql =
+    "ALTER TABLE audit ADD COLUMN phase TEXT NOT NULL DEFAULT '';\n"
+    "ALTER TABLE audit ADD COLUMN intent INTEGER NOT NULL DEFAULT 0;\n";
+
+constexpr const char* kBaseColumns =
+    "seq, time, kind, machine, gauge, old_value, new_value, user, level, panel, detail, previous_hash, hash";
+enum Column {
+  kSeq,
+  kTime,
+  kKind,
+  kMachine,
+  kGauge,
+  kOld,
+  kNew,
+  kUser,
+  kLevel,
+  kPanel,
+  kDetail,
+  kPrevious,
+  kHash,
+  kPhase,
+  kIntent
+};
+
+std::string_view View(sqlite3_stmt* st, int column) {
   const unsigned char* t = sqlite3_column_text(st, column);
-  return t ? std::string(reinterpret_cast<const char*>(t), static_cast<std::size_t>(sqlite3_column_bytes(st, column)))
-           : std::string();
+  return t ? std::string_view(reinterpret_cast<const char*>(t),
+                              static_cast<std::size_t>(sqlite3_column_bytes(st, column)))
+           : std::string_view();
 }
+
+std::string Text(sqlite3_stmt* st, int column) { return std::string(View(st, column)); }
 
 void Bind(const Connection& c, sqlite3_stmt* st, int i, const std::string& text) {
   const int rc = sqlite3_bind_text(st, i, text.data(), static_cast<int>(text.size()), SQLITE_TRANSIENT);
@@ -45,25 +79,74 @@ void Bind(const Connection& c, sqlite3_stmt* st, int i, std::int64_t number) {
   if (rc != SQLITE_OK) c.FailWith(rc, "Could not write the audit trail");
 }
 
-std::shared_ptr<Connection> Open(const std::string& path, bool for_writing) {
+bool HasPhaseColumns(const Connection& c) {
+  Statement st = Statement::Prepare(c, "SELECT count(*) FROM pragma_table_info('audit') WHERE name = 'phase'",
+                                    "Could not read the audit trail");
+  const int rc = sqlite3_step(st.get());
+  if (rc != SQLITE_ROW) c.FailWith(rc, "Could not read the audit trail");
+  return sqlite3_column_int(st.get(), 0) > 0;
+}
+
+// Every column in the order of Column; a trail without the phase columns gives their defaults.
+std::string Columns(const Connection& c) {
+  return std::string(kBaseColumns) + (HasPhaseColumns(c) ? ", phase, intent" : ", '' AS phase, 0 AS intent");
+}
+
+void UseWriteAheadLog(const Connection& c, const std::string& path) {
+  Statement st = Statement::Prepare(c, "PRAGMA journal_mode = WAL", "Could not set up the audit trail");
+  const int rc = sqlite3_step(st.get());
+  if (rc != SQLITE_ROW) c.FailWith(rc, "Could not set up the audit trail");
+  // The log lives beside the file: a folder that cannot take it leaves the file in another mode.
+  if (View(st.get(), 0) != "wal")
+    Fail(kReadOnly,
+         "The audit trail '" + path + "' cannot keep its write-ahead log beside it: its folder must be writable");
+}
+
+// The file as a URI that opens it as never changing: the way to read a write-ahead-log trail in a folder that
+// cannot take the log's index, where no panel can be writing it either.
+std::string ImmutableUri(const std::string& path) {
+  std::string uri = "file:";
+  for (const char ch : path) {
+    if (ch == '%' || ch == '?' || ch == '#') {
+      char hex[4];
+      std::snprintf(hex, sizeof hex, "%%%02X", static_cast<unsigned char>(ch));
+      uri += hex;
+    } else {
+      uri += ch;
+    }
+  }
+  return uri + "?immutable=1";
+}
+
+std::shared_ptr<Connection> Open(const std::string& path, bool for_writing, bool create) {
   auto c = std::make_shared<Connection>();
   std::error_code ec;
-  if (!for_writing && !std::filesystem::exists(path, ec)) Fail(kFileNotFound, "There is no audit trail '" + path + "'");
-  // Reading opens for writing too, where it may: a writer that died mid-entry leaves a journal that only a
-  // connection allowed to write can roll back, and until then no reader gets at the rows.
-  const int flags = for_writing ? SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE : SQLITE_OPEN_READWRITE;
-  int rc = c->Open(path, flags | SQLITE_OPEN_NOFOLLOW, kDefaultBusyTimeoutMs);
+  if (!create && !std::filesystem::exists(path, ec)) Fail(kFileNotFound, "There is no audit trail '" + path + "'");
+  // Reading opens for writing too, where it may: a writer that died mid-entry leaves a log that only a
+  // connection allowed to write can bring into the file.
+  const int flags = for_writing && create ? SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE : SQLITE_OPEN_READWRITE;
+  const int timeout = for_writing ? kAuditBusyTimeoutMs : kDefaultBusyTimeoutMs;
+  int rc = c->Open(path, flags | SQLITE_OPEN_NOFOLLOW, timeout);
   if (rc != SQLITE_OK && !for_writing) {
     sqlite3_close_v2(c->db);
     c->db = nullptr;
-    rc = c->Open(path, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOFOLLOW, kDefaultBusyTimeoutMs);
+    rc = c->Open(path, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOFOLLOW, timeout);
   }
   if (rc != SQLITE_OK) c->FailWith(rc, "Could not open the audit trail");
+  if (!for_writing && sqlite3_exec(c->db, "SELECT count(*) FROM audit", nullptr, nullptr, nullptr) == SQLITE_CANTOPEN) {
+    sqlite3_close_v2(c->db);
+    c->db = nullptr;
+    rc = c->Open(ImmutableUri(path), SQLITE_OPEN_READONLY | SQLITE_OPEN_URI | SQLITE_OPEN_NOFOLLOW, timeout);
+    if (rc != SQLITE_OK) c->FailWith(rc, "Could not open the audit trail");
+  }
   if (for_writing) {
     if (sqlite3_db_readonly(c->db, "main") == 1) Fail(kReadOnly, "The audit trail '" + path + "' is read-only");
-    // Committed means on the disk: an entry stands for a change that has already happened.
+    UseWriteAheadLog(*c, path);
+    // Committed means on the disk: an entry stands for a change about to happen.
     c->Exec("PRAGMA synchronous = FULL", "Could not set up the audit trail");
     c->Exec(kSchemaSql, "Could not create the audit trail");
+    if (!HasPhaseColumns(*c)) c->Exec(kAddPhaseSql, "Could not bring the audit trail up to date");
+    c->Exec(kIndexSql, "Could not create the audit trail");
   } else {
     c->Exec("SELECT count(*) FROM audit", "Could not read the audit trail");
   }
@@ -72,21 +155,23 @@ std::shared_ptr<Connection> Open(const std::string& path, bool for_writing) {
 
 AuditEntry EntryOf(sqlite3_stmt* st) {
   AuditEntry e;
-  e.time = Text(st, 1);
-  e.kind = Text(st, 2);
-  e.machine = Text(st, 3);
-  e.gauge = sqlite3_column_int(st, 4);
-  e.old_value = Text(st, 5);
-  e.new_value = Text(st, 6);
-  e.user = Text(st, 7);
-  e.level = sqlite3_column_int(st, 8);
-  e.panel = Text(st, 9);
-  e.detail = Text(st, 10);
+  e.time = Text(st, kTime);
+  e.kind = Text(st, kKind);
+  e.machine = Text(st, kMachine);
+  e.gauge = sqlite3_column_int(st, kGauge);
+  e.old_value = Text(st, kOld);
+  e.new_value = Text(st, kNew);
+  e.user = Text(st, kUser);
+  e.level = sqlite3_column_int(st, kLevel);
+  e.panel = Text(st, kPanel);
+  e.detail = Text(st, kDetail);
+  e.phase = Text(st, kPhase);
+  e.intent = sqlite3_column_int64(st, kIntent);
   return e;
 }
 
 StoredAuditEntry StoredOf(sqlite3_stmt* st) {
-  return {sqlite3_column_int64(st, 0), EntryOf(st), Text(st, 11), Text(st, 12)};
+  return {sqlite3_column_int64(st, kSeq), EntryOf(st), Text(st, kPrevious), Text(st, kHash)};
 }
 
 // The highest sequence number ever given out; with AUTOINCREMENT it survives the removal of the last rows.
@@ -99,27 +184,81 @@ std::int64_t HighestIssued(const Connection& c) {
   return 0;
 }
 
+// The text an entry's hash is taken of: every field with its length in front, so that no two different
+// entries give the same text. Phase and intent come last and only when set, so that entries written before
+// they existed keep their hashes.
+class HashText {
+ public:
+  void Field(std::string_view s) {
+    char digits[24];
+    const auto end = std::to_chars(digits, digits + sizeof digits, s.size()).ptr;
+    text_.append(digits, end);
+    text_ += ':';
+    text_.append(s);
+    text_ += ';';
+  }
+  void Field(std::int64_t n) {
+    char digits[24];
+    const auto end = std::to_chars(digits, digits + sizeof digits, n).ptr;
+    Field(std::string_view(digits, static_cast<std::size_t>(end - digits)));
+  }
+  void Clear() { text_.clear(); }
+
+  // 64 hexadecimal digits into out, which holds 65 characters.
+  void Digest(char* out) const {
+    unsigned char digest[crypto_hash_sha256_BYTES];
+    crypto_hash_sha256(digest, reinterpret_cast<const unsigned char*>(text_.data()), text_.size());
+    sodium_bin2hex(out, crypto_hash_sha256_BYTES * 2 + 1, digest, sizeof digest);
+  }
+
+ private:
+  std::string text_;
+};
+
+template <class Text, class Number>
+void HashFields(HashText& h, std::int64_t seq, const Text& time, const Text& kind, const Text& machine, Number gauge,
+                const Text& old_value, const Text& new_value, const Text& user, Number level, const Text& panel,
+                const Text& detail, const Text& previous_hash, const Text& phase, std::int64_t intent) {
+  h.Clear();
+  h.Field(seq);
+  h.Field(time);
+  h.Field(kind);
+  h.Field(machine);
+  h.Field(static_cast<std::int64_t>(gauge));
+  h.Field(old_value);
+  h.Field(new_value);
+  h.Field(user);
+  h.Field(static_cast<std::int64_t>(level));
+  h.Field(panel);
+  h.Field(detail);
+  h.Field(previous_hash);
+  if (!std::string_view(phase).empty() || intent != 0) {
+    h.Field(phase);
+    h.Field(intent);
+  }
+}
+
+void RequireSodium() {
+  if (sodium_init() < 0) Fail(kEngineError, "The hash function is not available");
+}
+
 }  // namespace
 
 std::string AuditEntryHash(std::int64_t seq, const AuditEntry& e, const std::string& previous_hash) {
-  if (sodium_init() < 0) Fail(kEngineError, "The hash function is not available");
-  // Every field with its length in front, so that no two different entries give the same text.
-  std::string text;
-  for (const std::string& field : {std::to_string(seq), e.time, e.kind, e.machine, std::to_string(e.gauge), e.old_value,
-                                   e.new_value, e.user, std::to_string(e.level), e.panel, e.detail, previous_hash})
-    text += std::to_string(field.size()) + ":" + field + ";";
-  unsigned char digest[crypto_hash_sha256_BYTES];
-  crypto_hash_sha256(digest, reinterpret_cast<const unsigned char*>(text.data()), text.size());
-  char hex[crypto_hash_sha256_BYTES * 2 + 1];
-  sodium_bin2hex(hex, sizeof hex, digest, sizeof digest);
+  RequireSodium();
+  HashText h;
+  HashFields<std::string_view, int>(h, seq, e.time, e.kind, e.machine, e.gauge, e.old_value, e.new_value, e.user,
+                                    e.level, e.panel, e.detail, previous_hash, e.phase, e.intent);
+  char hex[65];
+  h.Digest(hex);
   return hex;
 }
 
-SqliteAuditTrail::SqliteAuditTrail(const std::string& path) : c_(Open(path, true)) {}
+SqliteAuditTrail::SqliteAuditTrail(const std::string& path, bool create) : c_(Open(path, true, create)) {}
 
 SqliteAuditTrail::~SqliteAuditTrail() = default;
 
-void SqliteAuditTrail::Append(const AuditEntry& entry) {
+AuditHead SqliteAuditTrail::Append(const AuditEntry& entry) {
   Connection& c = *c_;
   // IMMEDIATE: the last hash read here is still the last one when the row goes in, also with a second writer.
   c.Exec("BEGIN IMMEDIATE", "Could not write the audit trail");
@@ -135,9 +274,11 @@ void SqliteAuditTrail::Append(const AuditEntry& entry) {
         c.FailWith(rc, "Could not read the audit trail");
     }
     const std::int64_t seq = HighestIssued(c) + 1;
-    Statement insert =
-        Statement::Prepare(c, std::string("INSERT INTO audit (") + kColumns + ") VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?)",
-                           "Could not write the audit trail");
+    const std::string hash = AuditEntryHash(seq, entry, previous);
+    Statement insert = Statement::Prepare(
+        c,
+        std::string("INSERT INTO audit (") + kBaseColumns + ", phase, intent) VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)",
+        "Could not write the audit trail");
     sqlite3_stmt* st = insert.get();
     Bind(c, st, 1, seq);
     Bind(c, st, 2, entry.time);
@@ -151,19 +292,51 @@ void SqliteAuditTrail::Append(const AuditEntry& entry) {
     Bind(c, st, 10, entry.panel);
     Bind(c, st, 11, entry.detail);
     Bind(c, st, 12, previous);
-    Bind(c, st, 13, AuditEntryHash(seq, entry, previous));
+    Bind(c, st, 13, hash);
+    Bind(c, st, 14, entry.phase);
+    Bind(c, st, 15, entry.intent);
     const int rc = sqlite3_step(st);
     if (rc != SQLITE_DONE) c.FailWith(rc, "Could not write the audit trail");
     c.Exec("COMMIT", "Could not write the audit trail");
+    return {seq, hash};
   } catch (...) {
     sqlite3_exec(c.db, "ROLLBACK", nullptr, nullptr, nullptr);
     throw;
   }
 }
 
+std::vector<AuditEntry> SqliteAuditTrail::FailedLoginsSinceSuccess(const std::string& user, int limit) {
+  const Connection& c = *c_;
+  Statement st = Statement::Prepare(c,
+                                    "SELECT " + Columns(c) +
+                                        " FROM audit WHERE user = ?1 AND kind IN ('login', 'login-failed') "
+                                        "ORDER BY seq DESC",
+                                    "Could not read the audit trail");
+  Bind(c, st.get(), 1, user);
+  std::vector<AuditEntry> out;
+  int rc = 0;
+  while (static_cast<int>(out.size()) < limit && (rc = sqlite3_step(st.get())) == SQLITE_ROW) {
+    AuditEntry e = EntryOf(st.get());
+    // A login written before entries had a phase was written once it had taken effect.
+    if (e.kind == kAuditLogin && (e.phase == kAuditDone || e.phase.empty())) return out;
+    if (e.kind == kAuditLoginFailed) out.push_back(std::move(e));
+  }
+  if (rc != SQLITE_ROW && rc != SQLITE_DONE && rc != 0) c.FailWith(rc, "Could not read the audit trail");
+  return out;
+}
+
+AuditHead SqliteAuditTrail::Last() {
+  Statement st = Statement::Prepare(*c_, "SELECT seq, hash FROM audit ORDER BY seq DESC LIMIT 1",
+                                    "Could not read the audit trail");
+  const int rc = sqlite3_step(st.get());
+  if (rc == SQLITE_ROW) return {sqlite3_column_int64(st.get(), 0), Text(st.get(), 1)};
+  if (rc != SQLITE_DONE) c_->FailWith(rc, "Could not read the audit trail");
+  return {};
+}
+
 std::vector<StoredAuditEntry> ReadAuditTrail(const std::string& path, const AuditFilter& filter) {
-  const auto c = Open(path, false);
-  std::string sql = std::string("SELECT ") + kColumns + " FROM audit WHERE 1";
+  const auto c = Open(path, false, false);
+  std::string sql = "SELECT " + Columns(*c) + " FROM audit WHERE 1";
   if (filter.since) sql += " AND time >= ?1";
   if (filter.machine) sql += " AND machine = ?2";
   sql += " ORDER BY seq";
@@ -177,46 +350,83 @@ std::vector<StoredAuditEntry> ReadAuditTrail(const std::string& path, const Audi
   return out;
 }
 
-AuditVerdict VerifyAuditTrail(const std::string& path) {
-  const auto c = Open(path, false);
+AuditVerdict VerifyAuditTrail(const std::string& path, const std::optional<AuditHead>& head) {
+  RequireSodium();
+  const auto c = Open(path, false, false);
   AuditVerdict v;
-  Statement st = Statement::Prepare(*c, std::string("SELECT ") + kColumns + " FROM audit ORDER BY seq",
-                                    "Could not read the audit trail");
+  // One read transaction: the rows and the length record come from the same moment, while panels append.
+  c->Exec("BEGIN", "Could not read the audit trail");
+  Statement st =
+      Statement::Prepare(*c, "SELECT " + Columns(*c) + " FROM audit ORDER BY seq", "Could not read the audit trail");
   auto broken = [&](std::int64_t seq, std::string problem) {
     v.first_broken = seq;
     v.problem = std::move(problem);
+    v.last_hash.clear();
     return v;
   };
-  std::string previous = kAuditGenesisHash;
+  const auto name = [](std::int64_t seq) { return "entry " + std::to_string(seq); };
+  // The walk reuses its buffers: a trail of a million entries is read in about a second.
+  HashText text;
+  char previous[65], computed[65];
+  std::memcpy(previous, kAuditGenesisHash.c_str(), sizeof previous);
   std::int64_t expected = 1;
   int rc = 0;
   while ((rc = sqlite3_step(st.get())) == SQLITE_ROW) {
-    const StoredAuditEntry e = StoredOf(st.get());
-    const std::string n = std::to_string(e.seq);
-    if (e.seq > expected)
-      return broken(expected, "entry " + std::to_string(expected) + " is missing: the trail goes on with entry " + n);
-    if (e.seq < expected) return broken(e.seq, "entry " + n + " appears twice or out of order");
-    if (e.previous_hash != previous && e.seq == 1)
-      return broken(1, "entry 1 was changed after it was written: it does not start the chain");
-    if (e.previous_hash != previous)
-      return broken(e.seq - 1, "entry " + std::to_string(e.seq - 1) + " was changed after it was written: entry " + n +
-                                   " carries another hash for it");
-    if (AuditEntryHash(e.seq, e.entry, e.previous_hash) != e.hash)
-      return broken(e.seq, "entry " + n + " was changed after it was written: its hash does not match it");
-    previous = e.hash;
+    sqlite3_stmt* row = st.get();
+    const std::int64_t seq = sqlite3_column_int64(row, kSeq);
+    if (seq > expected) return broken(expected, name(expected) + " is missing: the trail goes on with " + name(seq));
+    if (seq < expected) return broken(seq, name(seq) + " appears twice or out of order");
+    const std::string_view stored_previous = View(row, kPrevious), stored_hash = View(row, kHash);
+    HashFields<std::string_view, int>(
+        text, seq, View(row, kTime), View(row, kKind), View(row, kMachine), sqlite3_column_int(row, kGauge),
+        View(row, kOld), View(row, kNew), View(row, kUser), sqlite3_column_int(row, kLevel), View(row, kPanel),
+        View(row, kDetail), stored_previous, View(row, kPhase), sqlite3_column_int64(row, kIntent));
+    text.Digest(computed);
+    // The entry's own hash first: an entry moved to another place no longer fits its number, and so is the
+    // one named, not the entry before it.
+    if (stored_hash != std::string_view(computed, 64))
+      return broken(seq,
+                    name(seq) + " was changed after it was written or is out of place: its hash does not match it");
+    if (stored_previous != std::string_view(previous, 64)) {
+      if (seq == 1) return broken(1, "entry 1 was changed after it was written: it does not start the chain");
+      return broken(seq - 1,
+                    name(seq - 1) + " was changed after it was written: " + name(seq) + " carries another hash for it");
+    }
+    if (seq == 1 && View(row, kKind) == kAuditGenesis) {
+      v.genesis = true;
+      v.begun = std::string(View(row, kDetail)) + ", by panel " + std::string(View(row, kPanel)) + " at " +
+                std::string(View(row, kTime));
+    }
+    if (head && (head->entries == seq || (head->entries == 0 && head->hash == stored_hash))) {
+      if (head->hash != stored_hash)
+        return broken(seq, name(seq) + " does not carry the hash that the head kept outside the trail names (" +
+                               head->hash + "): the trail was replaced or rewritten");
+      v.head_at = seq;
+    }
+    std::memcpy(previous, computed, sizeof previous);
     ++v.entries;
     ++expected;
   }
   if (rc != SQLITE_DONE) c->FailWith(rc, "Could not read the audit trail");
   const std::int64_t issued = HighestIssued(*c);
+  c->Exec("COMMIT", "Could not read the audit trail");
   if (issued > v.entries)
-    return broken(v.entries + 1, "entry " + std::to_string(v.entries + 1) + " is missing: the trail had " +
-                                     std::to_string(issued) + " entries and ends after " + std::to_string(v.entries));
+    return broken(v.entries + 1, name(v.entries + 1) + " is missing: the trail had " + std::to_string(issued) +
+                                     " entries and ends after " + std::to_string(v.entries));
   if (issued < v.entries)
     return broken(issued + 1, "the trail's record of its length was changed: it names " + std::to_string(issued) +
                                   " of " + std::to_string(v.entries) + " entries");
+  if (head && v.head_at == 0) {
+    if (head->entries > 0)
+      return broken(v.entries + 1, "the trail ends after " + std::to_string(v.entries) +
+                                       " entries, but the head kept outside it names entry " +
+                                       std::to_string(head->entries) + ": it was shortened or replaced");
+    return broken(v.entries + 1, "no entry carries the hash " + head->hash +
+                                     " kept outside the trail: it was shortened, replaced or rewritten");
+  }
+  if (v.entries == 0) return broken(1, "the trail holds no entry: a panel begins every trail with its genesis entry");
   v.intact = true;
-  v.last_hash = v.entries ? previous : "";
+  v.last_hash = previous;
   return v;
 }
 

@@ -3,9 +3,11 @@
 // entry before it, so that an entry edited, removed or reordered afterwards shows in Verify.
 //
 // Every append is one transaction that reads the last entry's hash and inserts the new row, written through
-// to the disk before it returns: a crash leaves either the whole entry or none of it. The hash chain finds
-// changes made with any SQLite tool; someone who rewrites every hash after the change is found only by
-// comparing the last hash with a copy kept elsewhere (Verify gives it).
+// to the disk before it returns: a crash leaves either the whole entry or none of it. The file is kept in
+// write-ahead-log mode, so that a reader (a backup, a verify, an sqlite3 shell) never holds the panel up; a
+// writer that holds the file waits the panel only kAuditBusyTimeoutMs before the append fails. The hash chain
+// finds changes made with any SQLite tool; someone who rewrites every hash after the change, cuts the tail or
+// replaces the file is found only by comparing with a head kept elsewhere (Verify takes one).
 
 #include <cstdint>
 #include <memory>
@@ -19,15 +21,24 @@ namespace pressidor::sqlite {
 
 struct Connection;
 
+// How long an append waits for another writer of the file, in milliseconds: short enough that the screen
+// never seems to freeze, long enough for another panel's append.
+inline constexpr int kAuditBusyTimeoutMs = 300;
+
 class SqliteAuditTrail : public AuditTrail {
  public:
-  // Opens the trail, creating the file and its table when missing. Throws a Failure (3049 cannot open,
-  // 3051 read-only, 3343 damaged or another format, 3260 locked) when it cannot be written.
-  explicit SqliteAuditTrail(const std::string& path);
+  // Opens the trail, creating the file and its table when missing and `create` is set, else failing 53.
+  // Throws a Failure (3049 cannot open, 3051 read-only file or folder, 3343 damaged or another format,
+  // 3260 locked) when it cannot be written.
+  explicit SqliteAuditTrail(const std::string& path, bool create = true);
   ~SqliteAuditTrail() override;
 
   // Throws a Failure, having stored nothing, when the file cannot take the entry.
-  void Append(const AuditEntry& entry) override;
+  AuditHead Append(const AuditEntry& entry) override;
+  std::vector<AuditEntry> FailedLoginsSinceSuccess(const std::string& user, int limit) override;
+
+  // The last entry; entries 0 for an empty trail. Throws a Failure when the file cannot be read.
+  AuditHead Last();
 
  private:
   std::shared_ptr<Connection> c_;
@@ -53,10 +64,15 @@ struct AuditVerdict {
   std::string last_hash;          // the hash of the last entry; empty for an empty trail
   std::int64_t first_broken = 0;  // the first entry that fails, 0 when intact
   std::string problem;            // what is wrong with it, for a person
+  bool genesis = false;           // entry 1 is a genesis entry
+  std::string begun;              // the genesis entry's project, panel and time, for a person
+  std::int64_t head_at = 0;       // the entry that carries the head's hash, when a head was given
 };
 
-// Walks the whole chain; throws a Failure when the file cannot be read at all.
-AuditVerdict VerifyAuditTrail(const std::string& path);
+// Walks the whole chain and, when a head is given, checks that the trail still holds it: the entry of that
+// number (or, for a head whose number is 0, some entry) carries its hash. A trail that holds no entry is
+// broken (a panel begins every trail with its genesis entry). Throws a Failure when the file cannot be read.
+AuditVerdict VerifyAuditTrail(const std::string& path, const std::optional<AuditHead>& head = std::nullopt);
 
 // The hash an entry must carry after the one whose hash is previous_hash.
 std::string AuditEntryHash(std::int64_t seq, const AuditEntry& entry, const std::string& previous_hash);

@@ -84,12 +84,55 @@ TEST_F(TrailTest, ListsBySinceAndMachine) {
   EXPECT_EQ(ReadAuditTrail(path, {std::nullopt, "a"}).size(), 0u);  // designations are exact
 }
 
-TEST_F(TrailTest, AnEmptyTrailIsIntact) {
+// A panel begins every trail with its genesis entry, so one that holds none was emptied or never begun.
+TEST_F(TrailTest, AnEmptyTrailIsBroken) {
   { SqliteAuditTrail trail(path); }
   const AuditVerdict v = VerifyAuditTrail(path);
-  EXPECT_TRUE(v.intact);
+  EXPECT_FALSE(v.intact);
+  EXPECT_EQ(v.first_broken, 1);
   EXPECT_EQ(v.entries, 0);
   EXPECT_EQ(v.last_hash, "");
+}
+
+TEST_F(TrailTest, AGenesisEntryNamesWhoBeganTheTrail) {
+  {
+    SqliteAuditTrail trail(path);
+    AuditEntry genesis = Entry("2024-05-01T07:00:00.000Z", kAuditGenesis, "", 0, "", "1.0");
+    genesis.detail = "project /srv/press";
+    trail.Append(genesis);
+  }
+  WriteThree();
+  const AuditVerdict v = VerifyAuditTrail(path);
+  EXPECT_TRUE(v.intact) << v.problem;
+  EXPECT_TRUE(v.genesis);
+  EXPECT_EQ(v.begun, "project /srv/press, by panel panel-1 at 2024-05-01T07:00:00.000Z");
+}
+
+// A trail begun before entries had a phase keeps verifying after the panel added the columns, and goes on.
+TEST_F(TrailTest, ATrailWithoutPhasesKeepsItsHashes) {
+  testing_support::ExecSql(
+      path,
+      "CREATE TABLE audit (seq INTEGER PRIMARY KEY AUTOINCREMENT, time TEXT NOT NULL, kind TEXT NOT NULL, "
+      "machine TEXT NOT NULL, gauge INTEGER NOT NULL, old_value TEXT NOT NULL, new_value TEXT NOT NULL, user TEXT "
+      "NOT NULL, level INTEGER NOT NULL, panel TEXT NOT NULL, detail TEXT NOT NULL, previous_hash TEXT NOT NULL, "
+      "hash TEXT NOT NULL)",
+      true);
+  AuditEntry old = Entry("2024-05-01T08:00:00.000Z", kAuditLogin, "A", 0, "0", "5");
+  const std::string hash = AuditEntryHash(1, old, kAuditGenesisHash);
+  testing_support::ExecSql(path,
+                           "INSERT INTO audit VALUES (1, '2024-05-01T08:00:00.000Z', 'login', 'A', 0, '0', "
+                           "'5', 'technician', 5, 'panel-1', '', '" +
+                               kAuditGenesisHash + "', '" + hash + "')");
+  EXPECT_TRUE(VerifyAuditTrail(path).intact);
+  AuditEntry next = Entry("2024-05-01T09:00:00.000Z", kAuditSetpoint, "A", 1, "1", "2");
+  next.phase = kAuditIntent;
+  const AuditHead head = SqliteAuditTrail(path).Append(next);
+  EXPECT_EQ(head.entries, 2);
+  const AuditVerdict v = VerifyAuditTrail(path);
+  EXPECT_TRUE(v.intact) << v.problem;
+  EXPECT_FALSE(v.genesis);
+  EXPECT_EQ(v.last_hash, head.hash);
+  EXPECT_EQ(ReadAuditTrail(path).at(1).entry.phase, "intent");
 }
 
 // The panel's own connection, and anyone else's that leaves the triggers in place, cannot change a row.
@@ -152,13 +195,21 @@ const TamperCase kTamperCases[] = {
        return "UPDATE audit SET seq = 10 WHERE seq = 1; UPDATE audit SET seq = 1 WHERE seq = 2; "
               "UPDATE audit SET seq = 2 WHERE seq = 10";
      },
-     1, "entry 1 was changed"},
+     1, "entry 1 was changed after it was written or is out of place"},
+    // The first entry out of place is named, not the one before it.
+    {"SwappedLater",
+     [](const std::string&) {
+       return "UPDATE audit SET seq = 10 WHERE seq = 2; UPDATE audit SET seq = 2 WHERE seq = 3; "
+              "UPDATE audit SET seq = 3 WHERE seq = 10";
+     },
+     2, "entry 2 was changed after it was written or is out of place"},
     {"Forged",
      [](const std::string&) {
-       return "INSERT INTO audit VALUES (4, '2024-05-01T10:00:00.000Z', 'login', '', 0, '0', '5', 'x', 5, 'p', '', "
+       return "INSERT INTO audit (seq, time, kind, machine, gauge, old_value, new_value, user, level, panel, detail, "
+              "previous_hash, hash) VALUES (4, '2024-05-01T10:00:00.000Z', 'login', '', 0, '0', '5', 'x', 5, 'p', '', "
               "'00', '00')";
      },
-     3, "entry 3 was changed"},
+     4, "entry 4 was changed"},
 };
 
 class TamperTest : public TrailTest, public ::testing::WithParamInterface<TamperCase> {};
@@ -175,6 +226,52 @@ TEST_P(TamperTest, VerifyNamesTheFirstBrokenEntry) {
 
 INSTANTIATE_TEST_SUITE_P(Trail, TamperTest, ::testing::ValuesIn(kTamperCases),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// What the chain alone cannot see, a head kept outside the trail can: the tail cut with the length record
+// fitted, or the whole file replaced by another trail.
+TEST_F(TrailTest, AHeadKeptOutsideFindsACutTailAndAReplacedTrail) {
+  WriteThree();
+  const AuditHead head{3, VerifyAuditTrail(path).last_hash};
+  struct Row {
+    const char* name;
+    std::function<void()> tamper;
+    bool intact_alone;  // what the chain says without the head
+    const char* says;   // with the head
+  } rows[] = {
+      {"Untouched", [] {}, true, ""},
+      {"TailCut",
+       [&] {
+         testing_support::ExecSql(path,
+                                  "DROP TRIGGER audit_no_delete; DELETE FROM audit WHERE seq > 1; "
+                                  "UPDATE sqlite_sequence SET seq = 1 WHERE name = 'audit'");
+       },
+       true, "the trail ends after 1 entries, but the head kept outside it names entry 3"},
+      {"Replaced",
+       [&] {
+         std::filesystem::remove(path);
+         SqliteAuditTrail other(path);
+         for (int i = 0; i < 4; ++i)
+           other.Append(Entry("2024-05-02T08:00:00.000Z", kAuditLogin, "A", 0, "0", std::to_string(i)));
+       },
+       true, "entry 3 does not carry the hash that the head kept outside the trail names"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    row.tamper();
+    EXPECT_EQ(VerifyAuditTrail(path).intact, row.intact_alone);
+    for (const AuditHead& given : {head, AuditHead{0, head.hash}}) {
+      const AuditVerdict v = VerifyAuditTrail(path, given);
+      EXPECT_EQ(v.intact, std::string(row.says).empty()) << v.problem;
+      if (v.intact) {
+        EXPECT_EQ(v.head_at, 3);
+      } else if (given.entries == 3) {
+        EXPECT_NE(v.problem.find(row.says), std::string::npos) << v.problem;
+      } else {
+        EXPECT_NE(v.problem.find("no entry carries the hash"), std::string::npos) << v.problem;
+      }
+    }
+  }
+}
 
 TEST_F(TrailTest, TwoWritersKeepOneChain) {
   SqliteAuditTrail first(path), second(path);

@@ -1,5 +1,6 @@
 // The audited variable service and database engine hand every value and failure of their backend through
-// unchanged and add no call of their own to the variables.
+// unchanged and add no call of their own to the variables; each change's intent is in the trail before the
+// backend is asked, and a change whose intent the trail refuses never reaches the backend.
 
 #include <gtest/gtest.h>
 
@@ -15,9 +16,25 @@ namespace {
 
 const Failure kRefused{123, "refused by the backend", "Backend"};
 
+// Entries in a list; `backend_calls` is how many calls the backend had taken when each entry came, and
+// `refuse_at` makes that one append (1, 2, ...) fail.
 struct Trail : AuditTrail {
   std::vector<AuditEntry> entries;
-  void Append(const AuditEntry& e) override { entries.push_back(e); }
+  std::vector<int> backend_calls;
+  const int* calls = nullptr;
+  int appends = 0, refuse_at = 0;
+  AuditHead Append(const AuditEntry& e) override {
+    if (++appends == refuse_at) throw Failure(3043, "disk full", "SQLite");
+    entries.push_back(e);
+    backend_calls.push_back(calls ? *calls : 0);
+    return {static_cast<std::int64_t>(entries.size()), "h"};
+  }
+  std::vector<AuditEntry> FailedLoginsSinceSuccess(const std::string&, int) override { return {}; }
+  std::vector<std::string> Phases() const {
+    std::vector<std::string> out;
+    for (const AuditEntry& e : entries) out.push_back(e.phase);
+    return out;
+  }
 };
 
 // Variables in a plain map; every access counted; "fail" names the variable whose accesses fail.
@@ -52,6 +69,7 @@ TEST(AuditedVariables, PassesValuesAndFailuresThrough) {
   Trail trail;
   AuditWriter writer(trail, "p");
   MapVariables backend;
+  trail.calls = &backend.writes;
   const std::string setpoints = "Ch1.A_T_pressidor<.mA_druk_soll>";
   backend.values[setpoints] = Value::Array({Value::Double(1), Value::Double(2)});
   AuditedVariables v(backend, writer);
@@ -61,17 +79,79 @@ TEST(AuditedVariables, PassesValuesAndFailuresThrough) {
   v.Write(setpoints, Value::Array({Value::Integer(1), Value::Double(3)}), status);
   EXPECT_EQ(backend.reads, 1);  // nothing read beyond what the caller read
   EXPECT_EQ(backend.writes, 1);
-  ASSERT_EQ(trail.entries.size(), 1u);  // 1 as an integer is no change of 1.0
-  EXPECT_EQ(trail.entries[0].gauge, 2);
-  EXPECT_EQ(trail.entries[0].old_value, "2");
-  EXPECT_EQ(trail.entries[0].new_value, "3");
+  // 1 as an integer is no change of 1.0: one gauge, its intent before the write and its outcome after it.
+  ASSERT_EQ(trail.Phases(), (std::vector<std::string>{"intent", "done"}));
+  EXPECT_EQ(trail.backend_calls, (std::vector<int>{0, 1}));
+  for (const AuditEntry& e : trail.entries) {
+    EXPECT_EQ(e.gauge, 2);
+    EXPECT_EQ(e.old_value, "2");
+    EXPECT_EQ(e.new_value, "3");
+  }
+  EXPECT_EQ(trail.entries[1].intent, 1);
 
   backend.fail = setpoints;
   ExpectRefused([&] { v.Read(setpoints); });
   ExpectRefused([&] { v.Write(setpoints, Value::Array({Value::Double(9), Value::Double(9)}), status); });
-  EXPECT_EQ(trail.entries.size(), 1u);
+  ASSERT_EQ(trail.Phases(), (std::vector<std::string>{"intent", "done", "intent", "intent", "refused", "refused"}));
+  EXPECT_EQ(trail.entries[4].intent, 3);
+  EXPECT_EQ(trail.entries[5].intent, 4);
+  EXPECT_EQ(trail.entries[4].detail, kRefused.description);
   EXPECT_EQ(v.LastKnown(setpoints)->value, Value::Array({Value::Integer(1), Value::Double(3)}));
   EXPECT_EQ(v.LastKnown(setpoints)->serial, 2u);  // one read, one write; the failed ones do not count
+}
+
+// How a failed write ends in the trail, by the failure the backend gave.
+TEST(AuditedVariables, RecordsTheOutcomeTheBackendGives) {
+  struct Row {
+    const char* name;
+    std::int32_t number;
+    const char* phase;
+  } rows[] = {{"Refused", 3146, "refused"},
+              {"Conflict", static_cast<std::int32_t>(ErrorNumber::WriteConflict), "conflict"},
+              {"NotConfirmed", static_cast<std::int32_t>(ErrorNumber::WriteNotConfirmed), "not confirmed"}};
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    struct Failing : HmiVariables {
+      std::int32_t number;
+      Value Read(const std::string&) override { return Value::Array({Value::Double(1)}); }
+      void Write(const std::string&, const Value&, std::int16_t&) override { throw Failure(number, "no", "B"); }
+    } backend;
+    backend.number = row.number;
+    Trail trail;
+    AuditWriter writer(trail, "p");
+    AuditedVariables v(backend, writer);
+    std::int16_t status = 0;
+    EXPECT_THROW(v.Write("Ch1.A_T_pressidor<.mA_druk_soll>", Value::Array({Value::Double(4)}), status), Failure);
+    EXPECT_EQ(trail.Phases(), (std::vector<std::string>{"intent", row.phase}));
+  }
+}
+
+// The trail refusing an intent refuses the write: the backend never sees it, the intents already committed get
+// their outcome, and the caller hears the trail's reason.
+TEST(AuditedVariables, AnIntentTheTrailRefusesKeepsTheWriteFromTheBackend) {
+  Trail trail;
+  std::vector<Failure> heard;
+  AuditWriter writer(trail, "p", {}, [&](const Failure& f) { heard.push_back(f); });
+  MapVariables backend;
+  const std::string setpoints = "Ch1.A_T_pressidor<.mA_druk_soll>";
+  backend.values[setpoints] = Value::Array({Value::Double(1), Value::Double(2)});
+  AuditedVariables v(backend, writer);
+  v.Read(setpoints);
+  trail.refuse_at = 2;  // the first gauge's intent goes in, the second's does not
+  std::int16_t status = 0;
+  try {
+    v.Write(setpoints, Value::Array({Value::Double(5), Value::Double(6)}), status);
+    ADD_FAILURE() << "the write went through";
+  } catch (const Failure& f) {
+    EXPECT_EQ(f.number, 3043);
+    EXPECT_NE(f.description.find("refused"), std::string::npos) << f.description;
+    EXPECT_NE(f.description.find("disk full"), std::string::npos) << f.description;
+  }
+  EXPECT_EQ(backend.writes, 0);
+  EXPECT_EQ(backend.values[setpoints], Value::Array({Value::Double(1), Value::Double(2)}));
+  EXPECT_EQ(trail.Phases(), (std::vector<std::string>{"intent", "refused"}));
+  EXPECT_EQ(trail.entries[1].gauge, 1);
+  EXPECT_EQ(heard.size(), 1u);
 }
 
 TEST(AuditedVariables, OnlySetpointArraysAreAudited) {
@@ -119,19 +199,19 @@ TEST(AuditedVariables, AChangeOfElementsIsAuditedByItsOutcome) {
   const struct {
     const char* name;
     std::vector<WriteOutcome> steps;  // what the backend says before each further call
-    std::vector<std::string> kinds;   // the entries, in order
+    std::vector<std::string> phases;  // the entries after the intent, in order
     std::string detail;               // found in the last entry's detail
   } rows[] = {
-      {"made", {outcome(State::Done)}, {kAuditSetpoint}, ""},
-      {"conflict", {outcome(State::Conflict)}, {kAuditSetpointConflict}, "gauge 2 had been changed to 300 by panel-2"},
-      {"refused", {outcome(State::Refused)}, {kAuditSetpointRefused}, "not written: why"},
+      {"made", {outcome(State::Done)}, {kAuditDone}, ""},
+      {"conflict", {outcome(State::Conflict)}, {kAuditConflict}, "gauge 2 had been changed to 300 by panel-2"},
+      {"refused", {outcome(State::Refused)}, {kAuditRefused}, "not written: why"},
       {"not confirmed, then made",
        {outcome(State::NotConfirmed), outcome(State::NotConfirmed), outcome(State::Done, true)},
-       {kAuditSetpointNotConfirmed, kAuditSetpoint},
+       {kAuditNotConfirmed, kAuditDone},
        "confirmed after it had been reported as not confirmed"},
       {"not confirmed, then forgotten",
        {outcome(State::NotConfirmed), outcome(State::Unknown)},
-       {kAuditSetpointNotConfirmed},
+       {kAuditNotConfirmed},
        "why"},
       {"still waiting", {WriteOutcome{}, WriteOutcome{}}, {}, ""},
   };
@@ -143,22 +223,26 @@ TEST(AuditedVariables, AChangeOfElementsIsAuditedByItsOutcome) {
     backend.values[setpoints] = Value::Array({Value::Integer(10), Value::Integer(20)});
     AuditedVariables v(backend, writer);
     const WriteTicket t = v.ChangeElements(setpoints, change);
-    EXPECT_TRUE(trail.entries.empty());
+    ASSERT_EQ(trail.Phases(), std::vector<std::string>{kAuditIntent});  // before anything was sent
     for (const WriteOutcome& o : row.steps) {
       backend.outcomes[t] = o;
       v.Read(setpoints);  // any call looks after the open changes, not only Outcome
     }
     v.Outcome(t);
-    std::vector<std::string> kinds;
+    std::vector<std::string> phases;
     for (const auto& e : trail.entries) {
-      kinds.push_back(e.kind);
+      if (e.phase != kAuditIntent) {
+        phases.push_back(e.phase);
+        EXPECT_EQ(e.intent, 1);
+      }
+      EXPECT_EQ(e.kind, kAuditSetpoint);
       EXPECT_EQ(e.machine, "A");
       EXPECT_EQ(e.gauge, 2);
       EXPECT_EQ(e.old_value, "20");
       EXPECT_EQ(e.new_value, "450");
     }
-    EXPECT_EQ(kinds, row.kinds);
-    if (!trail.entries.empty()) {
+    EXPECT_EQ(phases, row.phases);
+    if (trail.entries.size() > 1) {
       EXPECT_NE(trail.entries.back().detail.find(row.detail), std::string::npos) << trail.entries.back().detail;
     }
   }
@@ -169,7 +253,12 @@ TEST(AuditedVariables, AChangeOfElementsIsAuditedByItsOutcome) {
   backend.fail = setpoints;
   AuditedVariables v(backend, writer);
   ExpectRefused([&] { v.ChangeElements(setpoints, change); });
-  EXPECT_TRUE(trail.entries.empty());
+  EXPECT_EQ(trail.Phases(), (std::vector<std::string>{kAuditIntent, kAuditRefused}));
+  // A change whose intent the trail refuses is never sent.
+  trail.refuse_at = trail.appends + 1;
+  backend.fail.clear();
+  EXPECT_THROW(v.ChangeElements(setpoints, change), Failure);
+  EXPECT_TRUE(backend.outcomes.empty());
 }
 
 // A database whose every member can be made to fail, and whose rows are a fixed map.
@@ -261,10 +350,13 @@ TEST(AuditedDatabase, PassesEveryFailureThroughAndAuditsNothingUncommitted) {
     step("Rollback", [&] { db->Rollback(); });
     step("RecordsetClose", [&] { rs->Close(); });
     step("Close", [&] { db->Close(); });
-    // The change reached the file only when neither its edit nor its commit failed.
+    // A row that was never edited has no intent; one whose store or commit failed was refused.
     const std::string m = member;
-    const bool stored = m != "Edit" && m != "SetField" && m != "Update" && m != "CommitTrans";
-    EXPECT_EQ(trail.entries.size(), stored ? 1u : 0u);
+    const bool edited = m != "Edit" && m != "SetField";
+    const bool stored = edited && m != "Update" && m != "CommitTrans";
+    using Phases = std::vector<std::string>;
+    const Phases expected = !edited ? Phases{} : stored ? Phases{"intent", "done"} : Phases{"intent", "refused"};
+    EXPECT_EQ(trail.Phases(), expected);
     if (m == "Field") {
       // The row could not be read: the change is still audited, with what is not known marked so.
       EXPECT_EQ(trail.entries[0].gauge, 0);
@@ -289,17 +381,50 @@ TEST(AuditedDatabase, AnUpdateOutsideATransactionIsAuditedAtOnce) {
   rs->Edit();
   rs->SetField("Pass", Value::Integer(4));
   rs->Update();
-  ASSERT_EQ(trail.entries.size(), 1u);
-  EXPECT_EQ(trail.entries[0].old_value, "Pass=1");
-  EXPECT_EQ(trail.entries[0].new_value, "Pass=4");
+  ASSERT_EQ(trail.Phases(), (std::vector<std::string>{"intent", "done"}));
+  EXPECT_EQ(trail.entries[1].old_value, "Pass=1");
+  EXPECT_EQ(trail.entries[1].new_value, "Pass=4");
   rs->Edit();  // unchanged
   rs->Update();
-  EXPECT_EQ(trail.entries.size(), 1u);
+  EXPECT_EQ(trail.entries.size(), 2u);
+}
+
+// Rows stored in a write-back that is then rolled back, or whose database goes before the commit, were
+// refused; a row whose intent the trail refuses is not stored at all.
+TEST(AuditedDatabase, RowsNotCommittedEndRefused) {
+  for (const char* ending : {"Rollback", "Close", "Destroyed", "IntentRefused"}) {
+    SCOPED_TRACE(ending);
+    Trail trail;
+    AuditWriter writer(trail, "p");
+    FakeEngine backend;
+    AuditedDatabaseEngine engine(backend, writer);
+    auto db = engine.OpenDatabase("x");
+    auto rs = db->OpenPresets(std::nullopt);
+    db->BeginTrans();
+    rs->Edit();
+    rs->SetField("Min", Value::Double(5));
+    const std::string e = ending;
+    if (e == "IntentRefused") {
+      trail.refuse_at = 1;
+      EXPECT_THROW(rs->Update(), Failure);
+      db->CommitTrans();
+      EXPECT_TRUE(trail.entries.empty());
+      continue;
+    }
+    rs->Update();
+    if (e == "Rollback") db->Rollback();
+    if (e == "Close") db->Close();
+    rs.reset();
+    if (e == "Destroyed") db.reset();
+    ASSERT_EQ(trail.Phases(), (std::vector<std::string>{"intent", "refused"}));
+    EXPECT_EQ(trail.entries[1].intent, 1);
+  }
 }
 
 TEST(AuditWriter, StampsAndReportsAFailedAppend) {
   struct Refusing : AuditTrail {
-    void Append(const AuditEntry&) override { throw kRefused; }
+    AuditHead Append(const AuditEntry&) override { throw kRefused; }
+    std::vector<AuditEntry> FailedLoginsSinceSuccess(const std::string&, int) override { throw kRefused; }
   } refusing;
   std::vector<Failure> heard;
   AuditWriter writer(refusing, "p", {}, [&](const Failure& f) { heard.push_back(f); });

@@ -147,7 +147,7 @@ TEST_F(ProjectPageTest, StartsAtTheDefaultLevelAndAuditsAnAcceptedSetpoint) {
 
   std::vector<AuditEntry> setpoints;
   for (const auto& e : Trail())
-    if (e.entry.kind == kAuditSetpoint) setpoints.push_back(e.entry);
+    if (e.entry.kind == kAuditSetpoint && e.entry.phase == kAuditDone) setpoints.push_back(e.entry);
   ASSERT_EQ(setpoints.size(), 1u);
   EXPECT_EQ(setpoints[0].machine, "A");
   EXPECT_EQ(setpoints[0].gauge, 2);
@@ -177,8 +177,9 @@ TEST_F(ProjectPageTest, LogsTheProjectsUsersInAndOut) {
   EXPECT_EQ(page.Page()->Component().state().PasswordLevel, 0);
 
   std::vector<std::string> kinds;
-  for (const auto& e : Trail()) kinds.push_back(e.entry.kind);
-  EXPECT_EQ(kinds, (std::vector<std::string>{kAuditLoginFailed, kAuditLogin, kAuditLogout}));
+  for (const auto& e : Trail()) kinds.push_back(e.entry.kind + (e.entry.phase.empty() ? "" : " " + e.entry.phase));
+  EXPECT_EQ(kinds,
+            (std::vector<std::string>{"login-failed", "login intent", "login done", "logout intent", "logout done"}));
 }
 
 // A change of a property builds the page anew: whoever was logged in is logged out, and the trail says so.

@@ -1,6 +1,6 @@
 // What the audited variable service and database engine write to the trail while an operator works on a real
 // page: setpoints accepted with key 10 and bounds stored in service mode, each with its old and new values,
-// and only once the HMI or the database has taken them.
+// their intent before the HMI or the database sees them and their outcome after.
 
 #include <gtest/gtest.h>
 
@@ -35,7 +35,8 @@ TEST_F(AuditEntriesTest, AnAcceptedSetpointIsAuditedPerGauge) {
   Edit(2, -25);
   EXPECT_TRUE(trail.EntriesOf("setpoint").empty());  // nothing reached the HMI yet
   Page().Fußzeile_TasteClick(10);
-  const auto e = trail.EntriesOf("setpoint");
+  EXPECT_EQ(trail.EntriesOf("setpoint", "intent").size(), 2u);
+  const auto e = trail.EntriesOf("setpoint", "done");
   ASSERT_EQ(e.size(), 2u);
   EXPECT_EQ(e[0].machine, "A");
   EXPECT_EQ(e[0].gauge, 1);
@@ -54,21 +55,27 @@ TEST_F(AuditEntriesTest, ASetpointOnPage2NamesItsGauge) {
   Page().Fußzeile_TasteClick(6);
   Edit(3, 777);
   Page().Fußzeile_TasteClick(10);
-  const auto e = trail.EntriesOf("setpoint");
+  const auto e = trail.EntriesOf("setpoint", "done");
   ASSERT_EQ(e.size(), 1u);
   EXPECT_EQ(e[0].gauge, 7);
   EXPECT_EQ(e[0].old_value, "70");
   EXPECT_EQ(e[0].new_value, "777");
 }
 
-TEST_F(AuditEntriesTest, ADiscardedOrRefusedSetpointIsNotAudited) {
+TEST_F(AuditEntriesTest, ADiscardedSetpointIsNotAuditedARefusedOneEndsRefused) {
   session.Login("operator", "2222");
   Edit(1, 15);
   Page().Fußzeile_TasteClick(11);
+  EXPECT_TRUE(trail.EntriesOf("setpoint").empty());
   rec.recorder().Fail("write:" + names::SetpointArray("A"));
   Edit(1, 16);
   Page().Fußzeile_TasteClick(10);
-  EXPECT_TRUE(trail.EntriesOf("setpoint").empty());
+  ASSERT_EQ(trail.EntriesOf("setpoint", "intent").size(), 1u);
+  const auto refused = trail.EntriesOf("setpoint", "refused");
+  ASSERT_EQ(refused.size(), 1u);
+  EXPECT_EQ(refused[0].new_value, "16");
+  EXPECT_NE(refused[0].detail.find("injected"), std::string::npos) << refused[0].detail;
+  EXPECT_TRUE(trail.EntriesOf("setpoint", "done").empty());
   EXPECT_TRUE(pages.EditPending());  // the page keeps the edit it could not write
 }
 
@@ -77,7 +84,8 @@ TEST_F(AuditEntriesTest, BoundsStoredInServiceModeAreAuditedWithOldAndNew) {
   Page().Fußzeile_TasteClick(4);
   ASSERT_TRUE(Page().state().ServiceMode);
   EditBounds(2, 100, 800, 4);
-  const auto e = trail.EntriesOf("bounds");
+  EXPECT_EQ(trail.EntriesOf("bounds", "intent").size(), 1u);
+  const auto e = trail.EntriesOf("bounds", "done");
   ASSERT_EQ(e.size(), 1u) << "only the changed row";
   EXPECT_EQ(e[0].machine, "A");
   EXPECT_EQ(e[0].gauge, 2);
@@ -87,31 +95,52 @@ TEST_F(AuditEntriesTest, BoundsStoredInServiceModeAreAuditedWithOldAndNew) {
   EXPECT_EQ(e[0].level, 5);
 }
 
-TEST_F(AuditEntriesTest, BoundsTheDatabaseDidNotTakeAreNotAudited) {
+TEST_F(AuditEntriesTest, BoundsTheDatabaseDidNotTakeEndRefused) {
   session.Login("technician", "5555");
   Page().Fußzeile_TasteClick(4);
   rec.recorder().Fail("Database.CommitTrans");
   EditBounds(1, 100, 800, 4);
-  EXPECT_TRUE(trail.EntriesOf("bounds").empty());
+  EXPECT_TRUE(trail.EntriesOf("bounds", "done").empty());
+  EXPECT_EQ(trail.EntriesOf("bounds", "refused").size(), 1u);
   rec.recorder().HealAll();
   rec.recorder().FailNth("Recordset.Update", 1);
   EditBounds(1, 100, 800, 4);
   // The one row whose update failed is the only changed one; the others went in unchanged.
-  EXPECT_TRUE(trail.EntriesOf("bounds").empty());
+  EXPECT_TRUE(trail.EntriesOf("bounds", "done").empty());
+  EXPECT_EQ(trail.EntriesOf("bounds", "refused").size(), 2u);
   EditBounds(1, 100, 800, 4);
-  EXPECT_EQ(trail.EntriesOf("bounds").size(), 1u);
+  EXPECT_EQ(trail.EntriesOf("bounds", "done").size(), 1u);
+  EXPECT_EQ(trail.EntriesOf("bounds", "intent").size(), 3u);
 }
 
-// The trail failing never fails the change, which has already happened; the host hears of it.
-TEST_F(AuditEntriesTest, ATrailThatFailsDoesNotUndoTheChange) {
+// A change whose intent the trail cannot take is not made: the HMI keeps its array, the edit stays for another
+// try, the page reports the refusal and the host hears of the trail's failure.
+TEST_F(AuditEntriesTest, ATrailThatFailsRefusesTheChange) {
   session.Login("operator", "2222");
   Edit(1, 15);
   rec.recorder().Fail("AuditTrail.Append");
   Page().Fußzeile_TasteClick(10);
-  EXPECT_EQ(ToDouble(Var(names::SetpointArray("A")).At(0)), 15);
-  EXPECT_EQ(Var(names::ChangeSignal("A")), Value::Integer(1));
+  EXPECT_EQ(ToDouble(Var(names::SetpointArray("A")).At(0)), 10);
+  EXPECT_EQ(Var(names::ChangeSignal("A")), Value::Integer(0));
+  EXPECT_TRUE(pages.EditPending());
   EXPECT_EQ(audit_failures.size(), 1u);
-  EXPECT_TRUE(Reports().empty()) << DumpReports();
+  ASSERT_EQ(Reports().size(), 1u) << DumpReports();
+  EXPECT_NE(Reports()[0].description.find("refused"), std::string::npos) << DumpReports();
+  rec.recorder().HealAll();
+  Page().Fußzeile_TasteClick(10);
+  EXPECT_EQ(ToDouble(Var(names::SetpointArray("A")).At(0)), 15);
+  EXPECT_EQ(trail.EntriesOf("setpoint", "done").size(), 1u);
+}
+
+TEST_F(AuditEntriesTest, BoundsWhoseIntentTheTrailRefusesAreNotStored) {
+  session.Login("technician", "5555");
+  Page().Fußzeile_TasteClick(4);
+  const auto before = DbRows();
+  rec.recorder().Fail("AuditTrail.Append");
+  EditBounds(2, 100, 800, 4);
+  rec.recorder().HealAll();
+  EXPECT_TRUE(trail.EntriesOf("bounds").empty());
+  EXPECT_EQ(DbRows(), before);
 }
 
 }  // namespace

@@ -40,15 +40,41 @@ TEST_F(SessionTest, ALoginAtLevel5MakesANewPageWithTheServiceKey) {
   Page().Fußzeile_TasteClick(4);
   EXPECT_TRUE(Page().state().ServiceMode);
 
-  ASSERT_EQ(trail.Entries().size(), 1u);
-  const AuditEntry& e = trail.Entries()[0];
-  EXPECT_EQ(e.kind, "login");
-  EXPECT_EQ(e.user, "technician");
-  EXPECT_EQ(e.level, 5);
-  EXPECT_EQ(e.old_value, "0");
-  EXPECT_EQ(e.new_value, "5");
-  EXPECT_EQ(e.panel, "panel-1");
-  EXPECT_EQ(e.time, "2024-05-01T08:00:00.000Z");
+  // The intent, committed before the level was set, and its outcome; both at the level in force before.
+  ASSERT_EQ(trail.Entries().size(), 2u);
+  for (const AuditEntry& e : trail.Entries()) {
+    EXPECT_EQ(e.kind, "login");
+    EXPECT_EQ(e.user, "technician");
+    EXPECT_EQ(e.level, 0);
+    EXPECT_EQ(e.old_value, "0");
+    EXPECT_EQ(e.new_value, "5");
+    EXPECT_EQ(e.panel, "panel-1");
+    EXPECT_EQ(e.time, "2024-05-01T08:00:00.000Z");
+  }
+  EXPECT_EQ(trail.Entries()[0].phase, "intent");
+  EXPECT_EQ(trail.Entries()[1].phase, "done");
+  EXPECT_EQ(trail.Entries()[1].intent, 1);
+}
+
+// A login is granted only once its intent is in the trail; a trail that cannot tell the wrong tries lets
+// nobody in either.
+TEST_F(SessionTest, ATrailThatFailsLetsNobodyIn) {
+  session.Start();
+  for (const char* member : {"AuditTrail.Append", "AuditTrail.FailedLoginsSinceSuccess"}) {
+    SCOPED_TRACE(member);
+    rec.recorder().Fail(member);
+    const LoginResult r = session.Login("technician", "5555");
+    EXPECT_EQ(r.outcome, LoginOutcome::Unavailable);
+    EXPECT_FALSE(r.problem.empty());
+    EXPECT_FALSE(session.LoggedIn());
+    EXPECT_EQ(Level(), 0);
+    EXPECT_EQ(pages.builds, 1);
+    // Nor is a wrong secret told as such when its try cannot be counted.
+    EXPECT_EQ(session.Login("technician", "0000").outcome, LoginOutcome::Unavailable);
+    rec.recorder().HealAll();
+  }
+  EXPECT_TRUE(trail.EntriesOf("login").empty());
+  EXPECT_EQ(session.Login("technician", "5555").outcome, LoginOutcome::LoggedIn);
 }
 
 TEST_F(SessionTest, ALogoutGoesBackToTheDefaultWithTheFieldsGreyed) {
@@ -62,8 +88,9 @@ TEST_F(SessionTest, ALogoutGoesBackToTheDefaultWithTheFieldsGreyed) {
   EXPECT_TRUE(FieldEnabled(1));  // gauges 1 and 2 need no level
   EXPECT_FALSE(FieldEnabled(3));
   EXPECT_EQ(Prop("Sollwert(3)", "ForeColor"), Value::Long(kShadeGrey));
-  const auto out = trail.EntriesOf("logout");
+  const auto out = trail.EntriesOf("logout", "done");
   ASSERT_EQ(out.size(), 1u);
+  EXPECT_EQ(trail.EntriesOf("logout", "intent").size(), 1u);
   EXPECT_EQ(out[0].user, "technician");
   EXPECT_EQ(out[0].old_value, "5");
   EXPECT_EQ(out[0].new_value, "0");
@@ -157,7 +184,7 @@ TEST_F(SessionTest, AnAutoLogoutDiscardsThePendingEdit) {
   EXPECT_FALSE(pages.EditPending());
   EXPECT_EQ(Var(names::SetpointArray("A")), testing_support::Numbers({10, -20, 30, 40, 50, 60, 70, 80}));
   EXPECT_TRUE(trail.EntriesOf("setpoint").empty());
-  const auto out = trail.EntriesOf("auto-logout");
+  const auto out = trail.EntriesOf("auto-logout", "done");
   ASSERT_EQ(out.size(), 1u);
   EXPECT_EQ(out[0].user, "operator");
   EXPECT_EQ(out[0].detail, "the pending setpoint edit was discarded");
@@ -189,7 +216,7 @@ TEST_F(SessionTest, ALevelNotTakenWithdrawsThePageUntilItIs) {
   EXPECT_EQ(pages.page(), nullptr);
   EXPECT_EQ(pages.withdrawals, 1);
   EXPECT_EQ(reported.size(), 1u);
-  EXPECT_EQ(trail.EntriesOf("logout").at(0).detail, "the default level could not be set yet");
+  EXPECT_EQ(trail.EntriesOf("logout", "done").at(0).detail, "the default level could not be set yet");
   s.Tick();
   EXPECT_EQ(pages.page(), nullptr);
   rec.recorder().HealAll();
@@ -206,7 +233,8 @@ TEST_F(SessionTest, ALoginWhoseLevelIsNotTakenFails) {
   EXPECT_EQ(r.outcome, LoginOutcome::Unavailable);
   EXPECT_FALSE(session.LoggedIn());
   EXPECT_EQ(pages.page(), nullptr);
-  EXPECT_TRUE(trail.EntriesOf("login").empty());
+  EXPECT_TRUE(trail.EntriesOf("login", "done").empty());
+  EXPECT_EQ(trail.EntriesOf("login", "refused").at(0).detail, "the access level 5 could not be set");
   session.Tick();
   EXPECT_EQ(Level(), 0);
   EXPECT_EQ(PageLevel(), 0);
@@ -217,7 +245,7 @@ TEST_F(SessionTest, LeavingLogsOutWithoutANewPage) {
   session.Login("operator", "2222");
   ASSERT_TRUE(session.Logout(LogoutReason::Leave));
   EXPECT_EQ(pages.builds, 2);
-  EXPECT_EQ(trail.EntriesOf("logout").at(0).detail, "the panel was left");
+  EXPECT_EQ(trail.EntriesOf("logout", "intent").at(0).detail, "the panel was left");
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include <QTableWidget>
 #include <QTest>
 #include <QTextBrowser>
+#include <optional>
 
 #include "apps/panel/dialogs/alarms_dialog.h"
 #include "apps/panel/dialogs/help_dialog.h"
@@ -47,6 +48,7 @@ class HostEndToEnd : public PanelOnDemo {
     settings.simulate = false;
     settings.leave = [this] { ++left; };
     settings.clock = [this] { return now; };
+    settings.wall_clock = [this] { return Wall(); };
     panel = std::make_unique<Panel>(start, settings);
     QCoreApplication::processEvents();
   }
@@ -83,16 +85,21 @@ class HostEndToEnd : public PanelOnDemo {
   std::vector<sqlite::StoredAuditEntry> Trail() {
     return sqlite::ReadAuditTrail((demo / "Pressidor/audit.db").string());
   }
-  std::vector<AuditEntry> TrailOf(const std::string& kind) {
+  // The entries of a kind; with a phase, only those of that phase.
+  std::vector<AuditEntry> TrailOf(const std::string& kind, std::optional<std::string> phase = std::nullopt) {
     std::vector<AuditEntry> out;
     for (const auto& e : Trail())
-      if (e.entry.kind == kind) out.push_back(e.entry);
+      if (e.entry.kind == kind && (!phase || e.entry.phase == *phase)) out.push_back(e.entry);
     return out;
   }
+  // The wall clock moves with `now`.
+  std::chrono::system_clock::time_point Wall() const { return wall_at_start + (now - now_at_start); }
   int Level() { return panel->Page().Component().state().PasswordLevel; }
 
   int left = 0;
   std::chrono::steady_clock::time_point now = std::chrono::steady_clock::now();
+  const std::chrono::steady_clock::time_point now_at_start = now;
+  const std::chrono::system_clock::time_point wall_at_start = std::chrono::system_clock::now();
 };
 
 TEST_F(HostEndToEnd, AWrongPinSaysSoAndFiveLockTheUser) {
@@ -144,18 +151,22 @@ TEST_F(HostEndToEnd, ALoginAtLevel5MakesANewPageWithTheServiceKeyUnlocked) {
   EXPECT_NE(Footer().PictureSource(3).find("F_login5_1280"), std::string::npos) << Footer().PictureSource(3);
   PressKey(4);
   EXPECT_TRUE(panel->Page().Component().state().ServiceMode);
-  const auto in = TrailOf("login");
+  EXPECT_EQ(TrailOf("login", "intent").size(), 1u);
+  const auto in = TrailOf("login", "done");
   ASSERT_EQ(in.size(), 1u);
   EXPECT_EQ(in[0].user, "technician");
   EXPECT_EQ(in[0].old_value, "0");
   EXPECT_EQ(in[0].new_value, "5");
 }
 
-// A panel without a trail (a screenshot run) takes no input; a change made on it after all is not passed over
-// in silence.
-TEST_F(HostEndToEnd, WithoutATrailAChangeIsReportedAsUnaudited) {
+// A panel without a trail (a screenshot run) takes no input; a login tried on it after all is refused, and
+// not in silence.
+TEST_F(HostEndToEnd, WithoutATrailNobodyLogsIn) {
   Start(R"({"entry_permitted": true})", false);
-  LogInAndWait("operator", "2222");
+  LogIn("operator", "2222");
+  QCoreApplication::processEvents();
+  EXPECT_FALSE(panel->Session().LoggedIn());
+  EXPECT_EQ(Level(), 0);
   EXPECT_NE(FileBytes(demo / "panel.log").find("keeps no audit trail"), std::string::npos);
   EXPECT_FALSE(std::filesystem::exists(demo / "Pressidor/audit.db"));
 }
@@ -170,7 +181,7 @@ TEST_F(HostEndToEnd, ALogoutGoesBackToLevel0WithTheFieldsGreyed) {
   EXPECT_EQ(Level(), 0);
   EXPECT_FALSE(Field(2).isEnabled());  // gauge 2 needs level 1
   EXPECT_EQ(Field(2).ForeColor(), kShadeGrey);
-  EXPECT_EQ(TrailOf("logout").size(), 1u);
+  EXPECT_EQ(TrailOf("logout", "done").size(), 1u);
 }
 
 TEST_F(HostEndToEnd, AnAutoLogoutDiscardsThePendingEditAndIsAudited) {
@@ -187,7 +198,7 @@ TEST_F(HostEndToEnd, AnAutoLogoutDiscardsThePendingEditAndIsAudited) {
   EXPECT_FALSE(panel->Page().Component().state().ConfirmPending);
   EXPECT_EQ(panel->Variables().Get(names::SetpointArray("A"))->At(1), Value::Integer(400));
   EXPECT_TRUE(TrailOf("setpoint").empty());
-  const auto out = TrailOf("auto-logout");
+  const auto out = TrailOf("auto-logout", "done");
   ASSERT_EQ(out.size(), 1u);
   EXPECT_EQ(out[0].user, "operator");
   EXPECT_EQ(out[0].detail, "the pending setpoint edit was discarded");
@@ -338,7 +349,7 @@ TEST_F(HostEndToEnd, SetpointsAndBoundsReachTheAuditTrail) {
   bounds.EnterMax("850");
   bounds.EnterPass("3");
   bounds.PressOk();
-  const auto setpoints = TrailOf("setpoint");
+  const auto setpoints = TrailOf("setpoint", "done");
   ASSERT_EQ(setpoints.size(), 1u);
   EXPECT_EQ(setpoints[0].machine, "A");
   EXPECT_EQ(setpoints[0].gauge, 2);
@@ -346,14 +357,14 @@ TEST_F(HostEndToEnd, SetpointsAndBoundsReachTheAuditTrail) {
   EXPECT_EQ(setpoints[0].new_value, "450");
   EXPECT_EQ(setpoints[0].user, "technician");
   EXPECT_EQ(setpoints[0].level, 5);
-  const auto stored = TrailOf("bounds");
+  const auto stored = TrailOf("bounds", "done");
   ASSERT_EQ(stored.size(), 1u);
   EXPECT_EQ(stored[0].gauge, 1);
   EXPECT_EQ(stored[0].old_value, "Min=100 Max=900 Pass=0");
   EXPECT_EQ(stored[0].new_value, "Min=150 Max=850 Pass=3");
   const auto verdict = sqlite::VerifyAuditTrail((demo / "Pressidor/audit.db").string());
   EXPECT_TRUE(verdict.intact) << verdict.problem;
-  EXPECT_EQ(verdict.entries, 3);  // the login, the setpoint, the bounds
+  EXPECT_EQ(verdict.entries, 6);  // the login, the setpoint and the bounds, each with its intent and outcome
 }
 
 // The page's own message box holds one of its procedures open; an auto-logout in the meantime makes the new

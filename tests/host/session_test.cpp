@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include "host/lockout.h"
 #include "tests/host/host_fixture.h"
 
 namespace pressidor::host {
@@ -133,6 +134,62 @@ TEST_F(SessionTest, FiveWrongSecretsLockTheUserForAMinute) {
   for (const AuditEntry& e : trail.Entries()) EXPECT_EQ(e.detail.find("5555"), std::string::npos);
   for (const CallRecord& c : rec.recorder().Calls())
     EXPECT_EQ(c.Debug().find("5555"), std::string::npos) << "a secret in the call log: " << c.Debug();
+}
+
+// The count comes from the trail: a new session (a restart, another panel) holds the same lock, each lock lasts
+// longer than the one before, and only a login that took effect starts the count afresh.
+TEST_F(SessionTest, TheLockoutLengthensAndHoldsForANewSession) {
+  session.Start();
+  const auto five_wrong = [&](Session& s) {
+    LoginResult r;
+    for (int i = 0; i < 5; ++i) r = s.Login("technician", "0000");
+    return r;
+  };
+  EXPECT_EQ(five_wrong(session).locked_seconds, 60);
+  Advance(60s);
+  LoginResult r = five_wrong(session);
+  EXPECT_EQ(r.outcome, LoginOutcome::LockedOut);
+  EXPECT_EQ(r.locked_seconds, 300);
+  Session restarted{users, variables, pages, writer, SessionSettings{0, 10min, {}}, [this] { return steady; }};
+  restarted.Start();
+  EXPECT_EQ(restarted.LockedSeconds("technician"), 300);
+  EXPECT_EQ(restarted.Login("technician", "5555").outcome, LoginOutcome::LockedOut);
+  Advance(300s);
+  EXPECT_EQ(five_wrong(restarted).locked_seconds, 1800);
+  Advance(1800s);
+  EXPECT_EQ(five_wrong(restarted).locked_seconds, 1800);
+  Advance(1800s);
+  EXPECT_EQ(restarted.Login("technician", "5555").outcome, LoginOutcome::LoggedIn);
+  restarted.Logout();
+  EXPECT_EQ(restarted.Login("technician", "0000").tries_left, 4);
+  EXPECT_EQ(restarted.LockedSeconds("operator"), 0);
+}
+
+TEST(Lockout, TheLockBeganWithTheTryThatMadeTheCount) {
+  const auto at = [](const char* time, const char* detail) {
+    AuditEntry e;
+    e.time = time;
+    e.detail = detail;
+    return e;
+  };
+  const auto now = *audit::ParseUtcTimestamp("2024-05-01T08:01:40.000Z");
+  // Newest first: six checked tries, the fifth at 08:00:30; the refused try during the lock does not count.
+  std::vector<AuditEntry> tries = {at("2024-05-01T08:01:35.000Z", "wrong secret"),
+                                   at("2024-05-01T08:00:40.000Z", "locked out for 50 s more"),
+                                   at("2024-05-01T08:00:30.000Z", "no such user; locked out for 60 s"),
+                                   at("2024-05-01T08:00:20.000Z", "wrong secret"),
+                                   at("2024-05-01T08:00:10.000Z", "wrong secret"),
+                                   at("2024-05-01T08:00:05.000Z", "wrong secret"),
+                                   at("2024-05-01T08:00:00.000Z", "wrong secret")};
+  const LockState s = LockStateOf(tries, now);
+  EXPECT_EQ(s.wrong_tries, 6);
+  EXPECT_EQ(s.locked_seconds, 0);  // the lock of 60 s from 08:00:30 is over
+  tries.erase(tries.begin());
+  EXPECT_EQ(LockStateOf(tries, now - std::chrono::seconds(40)).locked_seconds, 30);
+  EXPECT_EQ(LockoutAfter(5), std::chrono::seconds(60));
+  EXPECT_EQ(LockoutAfter(10), std::chrono::seconds(300));
+  EXPECT_EQ(LockoutAfter(15), std::chrono::seconds(1800));
+  EXPECT_EQ(LockoutAfter(500), std::chrono::seconds(1800));
 }
 
 TEST_F(SessionTest, AFailedDirectoryIsANoButNoWrongTry) {

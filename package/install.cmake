@@ -9,9 +9,8 @@
 
 include(CMakePackageConfigHelpers)
 
-# Where the Debian packages put everything, and who answers for them: whoever builds the packages for a plant
-# names himself (-DPRESSIDOR_MAINTAINER="Name <address>", or DEBFULLNAME and DEBEMAIL as Debian's own tools use).
-set(PRESSIDOR_PACKAGE_PREFIX /usr)
+# Who answers for the Debian packages: whoever builds them for a plant names himself
+# (-DPRESSIDOR_MAINTAINER="Name <address>", or DEBFULLNAME and DEBEMAIL as Debian's own tools use).
 if(DEFINED ENV{DEBEMAIL} AND DEFINED ENV{DEBFULLNAME})
   set(maintainer_default "$ENV{DEBFULLNAME} <$ENV{DEBEMAIL}>")
 else()

@@ -54,6 +54,7 @@ assembly::PlatformSettings PlatformOf(const PanelSettings& settings) {
   p.width_overridden = settings.width_overridden;
   p.audited = settings.audited;
   p.shipped_demo = DefaultProjectDir();
+  p.shipped_demo_installed = !InstalledDemoDir().empty();
   p.program = "pressidor-panel";
   p.wall_clock = settings.wall_clock;
   return p;

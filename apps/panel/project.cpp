@@ -8,7 +8,7 @@ namespace pressidor::panel {
 
 namespace fs = std::filesystem;
 
-fs::path DefaultProjectDir() {
+fs::path InstalledDemoDir() {
   // An installed panel (bin/pressidor-panel) has the demo in share/pressidor/demo beside its bin folder.
   std::error_code ec;
   const fs::path program = fs::read_symlink("/proc/self/exe", ec);
@@ -16,7 +16,12 @@ fs::path DefaultProjectDir() {
     const fs::path installed = program.parent_path().parent_path() / "share" / "pressidor" / "demo";
     if (fs::is_directory(installed, ec)) return installed;
   }
-  return fs::path(PRESSIDOR_SOURCE_DEMO_DIR);
+  return {};
+}
+
+fs::path DefaultProjectDir() {
+  const fs::path installed = InstalledDemoDir();
+  return installed.empty() ? fs::path(PRESSIDOR_SOURCE_DEMO_DIR) : installed;
 }
 
 std::string PrepareStartUp(const PanelOptions& options, const fs::path& default_project, StartUp* out) {

@@ -20,6 +20,8 @@ using assembly::WidthClassFor;
 // The demo project that comes with the panel: share/pressidor/demo of an installed panel, else the source
 // tree's demo/.
 std::filesystem::path DefaultProjectDir();
+// The demo an installed panel came with, share/pressidor/demo; empty for a panel in a build of the source.
+std::filesystem::path InstalledDemoDir();
 
 // assembly::ReadyProject with pressidor-presets making a missing preset database from the project's CSV.
 std::string PrepareStartUp(const PanelOptions& options, const std::filesystem::path& default_project, StartUp* out);

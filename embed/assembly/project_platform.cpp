@@ -59,9 +59,26 @@ class NoTrail : public AuditTrail {
   }
 };
 
+bool IsShippedDemo(const StartUp& start, const PlatformSettings& settings) {
+  std::error_code ec;
+  return !settings.shipped_demo.empty() && fs::equivalent(start.project, settings.shipped_demo, ec);
+}
+
+// The README's steps: the copy is the account's own, and so are its users' hashes.
+std::string CopyTheDemo(const StartUp& start, const PlatformSettings& settings) {
+  return "To run the demo that comes with the panel, copy the demo to a folder of your own: cp -r " +
+         start.project.string() + " ~/pressidor-demo && chmod 600 ~/pressidor-demo/users.json, then " +
+         settings.start_on_copy;
+}
+
 std::unique_ptr<AuditTrail> OpenTrail(const StartUp& start, const PlatformSettings& settings) {
   if (!settings.audited) return std::make_unique<NoTrail>();
   const fs::path& path = start.audit_trail;
+  if (settings.shipped_demo_installed && IsShippedDemo(start, settings))
+    throw std::runtime_error(
+        "the demo that comes with the panel stays as it was installed, so the panel keeps no "
+        "audit trail in it, and without one it does not start. " +
+        CopyTheDemo(start, settings));
   try {
     std::error_code ec;
     fs::create_directories(path.parent_path(), ec);
@@ -70,10 +87,8 @@ std::unique_ptr<AuditTrail> OpenTrail(const StartUp& start, const PlatformSettin
     // Every change made on the page is audited, so without its trail it does not start.
     std::string what = "the audit trail '" + path.string() + "' cannot be written: " + f.description +
                        ". The panel records every change there and does not start without it. ";
-    std::error_code ec;
-    if (!settings.shipped_demo.empty() && fs::equivalent(start.project, settings.shipped_demo, ec))
-      what += "To run the demo that comes with the panel, copy the demo to a folder of your own: cp -r " +
-              start.project.string() + " ~/pressidor-demo, then " + settings.start_on_copy;
+    if (IsShippedDemo(start, settings))
+      what += CopyTheDemo(start, settings);
     else
       what += "This account must be able to write it and its folder '" + path.parent_path().string() + "'" +
               (settings.runs_without_trail.empty() ? "." : "; " + settings.runs_without_trail + " needs neither.");
@@ -86,6 +101,11 @@ std::string ComputerName() {
   if (::gethostname(name, sizeof name - 1) != 0 || !*name) return "panel";
   return name;
 }
+
+class ReadingEngine : public DatabaseEngine {
+ public:
+  std::unique_ptr<Database> OpenDatabase(const std::string& path) override { return sqlite::OpenForReading(path); }
+};
 
 // Without a users file nobody logs in.
 class NoUsers : public UserDirectory {
@@ -134,7 +154,10 @@ struct ProjectPlatform::Parts {
   files::DiskFileSystem files;
   qt::QtPictureLoader pictures;
   sqlite::SqliteEngine database;
-  qt::PresetWrites preset_writes{database};  // tells the technician whether the bounds were saved
+  ReadingEngine reading;
+  // Tells the technician whether the bounds were saved. A run that takes no input writes nothing back, so it
+  // reads the database as the tools do, and a read-only one, such as the installed demo's, is no failure.
+  qt::PresetWrites preset_writes{settings.audited ? static_cast<DatabaseEngine&>(database) : reading};
   qt::TextCatalogue texts;
   std::unique_ptr<AuditTrail> trail;
   audit::AuditWriter writer;

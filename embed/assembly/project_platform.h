@@ -53,6 +53,9 @@ struct PlatformSettings {
   // How the refusal of a trail that cannot be written ends: the demo that comes with the package, how to
   // start on a copy of it, and what runs without a trail ("" for nothing).
   std::filesystem::path shipped_demo;
+  // shipped_demo is the one the package installed, which stays as installed: no trail is kept in it, for root
+  // neither, and a purge leaves nothing behind.
+  bool shipped_demo_installed = false;
   std::string start_on_copy = "pressidor-panel --project ~/pressidor-demo";
   std::string runs_without_trail = "a --screenshot run";
   std::string program = "pressidor";  // names a failure that not even the log takes, on stderr

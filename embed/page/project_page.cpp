@@ -34,6 +34,7 @@ assembly::PlatformSettings PlatformFor(const QString& source) {
   s.log_to_stderr = false;
   if (IsBroker(source)) s.variables_url = source.toStdString();
   s.shipped_demo = PRESSIDOR_INSTALLED_DEMO;
+  s.shipped_demo_installed = true;
   s.start_on_copy = "set the page's projectDirectory to that copy";
   s.runs_without_trail = "";
   return s;

@@ -124,12 +124,30 @@ TEST_F(InstalledTreeTest, TheInstalledPanelRunsOnTheInstalledDemo) {
               0)
         << out;
     EXPECT_EQ(out.find("message:"), std::string::npos) << out;
+    // A screenshot changes nothing, so it reads the preset database without asking to write it: no report.
+    EXPECT_EQ(out.find("failure reports were written"), std::string::npos) << out;
     // The demo's users.json is the package's, root's and read by all, and its PINs are in the README.
     EXPECT_EQ(out.find("warning:"), std::string::npos) << out;
     const QImage image(QString::fromStdString(shot.string()));
     EXPECT_EQ(image.size(), QSize(1280, 1024));
     EXPECT_GT(PageGreyShare(image, 1280), 0.2);
   }
+}
+
+// Root could write into the installed demo, but the panel keeps it as installed, so that a purge leaves nothing
+// behind, and says how to run on a copy.
+TEST_F(InstalledTreeTest, ThePanelOnTheInstalledDemoIsRefusedForRootTooWithTheCopySteps) {
+  std::string out;
+  EXPECT_EQ(Shell("env -u WAYLAND_DISPLAY DISPLAY=:none QT_QPA_PLATFORM=offscreen XDG_STATE_HOME=" +
+                      Quote(*root_ / "state") + " " + Quote(Prefix() / "bin/pressidor-panel"),
+                  &out),
+            1)
+      << out;
+  EXPECT_NE(out.find("cp -r " + fs::canonical(Demo()).string() +
+                     " ~/pressidor-demo && chmod 600 ~/pressidor-demo/users.json"),
+            std::string::npos)
+      << out;
+  EXPECT_FALSE(fs::exists(Demo() / "Pressidor/audit.db"));
 }
 
 // As a user meets the installed demo, which is root's and read-only for him: a screenshot changes nothing and
@@ -166,6 +184,7 @@ TEST_F(InstalledTreeTest, AnUnprivilegedUserGetsAScreenshotAndIsToldToCopyTheDem
     if (run.screenshot) {
       ASSERT_EQ(status, 0) << out;
       EXPECT_EQ(out.find("message:"), std::string::npos) << out;
+      EXPECT_EQ(out.find("failure reports were written"), std::string::npos) << out;
       const QImage image(QString::fromStdString(shot.string()));
       EXPECT_EQ(image.size(), QSize(1280, 1024));
       EXPECT_GT(PageGreyShare(image, 1280), 0.2);

@@ -1,19 +1,24 @@
-// The page's costs on a panel, each beside its floor, a bare program doing the same work measured in the same
-// run ("ratio" is the page's figure over the floor's):
+// The page's costs on a panel, each beside its floor measured in the same run: the bare program of
+// bench/qt/bare_panel.h, drawing the page's visual elements the way the best bare Qt code would. The page is the
+// real panel on a copy of the demo project: its background picture, its header's clock (advanced a second per
+// tick, as on a panel), its own platform. "ratio" is the page's figure over the floor's.
 //
-//   BM_TickWithFourDialRepaint   one refresh tick and the repaint of the four dials through the event loop,
-//                                beside four bare QPainter dials of the same size and place (circle, ticks,
-//                                needle, number), repainted the same way; interleaved tick by tick.
-//   BM_FirstFrameWithValues      from starting the panel program to its first painted frame with values on
-//                                the dials, beside an empty Qt program showing one window of the same size.
-//   BM_IdlePanelOnX              the panel program left alone on an X server (DISPLAY) for
-//                                PRESSIDOR_IDLE_SECONDS (120): its CPU, wake-ups and peak memory beside the
-//                                empty Qt program's over the same time.
-//   BM_SoakTicks                 100,000 ticks with repaint: time per tick and memory at the start and the end.
+//   BM_Tick                  one refresh: new actual values on the four dials, the clock a second on, the
+//                            repaint through the event loop; interleaved tick by tick.
+//   BM_PageChange            a press of the paging key through the repaint of the page it shows; the floor
+//                            reads the machine's eight preset rows from the same SQLite file.
+//   BM_FirstFrameOnX         from starting the program to its first frame with values on every dial, sent to
+//                            the X server (DISPLAY).
+//   BM_IdleOnX               the program left alone on the X server for PRESSIDOR_IDLE_SECONDS (120), refreshing
+//                            once a second: CPU, wake-ups and peak memory.
+//   BM_StartUpToFirstPaintedPage  the page built and rendered once in this process.
+//   BM_RefreshTickWithoutPaint    what the component and its variables cost on a tick (no floor).
+//   BM_SoakTicks             100,000 ticks with repaint: time per tick and memory at the start and the end.
 //
-// Run from a Release build on a quiet machine, or pinned (taskset -c N) where it is not; on an X server with
-// QT_QPA_PLATFORM=xcb for the figures on X. PRESSIDOR_BENCH_ITERATIONS fixes the iteration count for callgrind
-// (bench/side_by_side.h).
+// Run from a Release build. bench/qt/run.sh runs it in the three settings the figures are given for (all
+// cores, pinned to two, and those two kept busy) on Xvfb. On X set QT_QPA_PLATFORM=xcb for the in-process rows
+// too; by default they draw offscreen. PRESSIDOR_BENCH_ITERATIONS fixes the iteration count for callgrind
+// (bench/side_by_side.h): the page's side is pressidor::qt::(anonymous namespace)::Landed*, the floor's Floor*.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <signal.h>
@@ -23,30 +28,41 @@
 #include <unistd.h>
 
 #include <QApplication>
-#include <QPainter>
-#include <QPainterPath>
-#include <QtMath>
+#include <QMouseEvent>
+#include <QTimer>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <random>
+#include <set>
 #include <sstream>
 #include <thread>
 
 #include "apps/panel/panel.h"
+#include "apps/panel/panel_options.h"
+#include "apps/panel/project.h"
+#include "bench/qt/bare_panel.h"
 #include "bench/side_by_side.h"
+#include "platform/qt/footer_key.h"
+#include "platform/qt/qt_fusszeile.h"
+#include "platform/qt/qt_header.h"
 #include "platform/qt/qt_tacho.h"
-#include "tests/qt/page_fixture.h"
+#include "services/names.h"
 
 extern char** environ;
 
 namespace pressidor::qt {
 namespace {
 
+using bench::BareLayout;
+using bench::BarePanel;
 using bench::SideBySide;
 using Clock = std::chrono::steady_clock;
-using fixtures::Page;
+namespace fs = std::filesystem;
+
+constexpr const char* kMachine = "A";  // the demo's first machine
 
 double PeakResidentMiB() {
   rusage u{};
@@ -64,111 +80,195 @@ double ResidentMiB() {
 // Counts the paint events of the widgets it watches.
 class PaintCount : public QObject {
  public:
-  void Watch(QWidget* w) { w->installEventFilter(this); }
-  long paints = 0;
+  void Watch(QWidget* w) {
+    w->installEventFilter(this);
+    ++watched;
+  }
+  // Runs the event loop until every widget watched has painted once more: on X a repaint may wait for the
+  // server to take the frame before.
+  void UntilRepainted() {
+    const long target = paints + watched;
+    for (int i = 0; i < 10'000 && paints < target; ++i) QApplication::processEvents();
+  }
+  long paints = 0, watched = 0;
   bool eventFilter(QObject*, QEvent* e) override {
     if (e->type() == QEvent::Paint) ++paints;
     return false;
   }
 };
 
-// --- The floor of the tick: a dial as plain as a dial can be.
-
-class BareDial : public QWidget {
+// A copy of the demo project, without the preset database and audit trail a first start makes.
+class DemoProject {
  public:
-  explicit BareDial(QWidget* parent) : QWidget(parent) {}
-  void SetValue(int value) {
-    value_ = value;
-    update();
+  DemoProject() {
+    root_ = fs::temp_directory_path() / ("pressidor-bench-" + std::to_string(std::random_device{}()));
+    fs::create_directories(root_);
+    fs::copy(PRESSIDOR_SOURCE_DEMO_DIR, root_ / "demo", fs::copy_options::recursive);
+    for (const char* generated : {"Pressidor.mdb", "audit.db", "audit.db-journal"})
+      fs::remove(root_ / "demo" / "Pressidor" / generated);
+    fs::create_directories(root_ / "state");
   }
-
- protected:
-  void paintEvent(QPaintEvent*) override {
-    QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    const QPointF c(width() / 2.0, height() / 2.0);
-    const double r = std::min(width(), height()) * 0.45;
-    p.setPen(QPen(Qt::black, 2));
-    p.drawEllipse(c, r, r);
-    for (int i = 0; i <= 50; ++i) {
-      const double a = qDegreesToRadians(210.0 - 240.0 * i / 50);
-      const QPointF d(std::cos(a), -std::sin(a));
-      p.drawLine(c + d * r, c + d * r * (i % 5 == 0 ? 0.85 : 0.92));
-    }
-    const double a = qDegreesToRadians(210.0 - 240.0 * value_ / 1000.0);
-    const QPointF d(std::cos(a), -std::sin(a)), n(-d.y(), d.x());
-    p.setPen(Qt::NoPen);
-    p.setBrush(Qt::black);
-    p.drawPolygon(QPolygonF{c + d * r * 0.8, c + n * r * 0.04, c - d * r * 0.1, c - n * r * 0.04});
-    p.setPen(Qt::black);
-    p.drawText(QRectF(c.x() - r / 2, c.y() + r * 0.3, r, r * 0.3), Qt::AlignCenter, QString::number(value_));
+  ~DemoProject() {
+    std::error_code ec;
+    fs::remove_all(root_, ec);
   }
+  DemoProject(const DemoProject&) = delete;
+  DemoProject& operator=(const DemoProject&) = delete;
+  fs::path Project() const { return root_ / "demo"; }
+  std::string Database() const { return (Project() / "Pressidor" / "Pressidor.mdb").string(); }
+  std::string Background() const { return (Project() / "Standard" / "service_1280.bmp").string(); }
+  // Where the panel keeps its error log: not in the user's home.
+  std::string StateSetting() const { return "XDG_STATE_HOME=" + (root_ / "state").string(); }
+  fs::path Log() const { return root_ / "state" / "bench.log"; }
 
  private:
-  int value_ = 0;
+  fs::path root_;
 };
 
-// Four of them where the page's four dials are, on a window of the page's size.
-class BarePage {
+// The panel program in this process on the demo copy, its values and its header's clock driven by the bench.
+class DemoPanel {
  public:
-  explicit BarePage(PressidorWidget& like) {
-    window_.resize(like.size());
+  explicit DemoPanel(const DemoProject& demo) {
+    panel::PanelOptions options;
+    options.project = demo.Project();
+    if (!panel::PrepareStartUp(options, demo.Project(), &start_).empty()) return;
+    panel::PanelSettings settings;
+    settings.log = demo.Log();
+    settings.confirm_messages = true;
+    settings.simulate = false;  // the bench gives the values
+    panel_ = std::make_unique<panel::Panel>(start_, settings);
+    for (int i = 0; i < 3; ++i) QApplication::processEvents();
+    if (!panel_->HasPage()) return;
+    Page().Timer().stop();  // ticks come when the bench asks
+    Header()->SetClock([this] { return QDateTime(QDate(2024, 1, 1), QTime(0, 0)).addSecs(seconds_); });
+  }
+  bool Stands() const { return panel_ && panel_->HasPage(); }
+  PressidorWidget& Page() { return panel_->Page(); }
+  QtHeader* Header() { return Page().Find<QtHeader>("Header"); }
+  QtTacho* Dial(int slot) { return Page().Find<QtTacho>("Tacho(" + std::to_string(slot) + ")"); }
+  FooterKey& Key(int key) { return Page().Find<QtFußzeile>("Fußzeile")->Key(key); }
+  MemoryVariables& Variables() { return panel_->Variables(); }
+  void AdvanceClock() { ++seconds_; }
+
+  // Where the floor's pieces go: the clock, the dials and the paging key where the page has them.
+  BareLayout Layout() {
+    QWidget& screen = panel_->Screen();
+    BareLayout l;
+    l.window = screen.size();
+    QtHeader* header = Header();
+    l.clock = header->ClockRect().translated(header->mapTo(&screen, QPoint(0, 0)));
     for (int k = 1; k <= 4; ++k) {
-      auto* dial = new BareDial(&window_);
-      dial->setGeometry(like.Find<QtTacho>("Tacho(" + std::to_string(k) + ")")->geometry());
-      dials_.push_back(dial);
+      QtTacho* d = Dial(k);
+      l.dials[static_cast<std::size_t>(k - 1)] = QRect(d->mapTo(&screen, QPoint(0, 0)), d->size());
     }
-    window_.show();
-    QApplication::processEvents();
+    FooterKey& key = Key(6);
+    l.key = QRect(key.mapTo(&screen, QPoint(0, 0)), key.size());
+    return l;
   }
-  std::vector<BareDial*>& Dials() { return dials_; }
 
  private:
-  QWidget window_;
-  std::vector<BareDial*> dials_;
+  panel::StartUp start_;
+  std::unique_ptr<panel::Panel> panel_;
+  int seconds_ = 0;
 };
 
-// One tick as the panel has it: new actual values for every gauge, the site's tick, the repaint.
-[[gnu::noinline]] void LandedTick(Page& page, int v) {
-  page.variables().Update(names::ActualArray(Page::kMachine), [v](Value& a) {
+// The bare program in this process, where the demo panel has its pieces.
+std::unique_ptr<BarePanel> FloorBeside(DemoPanel& page, const DemoProject& demo) {
+  auto bare = std::make_unique<BarePanel>(page.Layout(), QImage(QString::fromStdString(demo.Background())),
+                                          demo.Database(), kMachine);
+  bare->show();
+  for (int i = 0; i < 3; ++i) QApplication::processEvents();
+  return bare;
+}
+
+// One refresh as the panel has it: new actual values for every gauge, the clock a second on, the site's tick,
+// the repaint.
+[[gnu::noinline]] void LandedTick(DemoPanel& page, int v, PaintCount* dials = nullptr) {
+  page.Variables().Update(names::ActualArray(kMachine), [v](Value& a) {
     for (int i = 0; i < 8; ++i) a.At(i) = Value::Integer(static_cast<std::int16_t>((v + 100 * i) % 1000));
   });
-  page.widget().Tick();
-  QApplication::processEvents();
+  page.AdvanceClock();
+  page.Page().Tick();
+  if (dials)
+    dials->UntilRepainted();
+  else
+    QApplication::processEvents();
 }
 
-[[gnu::noinline]] void FloorTick(BarePage& bare, int v) {
-  int i = 0;
-  for (BareDial* d : bare.Dials()) d->SetValue((v + 100 * i++) % 1000);
-  QApplication::processEvents();
+[[gnu::noinline]] void FloorTick(BarePanel& bare, PaintCount& dials) {
+  bare.Tick();
+  dials.UntilRepainted();
 }
 
-void BM_TickWithFourDialRepaint(benchmark::State& state) {
-  Page page;
-  QApplication::processEvents();
-  BarePage bare(page.widget());
+void BM_Tick(benchmark::State& state) {
+  DemoProject demo;
+  DemoPanel page(demo);
+  if (!page.Stands()) return state.SkipWithError("the demo panel shows no page");
+  auto bare = FloorBeside(page, demo);
   PaintCount landed_paints, floor_paints;
-  for (int k = 1; k <= 4; ++k) landed_paints.Watch(page.widget().Find<QtTacho>("Tacho(" + std::to_string(k) + ")"));
-  for (BareDial* d : bare.Dials()) floor_paints.Watch(d);
+  for (int k = 1; k <= 4; ++k) {
+    landed_paints.Watch(page.Dial(k));
+    floor_paints.Watch(&bare->Dial(k));
+  }
   int v = 0;
   SideBySide(
       state,
       [&] {
         v = (v + 7) % 1000;
-        LandedTick(page, v);
+        LandedTick(page, v, &landed_paints);
       },
-      [&] { FloorTick(bare, v); });
+      [&] { FloorTick(*bare, floor_paints); });
   const long expected = 4 * static_cast<long>(state.iterations());
   if (landed_paints.paints < expected || floor_paints.paints < expected)
     state.SkipWithError("a dial was not repainted on every tick");
   state.counters["peak_MiB"] = PeakResidentMiB();
 }
-BENCHMARK(BM_TickWithFourDialRepaint)->UseManualTime()->Unit(benchmark::kMicrosecond)->Apply(bench::Iterate);
+BENCHMARK(BM_Tick)->UseManualTime()->Unit(benchmark::kMicrosecond)->Apply(bench::Iterate);
+
+// A press and release of the key, as the operator's touch gives them, and the repaint that follows.
+void Press(QWidget& key) {
+  const QPointF at = QRectF(key.rect()).center();
+  QMouseEvent press(QEvent::MouseButtonPress, at, key.mapToGlobal(at), Qt::LeftButton, Qt::LeftButton, {});
+  QMouseEvent release(QEvent::MouseButtonRelease, at, key.mapToGlobal(at), Qt::LeftButton, {}, {});
+  QApplication::sendEvent(&key, &press);
+  QApplication::sendEvent(&key, &release);
+  QApplication::processEvents();
+  QApplication::processEvents();
+}
+
+[[gnu::noinline]] void LandedPageChange(DemoPanel& page) {
+  // Key 6 pages down, key 5 back up; only the one that leads somewhere is enabled.
+  Press(page.Key(page.Key(6).isEnabled() ? 6 : 5));
+}
+
+[[gnu::noinline]] void FloorPageChange(BarePanel& bare) { Press(bare.Key()); }
+
+void BM_PageChange(benchmark::State& state) {
+  DemoProject demo;
+  DemoPanel page(demo);
+  if (!page.Stands()) return state.SkipWithError("the demo panel shows no page");
+  auto bare = FloorBeside(page, demo);
+  int changes = 0;
+  const int offset = page.Page().Component().state().PageOffset;
+  SideBySide(
+      state,
+      [&] {
+        LandedPageChange(page);
+        ++changes;
+      },
+      [&] { FloorPageChange(*bare); });
+  const int expected = changes % 2 == 0 ? offset : 4 - offset;
+  if (page.Page().Component().state().PageOffset != expected) state.SkipWithError("the page did not change");
+  if (bare->PresetRowsRead() != kGauges) state.SkipWithError("the floor read no presets");
+}
+BENCHMARK(BM_PageChange)->UseManualTime()->Unit(benchmark::kMicrosecond)->Apply(bench::Iterate);
 
 // The tick alone, without painting: what the component and the variable store cost.
 void BM_RefreshTickWithoutPaint(benchmark::State& state) {
-  Page page;
-  for (auto _ : state) page.widget().Component().Timer_Timer();
+  DemoProject demo;
+  DemoPanel page(demo);
+  if (!page.Stands()) return state.SkipWithError("the demo panel shows no page");
+  for (auto _ : state) page.Page().Component().Timer_Timer();
 }
 BENCHMARK(BM_RefreshTickWithoutPaint)->Unit(benchmark::kMicrosecond)->Apply(bench::Iterate);
 
@@ -176,7 +276,9 @@ BENCHMARK(BM_RefreshTickWithoutPaint)->Unit(benchmark::kMicrosecond)->Apply(benc
 void BM_SoakTicks(benchmark::State& state) {
   constexpr int kTicks = 100'000, kChunk = 10'000;
   for (auto _ : state) {
-    Page page;
+    DemoProject demo;
+    DemoPanel page(demo);
+    if (!page.Stands()) return state.SkipWithError("the demo panel shows no page");
     for (int v = 0; v < 200; ++v) LandedTick(page, v);  // caches and pools filled
     const double rss_start = ResidentMiB();
     std::vector<double> chunk_us;
@@ -198,6 +300,33 @@ void BM_SoakTicks(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_SoakTicks)->Iterations(1)->Unit(benchmark::kSecond);
+
+// From nothing to the first page painted in this process: the panel on the demo and one render of its screen,
+// beside the floor built and rendered.
+void BM_StartUpToFirstPaintedPage(benchmark::State& state) {
+  DemoProject demo;
+  BareLayout layout;
+  {
+    DemoPanel first(demo);  // makes the preset database, as a first start does
+    if (!first.Stands()) return state.SkipWithError("the demo panel shows no page");
+    layout = first.Layout();
+  }
+  QImage image(layout.window, QImage::Format_RGB32);
+  SideBySide(
+      state,
+      [&] {
+        DemoPanel page(demo);
+        page.Page().window()->render(&image);
+        benchmark::DoNotOptimize(image.bits());
+      },
+      [&] {
+        BarePanel bare(layout, QImage(QString::fromStdString(demo.Background())), demo.Database(), kMachine);
+        bare.render(&image);
+        benchmark::DoNotOptimize(image.bits());
+      });
+  state.counters["peak_MiB"] = PeakResidentMiB();
+}
+BENCHMARK(BM_StartUpToFirstPaintedPage)->UseManualTime()->Unit(benchmark::kMillisecond)->Apply(bench::Iterate);
 
 // --- Programs started as they are started on a panel.
 
@@ -253,52 +382,58 @@ long long NowNs() {
   return std::chrono::duration_cast<std::chrono::nanoseconds>(Clock::now().time_since_epoch()).count();
 }
 
-// A copy of the demo project whose preset database the first start has made already.
-class DemoProject {
- public:
-  DemoProject() {
-    root_ = std::filesystem::temp_directory_path() / ("pressidor-bench-" + std::to_string(std::random_device{}()));
-    std::filesystem::create_directories(root_);
-    std::filesystem::copy(PRESSIDOR_SOURCE_DEMO_DIR, root_ / "demo", std::filesystem::copy_options::recursive);
-    std::filesystem::remove(root_ / "demo" / "Pressidor" / "Pressidor.mdb");
-    std::filesystem::create_directories(root_ / "state");
-  }
-  ~DemoProject() { std::filesystem::remove_all(root_); }
-  std::string Project() const { return (root_ / "demo").string(); }
-  // Where the panel keeps its error log: not in the user's home.
-  std::string StateSetting() const { return "XDG_STATE_HOME=" + (root_ / "state").string(); }
-
- private:
-  std::filesystem::path root_;
-};
-
 std::string SelfExe() {
   char buf[4096];
   const ssize_t n = ::readlink("/proc/self/exe", buf, sizeof buf - 1);
   return n > 0 ? std::string(buf, static_cast<std::size_t>(n)) : "";
 }
 
-void BM_FirstFrameWithValues(benchmark::State& state) {
+bool OnX(benchmark::State& state) {
+  const char* display = std::getenv("DISPLAY");
+  if (display && *display) return true;
+  state.SkipWithError("needs an X server: set DISPLAY (Xvfb will do)");
+  return false;
+}
+
+// The demo project after a first start (its preset database made), and the floor's command line beside it.
+struct TwoPrograms {
   DemoProject demo;
-  const std::vector<std::string> panel{SelfExe(), "--panel-first-frame", "--project", demo.Project()};
-  const std::vector<std::string> empty{PRESSIDOR_EMPTY_QT_EXE, "--report-first-frame"};
-  const std::vector<std::string> env{demo.StateSetting()};
-  if (FirstFrameOf(Start(panel, env)) == 0) {  // the first start makes the preset database
-    state.SkipWithError("the panel showed no frame with values");
-    return;
+  std::string layout;
+  std::vector<std::string> env{demo.StateSetting(), "QT_QPA_PLATFORM=xcb"};
+
+  bool Prepare() {
+    DemoPanel first(demo);
+    if (!first.Stands()) return false;
+    layout = first.Layout().ToText();
+    return true;
   }
+  std::vector<std::string> Panel(bool report) const {
+    // The first frame is watched from inside the panel program, linked into this one.
+    if (report) return {SelfExe(), "--panel-first-frame", "--project", demo.Project().string()};
+    return {PRESSIDOR_PANEL_EXE, "--project", demo.Project().string()};
+  }
+  std::vector<std::string> Floor(bool report) const {
+    std::vector<std::string> args{PRESSIDOR_BARE_PANEL_EXE, "--layout",        layout,
+                                  "--background",           demo.Background(), "--database",
+                                  demo.Database(),          "--machine",       kMachine};
+    if (report) args.push_back("--report-first-frame");
+    return args;
+  }
+};
+
+void BM_FirstFrameOnX(benchmark::State& state) {
+  if (!OnX(state)) return;
+  TwoPrograms two;
+  if (!two.Prepare()) return state.SkipWithError("the demo panel shows no page");
   auto run = [&](const std::vector<std::string>& args) {
     const long long t0 = NowNs();
-    const long long t1 = FirstFrameOf(Start(args, env));
+    const long long t1 = FirstFrameOf(Start(args, two.env));
     return t1 > t0 ? static_cast<double>(t1 - t0) / 1e9 : -1.0;
   };
   double landed_s = 0, floor_s = 0;
   for (auto _ : state) {
-    const double l = run(panel), f = run(empty);
-    if (l < 0 || f < 0) {
-      state.SkipWithError("a program showed no first frame");
-      return;
-    }
+    const double l = run(two.Panel(true)), f = run(two.Floor(true));
+    if (l < 0 || f < 0) return state.SkipWithError("a program showed no first frame with values");
     landed_s += l;
     floor_s += f;
     state.SetIterationTime(l);
@@ -306,7 +441,7 @@ void BM_FirstFrameWithValues(benchmark::State& state) {
   state.counters["floor_ms"] = benchmark::Counter(floor_s * 1e3, benchmark::Counter::kAvgIterations);
   state.counters["ratio"] = floor_s > 0 ? landed_s / floor_s : 0;
 }
-BENCHMARK(BM_FirstFrameWithValues)->UseManualTime()->Iterations(10)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FirstFrameOnX)->UseManualTime()->Iterations(10)->Unit(benchmark::kMillisecond);
 
 // CPU, wake-ups and peak memory of a program over a while, read from the kernel.
 struct Usage {
@@ -316,20 +451,15 @@ struct Usage {
   double peak_mib = 0;
 };
 
-// The CPU time (to the kernel's clock tick, threads that ended included) and the peak memory so far; the
-// context switches of the threads alive now.
+// The CPU time (to the nanosecond: the kernel's clock tick is far too coarse for a program that sleeps most of
+// a second), the context switches of the threads alive now, and the peak memory so far.
 Usage UsageSoFar(pid_t pid) {
   Usage u;
-  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-  std::string line;
-  std::getline(stat, line);
-  std::istringstream fields(line.substr(line.rfind(')') + 2));
-  std::string skip;
-  for (int i = 3; i < 14; ++i) fields >> skip;
-  long utime = 0, stime = 0;
-  fields >> utime >> stime;
-  u.cpu_s = static_cast<double>(utime + stime) / static_cast<double>(sysconf(_SC_CLK_TCK));
-  for (const auto& task : std::filesystem::directory_iterator("/proc/" + std::to_string(pid) + "/task")) {
+  for (const auto& task : fs::directory_iterator("/proc/" + std::to_string(pid) + "/task")) {
+    std::ifstream schedstat(task.path() / "schedstat");
+    long long run_ns = 0;
+    schedstat >> run_ns;
+    u.cpu_s += static_cast<double>(run_ns) / 1e9;
     std::ifstream status(task.path() / "status");
     for (std::string l; std::getline(status, l);) {
       if (l.starts_with("voluntary_ctxt_switches:")) u.wakeups += std::stol(l.substr(24));
@@ -344,77 +474,53 @@ Usage UsageSoFar(pid_t pid) {
 
 // Ends the program and gives its context switches over its whole life, every thread included (its shutdown
 // adds a few).
-Usage StopAndCount(pid_t pid) {
+long StopAndCountWakeups(pid_t pid) {
   ::kill(pid, SIGTERM);
   int status = 0;
   rusage r{};
   ::wait4(pid, &status, 0, &r);
-  Usage u;
-  u.cpu_s = static_cast<double>(r.ru_utime.tv_sec + r.ru_stime.tv_sec) +
-            static_cast<double>(r.ru_utime.tv_usec + r.ru_stime.tv_usec) / 1e6;
-  u.wakeups = r.ru_nvcsw;
-  u.preemptions = r.ru_nivcsw;
-  u.peak_mib = static_cast<double>(r.ru_maxrss) / 1024.0;
-  return u;
+  return r.ru_nvcsw;
 }
 
-void BM_IdlePanelOnX(benchmark::State& state) {
-  const char* display = std::getenv("DISPLAY");
-  if (!display || !*display) {
-    state.SkipWithError("needs an X server: set DISPLAY (Xvfb will do)");
-    return;
-  }
+void BM_IdleOnX(benchmark::State& state) {
+  if (!OnX(state)) return;
   const char* seconds_setting = std::getenv("PRESSIDOR_IDLE_SECONDS");
   const int seconds = seconds_setting && *seconds_setting ? std::atoi(seconds_setting) : 120;
-  DemoProject demo;
-  const std::vector<std::string> env{demo.StateSetting(), "QT_QPA_PLATFORM=xcb"};
+  TwoPrograms two;
+  if (!two.Prepare()) return state.SkipWithError("the demo panel shows no page");
   for (auto _ : state) {
-    const Child panel = Start({PRESSIDOR_PANEL_EXE, "--project", demo.Project()}, env);
-    const Child empty = Start({PRESSIDOR_EMPTY_QT_EXE}, env);
+    const Child panel = Start(two.Panel(false), two.env);
+    const Child floor = Start(two.Floor(false), two.env);
     ::close(panel.out);
-    ::close(empty.out);
+    ::close(floor.out);
     // Past start-up, and past the life of any worker thread that start-up woke (Qt ends them after 30 s idle).
-    std::this_thread::sleep_for(std::chrono::seconds(5));
-    const Usage p0 = UsageSoFar(panel.pid), e0 = UsageSoFar(empty.pid);
+    std::this_thread::sleep_for(std::chrono::seconds(35));
+    const Usage p0 = UsageSoFar(panel.pid), f0 = UsageSoFar(floor.pid);
     const auto t0 = Clock::now();
     std::this_thread::sleep_for(std::chrono::seconds(seconds));
     const double dt = std::chrono::duration<double>(Clock::now() - t0).count();
     // CPU and memory read while the programs still run: their shutdown is no part of being idle.
-    Usage p1 = UsageSoFar(panel.pid), e1 = UsageSoFar(empty.pid);
-    p1.wakeups = StopAndCount(panel.pid).wakeups;
-    e1.wakeups = StopAndCount(empty.pid).wakeups;
+    Usage p1 = UsageSoFar(panel.pid), f1 = UsageSoFar(floor.pid);
+    p1.wakeups = StopAndCountWakeups(panel.pid);
+    f1.wakeups = StopAndCountWakeups(floor.pid);
     state.SetIterationTime(dt);
     auto percent = [dt](const Usage& a, const Usage& b) { return (b.cpu_s - a.cpu_s) / dt * 100; };
     auto per_s = [dt](long a, long b) { return static_cast<double>(b - a) / dt; };
     state.counters["cpu_percent"] = percent(p0, p1);
-    state.counters["floor_cpu_percent"] = percent(e0, e1);
+    state.counters["floor_cpu_percent"] = percent(f0, f1);
     state.counters["wakeups_per_s"] = per_s(p0.wakeups, p1.wakeups);
-    state.counters["floor_wakeups_per_s"] = per_s(e0.wakeups, e1.wakeups);
+    state.counters["floor_wakeups_per_s"] = per_s(f0.wakeups, f1.wakeups);
     state.counters["preempted_per_s"] = per_s(p0.preemptions, p1.preemptions);
     state.counters["peak_MiB"] = p1.peak_mib;
-    state.counters["floor_peak_MiB"] = e1.peak_mib;
-    state.counters["cpu_ratio"] = percent(e0, e1) > 0 ? percent(p0, p1) / percent(e0, e1) : 0;
-    state.counters["peak_ratio"] = e1.peak_mib > 0 ? p1.peak_mib / e1.peak_mib : 0;
+    state.counters["floor_peak_MiB"] = f1.peak_mib;
+    state.counters["cpu_ratio"] = percent(f0, f1) > 0 ? percent(p0, p1) / percent(f0, f1) : 0;
+    state.counters["peak_ratio"] = f1.peak_mib > 0 ? p1.peak_mib / f1.peak_mib : 0;
   }
 }
-BENCHMARK(BM_IdlePanelOnX)->UseManualTime()->Iterations(1)->Unit(benchmark::kSecond);
+BENCHMARK(BM_IdleOnX)->UseManualTime()->Iterations(1)->Unit(benchmark::kSecond);
 
-// From nothing to the first page painted in this process: the widget and its children, start-up, the INI
-// file, the preset database, the pictures and one render of the whole page.
-void BM_StartUpToFirstPaintedPage(benchmark::State& state) {
-  Page page({}, false);
-  QImage image(1280, 1024, QImage::Format_ARGB32_Premultiplied);
-  for (auto _ : state) {
-    page.Build();
-    page.widget().render(&image);
-    benchmark::DoNotOptimize(image.bits());
-  }
-  state.counters["peak_MiB"] = PeakResidentMiB();
-}
-BENCHMARK(BM_StartUpToFirstPaintedPage)->Unit(benchmark::kMillisecond)->Apply(bench::Iterate);
-
-// --- The panel program inside this one, for BM_FirstFrameWithValues: it prints when a frame with values on
-// the dials has been painted, then ends.
+// --- The panel program inside this one, for the rows that start it: with --panel-first-frame it prints when a
+// frame with values on every dial has gone to the screen, then ends.
 
 class FirstFrameWithValues : public QObject {
  public:
@@ -422,6 +528,8 @@ class FirstFrameWithValues : public QObject {
     if (e->type() != QEvent::Paint || seen_) return false;
     const auto* dial = dynamic_cast<QtTacho*>(o);
     if (!dial || !dial->Snapshot().istwert) return false;
+    valued_.insert(dial);
+    if (valued_.size() < 4) return false;
     seen_ = true;
     QTimer::singleShot(0, [] {
       std::printf("first_frame_ns %lld\n", NowNs());
@@ -432,6 +540,7 @@ class FirstFrameWithValues : public QObject {
   }
 
  private:
+  std::set<const QtTacho*> valued_;
   bool seen_ = false;
 };
 

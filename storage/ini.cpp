@@ -71,7 +71,8 @@ bool OpenIni(MService& s, MGlobal& g, const std::string& file_name, bool map_pat
     return false;
   }
 
-  // Failures while reading, the 5001st line among them, go to the caller; the file closes on the way out.
+  // Failures while reading, the line beyond kMaxIniLines among them, go to the caller; the file closes on the
+  // way out.
   p.passOn([&] {
     int count = 0;
     std::string line;
@@ -79,7 +80,10 @@ bool OpenIni(MService& s, MGlobal& g, const std::string& file_name, bool map_pat
       if (count == kMaxIniLines)
         Fail(ErrorNumber::SubscriptOutOfRange, "The INI file '" + s.IniFileName + "' has more than " +
                                                    DecimalText(kMaxIniLines) + " lines; none of it is read");
-      s.IniLines.at(static_cast<std::size_t>(++count)) = line;
+      if (static_cast<std::size_t>(++count) == s.IniLines.size())
+        s.IniLines.push_back(line);
+      else
+        s.IniLines.at(static_cast<std::size_t>(count)) = line;
     }
     s.IniLineCount = static_cast<std::int16_t>(count);
   });
@@ -106,7 +110,11 @@ std::string FindeIniEintrag(MService& s, MGlobal& g, const std::string& section,
   p([&] { header = "[" + UpperCase(section) + "]"; });
   int section_line = 0;
   for (int n = 1; n <= last && section_line == 0; ++n) {
-    if (p.test([&] { return UpperCase(s.IniLines[static_cast<std::size_t>(n)]) == header; })) section_line = n;
+    // Only a line that starts with "[" can be the header, whatever upper-casing does to the rest: a plant's
+    // file holds thousands of lines, and this spares upper-casing every one of them on every lookup.
+    const std::string& line = s.IniLines[static_cast<std::size_t>(n)];
+    if (line.empty() || line[0] != '[') continue;
+    if (p.test([&] { return UpperCase(line) == header; })) section_line = n;
   }
 
   if (section_line > 0) {

@@ -9,7 +9,7 @@
 namespace pressidor {
 
 // Loads the file into the line store; true when it was read. The failure of reading a line beyond the
-// 5000th is left to the caller (thrown), with IniOpen clear and IniLineCount 0.
+// kMaxIniLines-th is left to the caller (thrown), with IniOpen clear and IniLineCount 0.
 bool OpenIni(MService& s, MGlobal& g, const std::string& file_name, bool map_path, bool show_message);
 void CloseIni(MService& s, MGlobal& g);
 // The value of the entry in the section, "" when not found (with its message when show_message).

@@ -1,5 +1,6 @@
 // The footer configuration Pressidor\Pressidor.ini, scanned with the page's own rules: exact section headers in
-// any letter case, "KEY=" at the start of a line, the first of each winning, at most 5000 lines.
+// any letter case, "KEY=" at the start of a line, the first of each winning, at most kMaxIniLines lines (32000:
+// room for a plant of 2,000 machines).
 
 #include <fstream>
 #include <sstream>
@@ -63,7 +64,8 @@ class IniCheck {
     if (static_cast<int>(lines_.size()) > kMaxIniLines) {
       findings_.Error(file_, kMaxIniLines + 1, "",
                       "the file has " + std::to_string(lines_.size()) + " lines; the page holds at most " +
-                          DecimalText(kMaxIniLines) + " and reads nothing of a longer file",
+                          DecimalText(kMaxIniLines) +
+                          " (2,000 machines of 16 lines each) and reads nothing of a longer file",
                       "shorten it to " + DecimalText(kMaxIniLines) + " lines");
       return;
     }

@@ -159,10 +159,10 @@ const Case kCases[] = {
      {"Pressidor/Pressidor.ini:1", "lone CR"}},
     {"TooManyLines",
      [](const DemoCopy& d) {
-       d.Write("Pressidor/Pressidor.ini", FileBytes(d / "Pressidor/Pressidor.ini") + std::string(5000, '\n'));
+       d.Write("Pressidor/Pressidor.ini", FileBytes(d / "Pressidor/Pressidor.ini") + std::string(32000, '\n'));
      },
      Severity::Error,
-     {"Pressidor/Pressidor.ini:5001", "at most 5000"}},
+     {"Pressidor/Pressidor.ini:32001", "at most 32000"}},
     {"Utf16",
      [](const DemoCopy& d) { d.Write("Pressidor/Pressidor.ini", std::string("\xFF\xFE[\0F\0", 6)); },
      Severity::Error,

@@ -345,21 +345,22 @@ std::size_t OpenDescriptors() {
       std::distance(std::filesystem::directory_iterator("/proc/self/fd"), std::filesystem::directory_iterator()));
 }
 
-TEST_F(IniTest, FiveThousandLinesAreHeld) {
-  Load(Lines(5000));
-  EXPECT_EQ(s.IniLineCount, 5000);
+// 32000 lines: a plant of 2,000 machines of 16 lines each.
+TEST_F(IniTest, ThirtyTwoThousandLinesAreHeld) {
+  Load(Lines(32000));
+  EXPECT_EQ(s.IniLineCount, 32000);
   EXPECT_EQ(FindeIniEintrag(s, g, "Footer", "F3", true), "last");
 }
 
-TEST_F(IniTest, TheLineAfterTheFiveThousandthFailsToTheCaller) {
-  dir.Write("Pressidor/Pressidor.ini", Lines(5001));
+TEST_F(IniTest, TheLineAfterTheThirtyTwoThousandthFailsToTheCaller) {
+  dir.Write("Pressidor/Pressidor.ini", Lines(32001));
   const std::size_t descriptors = OpenDescriptors();
   try {
     OpenIni(s, g, kIniName, true, true);
-    FAIL() << "the 5001st line was taken";
+    FAIL() << "the 32001st line was taken";
   } catch (const Failure& f) {
     EXPECT_EQ(f.number, static_cast<int>(ErrorNumber::SubscriptOutOfRange));
-    EXPECT_NE(f.description.find("'" + IniPath() + "' has more than 5000 lines"), std::string::npos) << f.description;
+    EXPECT_NE(f.description.find("'" + IniPath() + "' has more than 32000 lines"), std::string::npos) << f.description;
   }
   EXPECT_FALSE(s.IniOpen);
   EXPECT_EQ(s.IniLineCount, 0);

@@ -6,6 +6,7 @@
 #include <QPushButton>
 #include <QTest>
 #include <cmath>
+#include <fstream>
 #include <map>
 #include <memory>
 
@@ -313,6 +314,40 @@ const DemoCase kDemoCases[] = {
 
 INSTANTIATE_TEST_SUITE_P(Demo, DemoStartTest, ::testing::ValuesIn(kDemoCases),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// A plant of 2,000 machines: its INI file is far beyond a few hundred machines, and the last machine's page
+// still appears with its own keys, with no message.
+TEST_F(PanelEndToEnd, APlantOf2000MachinesShowsTheLastMachinesPage) {
+  std::string ini;
+  for (int m = 1; m <= 2000; ++m) {
+    ini += "[Machine" + std::to_string(m) + "]\r\n";
+    for (int k = 1; k <= 10; ++k)
+      ini += "F" + std::to_string(k) + "=" + (k == 2 && m == 2000 ? "FALSE" : "TRUE") + "\r\n";
+    ini += "\r\n";
+  }
+  ini += "[Footer]\r\n";
+  for (int k = 1; k <= 10; ++k) ini += "F" + std::to_string(k) + "=Standard\\F_Help_1280.gif\r\n";
+  demo.Write("Pressidor/Pressidor.ini", ini);
+  // The last machine is another machine of the demo's type A, so that its variables and presets are there.
+  std::ifstream in(demo / "variables.json");
+  std::string variables((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  auto replace = [&](const std::string& from, const std::string& to) {
+    ASSERT_NE(variables.find(from), std::string::npos) << from;
+    variables.replace(variables.find(from), from.size(), to);
+  };
+  replace(R"("Ch-1.intern<.aktuelle_maschine>": 1,)", R"("Ch-1.intern<.aktuelle_maschine>": 2000,)");
+  std::string last_machine = R"("parameter<.maschinenanzahl>": 2000, "parameter<.maschinenbez_2000>": "A",)";
+  for (int g = 1; g <= 8; ++g) last_machine += "\"" + names::NegativeRangeFlag(2000, g) + "\": false,";
+  replace(R"("parameter<.maschinenanzahl>": 2,)", last_machine);
+  demo.Write("variables.json", variables);
+
+  Start();
+  EXPECT_TRUE(panel->Messages().Shown().empty()) << panel->Messages().Shown().front();
+  EXPECT_EQ(panel->Page().Component().state().CurrentMachine, 2000);
+  EXPECT_EQ(Footer().TastenBild(1), "Standard\\F_Help_1280.gif");
+  EXPECT_TRUE(Footer().Key(1).isEnabled());
+  EXPECT_FALSE(Footer().Key(2).isEnabled());  // the only key the last machine's section leaves out
+}
 
 }  // namespace
 }  // namespace pressidor::panel

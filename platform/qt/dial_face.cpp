@@ -79,54 +79,33 @@ DialGeometry DialGeometry::For(QSize size) {
   // Between the labels of the scale's two ends.
   const double rw = g.radius * 0.62, rh = g.radius * 0.26;
   g.readout = QRectF(g.centre.x() - rw / 2, g.centre.y() + g.radius * 0.14, rw, rh);
-  // Clear of the panel's rounded corners and its edge, with a pixel to spare for antialiasing.
-  const double inset = g.radius * kCorner + EdgeWidth(g) + 1;
-  const QRectF solid = g.panel.adjusted(inset, inset, -inset, -inset);
-  const int left = static_cast<int>(std::ceil(solid.left())), top = static_cast<int>(std::ceil(solid.top()));
-  g.solid = QRect(left, top, std::max(0, static_cast<int>(std::floor(solid.right())) - left),
-                  std::max(0, static_cast<int>(std::floor(solid.bottom())) - top));
   return g;
 }
 
-void CopyDialFace(QPainter& p, const QPixmap& face, const DialGeometry& g) {
-  const QRect all(QPoint(0, 0), face.deviceIndependentSize().toSize());
-  const qreal dpr = face.devicePixelRatio();
-  auto copy = [&](const QRect& r) {
-    if (!r.isEmpty())
-      p.drawPixmap(QRectF(r), face, QRectF(r.x() * dpr, r.y() * dpr, r.width() * dpr, r.height() * dpr));
-  };
-  const QRect solid = g.solid.intersected(all);
-  if (solid.isEmpty()) {
-    p.drawPixmap(0, 0, face);
-    return;
-  }
-  // The face covers every pixel inside `solid`: a plain copy there is the same as blending and much cheaper.
-  const QPainter::CompositionMode mode = p.compositionMode();
-  p.setCompositionMode(QPainter::CompositionMode_Source);
-  copy(solid);
-  p.setCompositionMode(mode);
-  copy(QRect(all.left(), all.top(), all.width(), solid.top() - all.top()));
-  copy(QRect(all.left(), solid.bottom() + 1, all.width(), all.bottom() - solid.bottom()));
-  copy(QRect(all.left(), solid.top(), solid.left() - all.left(), solid.height()));
-  copy(QRect(solid.right() + 1, solid.top(), all.right() - solid.right(), solid.height()));
-}
-
-QPixmap PaintDialFace(QSize size, qreal dpr, const DialScale& s, const QString& unit, bool aktiv) {
-  QPixmap pm(size * dpr);
-  pm.setDevicePixelRatio(dpr);
-  pm.fill(Qt::transparent);
-  if (size.isEmpty()) return pm;
+QPixmap PaintDialFace(QSize size, qreal dpr, const DialScale& s, const QString& unit, bool aktiv,
+                      const std::function<void(QPainter&)>& beneath) {
+  // Drawn as an image: a 32-bit one without alpha copies to the screen on the calling thread, where one with
+  // alpha is blended through the raster engine's worker threads.
+  QImage face(size * dpr, beneath ? QImage::Format_RGB32 : QImage::Format_ARGB32_Premultiplied);
+  face.setDevicePixelRatio(dpr);
+  face.fill(Qt::transparent);
+  if (size.isEmpty()) return QPixmap::fromImage(std::move(face));
   const DialGeometry g = DialGeometry::For(size);
-  QPainter p(&pm);
+  QPainter p(&face);
+  if (beneath) {
+    p.save();
+    beneath(p);
+    p.restore();
+  }
   p.setRenderHint(QPainter::Antialiasing);
 
   // Panel with a raised edge; grey when inactive.
   const double corner = g.radius * kCorner;
-  QLinearGradient face(g.panel.topLeft(), g.panel.bottomLeft());
-  face.setColorAt(0, aktiv ? kFaceTop : kInactiveFaceTop);
-  face.setColorAt(1, aktiv ? kFaceBottom : kInactiveFaceBottom);
+  QLinearGradient gradient(g.panel.topLeft(), g.panel.bottomLeft());
+  gradient.setColorAt(0, aktiv ? kFaceTop : kInactiveFaceTop);
+  gradient.setColorAt(1, aktiv ? kFaceBottom : kInactiveFaceBottom);
   p.setPen(QPen(kFaceEdge, EdgeWidth(g)));
-  p.setBrush(face);
+  p.setBrush(gradient);
   p.drawRoundedRect(g.panel, corner, corner);
 
   const QColor ink = aktiv ? kInk : kInactiveInk;
@@ -165,7 +144,8 @@ QPixmap PaintDialFace(QSize size, qreal dpr, const DialScale& s, const QString& 
   p.setPen(ink);
   const QRectF unit_box(g.centre.x() - g.radius * 0.4, g.centre.y() - g.radius * 0.42, g.radius * 0.8, g.radius * 0.2);
   p.drawText(unit_box, Qt::AlignCenter, unit);
-  return pm;
+  p.end();
+  return QPixmap::fromImage(std::move(face));
 }
 
 // A part drawn on its own pixmap, covering `area` (pixels of the dial) and placed on whole pixels, so that it
@@ -183,30 +163,6 @@ DialSprite Sprite(const QRectF& area, qreal dpr, Draw draw) {
   p.translate(-whole.topLeft());
   draw(p);
   return sprite;
-}
-
-QPixmap SharedDialFace(QSize size, qreal dpr, const DialScale& scale, const QString& unit, bool aktiv, bool* drawn) {
-  struct Face {
-    QSize size;
-    qreal dpr;
-    DialScale scale;
-    QString unit;
-    bool aktiv;
-    QPixmap pixmap;
-  };
-  // Dials of one page look alike; only faces some dial still shows are kept. Never destroyed: pixmaps must
-  // not outlive the application, and those still here at its end belong to no dial.
-  static auto& faces = *new std::vector<Face>;
-  std::erase_if(faces, [](const Face& f) { return f.pixmap.isDetached(); });
-  for (const Face& f : faces) {
-    if (f.size == size && f.dpr == dpr && f.scale == scale && f.unit == unit && f.aktiv == aktiv) {
-      if (drawn) *drawn = false;
-      return f.pixmap;
-    }
-  }
-  faces.push_back({size, dpr, scale, unit, aktiv, PaintDialFace(size, dpr, scale, unit, aktiv)});
-  if (drawn) *drawn = true;
-  return faces.back().pixmap;
 }
 
 DialSprite PaintLimitSprite(const DialGeometry& g, qreal dpr, const DialSnapshot& s) {

@@ -1,12 +1,13 @@
 #pragma once
-// Drawing the dial: the static face (scale, ticks, labels, unit) into a pixmap that dials looking alike share;
-// what changes only with the limit and the setpoint (zone, limit mark, setpoint marker) into small pixmaps of
-// the dial's own; and on every repaint the read-out and the needle on top, the read-out's box and the hub also
-// copied from small pixmaps drawn once. Sizes in pixels.
+// Drawing the dial: the static face (scale, ticks, labels, unit) into a pixmap, on what the site shows beneath
+// the dial, so that the face is opaque and a repaint copies it as it is; what changes only with the limit and the
+// setpoint (zone, limit mark, setpoint marker) into small pixmaps; and on every repaint the read-out and the
+// needle on top, the read-out's box and the hub also copied from small pixmaps drawn once. Sizes in pixels.
 
 #include <QFont>
 #include <QPixmap>
 #include <QString>
+#include <functional>
 #include <optional>
 
 #include "platform/qt/dial_scale.h"
@@ -20,7 +21,6 @@ struct DialGeometry {
   QPointF centre;     // of the arc
   double radius = 0;  // of the arc's outer edge
   QRectF readout;     // digital read-out box
-  QRect solid;        // inside the panel's edge and corners, where the face covers every pixel
 
   static DialGeometry For(QSize size);
 };
@@ -50,10 +50,10 @@ struct DialParts {
   DialSprite hub;
 };
 
-QPixmap PaintDialFace(QSize size, qreal device_pixel_ratio, const DialScale& scale, const QString& unit, bool aktiv);
-// The same face, shared with every dial that shows it; *drawn tells whether it had to be drawn now.
-QPixmap SharedDialFace(QSize size, qreal device_pixel_ratio, const DialScale& scale, const QString& unit, bool aktiv,
-                       bool* drawn = nullptr);
+// The face over what `beneath` paints (dial pixels), opaque and 32-bit, so that drawing it is a plain copy; without
+// `beneath`, on a transparent ground.
+QPixmap PaintDialFace(QSize size, qreal device_pixel_ratio, const DialScale& scale, const QString& unit, bool aktiv,
+                      const std::function<void(QPainter&)>& beneath = {});
 // The limit zone with the limit's mark, and the setpoint marker; none when there is none to show. The zone is
 // translucent and the marker antialiased: drawn here once, not on every repaint.
 DialSprite PaintLimitSprite(const DialGeometry& g, qreal device_pixel_ratio, const DialSnapshot& s);
@@ -62,8 +62,6 @@ QFont ReadoutFont(const DialGeometry& g);
 // The read-out's box, grey when inactive and red in alarm.
 DialSprite PaintReadoutBox(const DialGeometry& g, qreal device_pixel_ratio, bool aktiv, bool alarm);
 DialSprite PaintHub(const DialGeometry& g, qreal device_pixel_ratio);
-// Draws the face at the dial's top left; inside g.solid as a plain copy.
-void CopyDialFace(QPainter& p, const QPixmap& face, const DialGeometry& g);
 // What shows the actual value: the read-out, and for a value the needle pointing at it with the hub; in
 // whole pixels with a pixel to spare. A new value repaints this and no more.
 QRect ValueArea(const DialGeometry& g, const DialScale& scale, std::optional<double> value);

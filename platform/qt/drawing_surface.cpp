@@ -54,6 +54,7 @@ struct DrawingSurface::State {
   QWidget& site;
   TwipsScale scale;
   bool auto_redraw = false;
+  std::uint64_t generation = 0;
   QImage picture;  // background picture, at the top left in its own size
   // Background, picture and what was drawn in keep-drawing mode; null while that is the page grey alone, so
   // that a page of one colour holds no image of its size.
@@ -67,6 +68,7 @@ struct DrawingSurface::State {
   }
 
   QImage& DrawingTarget() {
+    ++generation;
     // Kept drawing persists; the rest lands on a layer that the next resize clears.
     if (auto_redraw) {
       if (kept.isNull()) kept = Grey(site.size());
@@ -118,6 +120,7 @@ bool Covers(const QImage& picture, QSize pixels) {
 }  // namespace
 
 void DrawingSurface::SetPicture(const QImage& picture) {
+  ++s_->generation;
   s_->picture = picture;
   s_->kept = QImage();  // the old surface goes before the new one is made
   if (Covers(s_->picture, s_->site.size())) {
@@ -131,6 +134,7 @@ void DrawingSurface::SetPicture(const QImage& picture) {
 }
 
 void DrawingSurface::Resize(QSize pixels) {
+  ++s_->generation;
   s_->transient = QImage();
   if (s_->kept.isNull()) return;  // grey at any size
   if (s_->kept.cacheKey() == s_->picture.cacheKey() && Covers(s_->picture, pixels)) return;
@@ -150,6 +154,8 @@ void DrawingSurface::Paint(QPainter& p, const QRect& rect) const {
     DrawPicture(p, rect.topLeft(), s_->kept, rect);
   if (!s_->transient.isNull()) p.drawImage(rect, s_->transient, rect);
 }
+
+std::uint64_t DrawingSurface::Generation() const { return s_->generation; }
 
 QImage DrawingSurface::Image() const {
   QImage out = s_->kept.isNull() ? s_->Grey(s_->site.size()) : s_->kept.convertToFormat(QImage::Format_RGB32);

@@ -6,6 +6,7 @@
 #include <QImage>
 #include <QRect>
 #include <QSize>
+#include <cstdint>
 #include <memory>
 
 #include "platform/children.h"
@@ -37,6 +38,8 @@ class DrawingSurface {
   void Resize(QSize pixels);
   // Paints the part rect (pixels) of the surface.
   void Paint(QPainter& p, const QRect& rect) const;
+  // Counts the changes to what Paint paints.
+  std::uint64_t Generation() const;
   // Both layers as they are painted.
   QImage Image() const;
 

@@ -183,6 +183,9 @@ void PressidorWidget::Box(float x1, float y1, float x2, float y2, Colour colour)
 
 void PressidorWidget::SetPicture(PicturePtr picture) { s_->surface.SetPicture(ImageOf(picture)); }
 
+void PressidorWidget::PaintBackdrop(QPainter& p, const QRect& area) const { s_->surface.Paint(p, area); }
+std::uint64_t PressidorWidget::BackdropGeneration() const { return s_->surface.Generation(); }
+
 // --- Events.
 
 void PressidorWidget::paintEvent(QPaintEvent* event) {

@@ -17,6 +17,7 @@
 #include <string>
 
 #include "control/pressidor.h"
+#include "platform/qt/backdrop.h"
 #include "platform/qt/site_signals.h"
 #include "platform/qt/text_catalogue.h"
 #include "platform/qt/twips.h"
@@ -26,7 +27,7 @@ namespace pressidor::qt {
 class PageNote;
 class PresetWrites;
 
-class PressidorWidget : public QWidget, public Container {
+class PressidorWidget : public QWidget, public Container, public Backdrop {
  public:
   // The texts must outlive the widget; they may be reloaded, followed by Retranslate().
   PressidorWidget(Module& module, const TextCatalogue& texts, QWidget* parent = nullptr);
@@ -90,6 +91,10 @@ class PressidorWidget : public QWidget, public Container {
   void Line(float x1, float y1, float x2, float y2, Colour colour) override;
   void Box(float x1, float y1, float x2, float y2, Colour colour) override;
   void SetPicture(PicturePtr picture) override;
+
+  // Backdrop: the drawing surface.
+  void PaintBackdrop(QPainter& p, const QRect& area) const override;
+  std::uint64_t BackdropGeneration() const override;
 
  protected:
   void paintEvent(QPaintEvent* event) override;

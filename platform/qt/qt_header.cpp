@@ -33,14 +33,27 @@ const QColor kStatusAmber(255, 196, 0);
 }  // namespace
 
 struct QtHeader::State {
-  // The two fonts for the header's height and base font, made once rather than on every repaint.
+  // The two fonts for the header's height and base font, made once rather than on every repaint, and the
+  // widths of the texts in them, measured once per text.
   struct Fonts {
     int height = -1;
     QFont base, designation, clock;
+    QString designation_text, clock_text;
+    int designation_width = 0, clock_width = 0;
   } fonts;
   const Fonts& FontsFor(const QFont& base, int height) {
     if (fonts.height != height || fonts.base != base) {
-      fonts = {height, base, HeaderFont(base, height, true), HeaderFont(base, height, false)};
+      fonts = {height, base, HeaderFont(base, height, true), HeaderFont(base, height, false), {}, {}, 0, 0};
+      fonts.designation_width = QFontMetrics(fonts.designation).horizontalAdvance(designation);
+      fonts.clock_width = QFontMetrics(fonts.clock).horizontalAdvance(clock_text);
+    }
+    if (fonts.designation_text != designation) {
+      fonts.designation_text = designation;
+      fonts.designation_width = QFontMetrics(fonts.designation).horizontalAdvance(designation);
+    }
+    if (fonts.clock_text != clock_text) {
+      fonts.clock_text = clock_text;
+      fonts.clock_width = QFontMetrics(fonts.clock).horizontalAdvance(clock_text);
     }
     return fonts;
   }
@@ -69,6 +82,8 @@ struct QtHeader::State {
 QtHeader::QtHeader(const ChildDesign& d, TwipsScale scale, QWidget* parent)
     : QWidget(parent), ChildCore(*this, d, scale, {}), s_(new State) {
   setFocusPolicy(Qt::NoFocus);
+  // It fills every pixel it repaints: the site paints nothing beneath the clock each second.
+  setAttribute(Qt::WA_OpaquePaintEvent);
   Tick();
 }
 
@@ -101,14 +116,15 @@ QRect QtHeader::ClockRect() const {
   const QRect area = TextArea(rect());
   // A little wider than the text: antialiased glyphs reach past their advance.
   const int slack = std::max(2, area.height() / 8);
-  const int width = QFontMetrics(s_->FontsFor(font(), height()).clock).horizontalAdvance(s_->clock_text) + 2 * slack;
+  const int width = s_->FontsFor(font(), height()).clock_width + 2 * slack;
   return QRect(area.right() + 1 + slack - width, area.top(), width, area.height()).intersected(rect());
 }
 
 void QtHeader::Tick() {
   const QString text = s_->clock().toString("dd.MM.yyyy  HH:mm:ss");
   if (text == s_->clock_text) return;
-  // Only the clock changes once a second; the rest of the header stays as it is on the screen.
+  // Only the clock changes once a second; the rest of the header stays as it is on the screen. The rectangle
+  // before is the one the last text was measured for: the text is measured once per tick.
   const QRect before = ClockRect();
   s_->clock_text = text;
   update(before.united(ClockRect()));
@@ -129,7 +145,7 @@ void QtHeader::paintEvent(QPaintEvent* event) {
   const QRect text_area = TextArea(r);
   const State::Fonts& fonts = s_->FontsFor(font(), r.height());
   // The clock's repaint each second leaves the designation as it stands.
-  const int designation_width = QFontMetrics(fonts.designation).horizontalAdvance(s_->designation) + r.height();
+  const int designation_width = fonts.designation_width + r.height();
   if (event->rect().left() < text_area.left() + designation_width) {
     p.setFont(fonts.designation);
     p.drawText(text_area, Qt::AlignLeft | Qt::AlignAbsolute | Qt::AlignVCenter, s_->designation);

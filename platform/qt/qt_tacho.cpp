@@ -2,6 +2,7 @@
 
 #include <QPainter>
 #include <array>
+#include <cstdint>
 #include <optional>
 #include <utility>
 
@@ -9,12 +10,55 @@
 
 namespace pressidor::qt {
 
+namespace {
+
+// The last two things drawn and what each was drawn for: paging to and fro finds both pages' again.
+template <class Key, class Made>
+class LastTwo {
+ public:
+  template <class Make>
+  const Made& Get(const Key& key, Make make) {
+    if (entries_[0] && entries_[0]->first == key) return entries_[0]->second;
+    std::swap(entries_[0], entries_[1]);
+    if (!entries_[0] || !(entries_[0]->first == key)) entries_[0].emplace(key, make());
+    return entries_[0]->second;
+  }
+
+ private:
+  std::array<std::optional<std::pair<Key, Made>>, 2> entries_;
+};
+
+struct FaceKey {
+  QSize size;
+  qreal dpr;
+  DialScale scale;
+  QString unit;
+  bool aktiv;
+  QPoint at;              // where the dial stands on its site
+  std::uint64_t beneath;  // the site's backdrop it was drawn on
+  bool operator==(const FaceKey&) const = default;
+};
+
+// What a limit or setpoint sprite shows: its value, nullopt for none.
+struct SpriteKey {
+  QSize size;
+  qreal dpr;
+  DialScale scale;
+  bool aktiv;
+  std::optional<double> value;
+  bool operator==(const SpriteKey&) const = default;
+};
+
+}  // namespace
+
 struct QtTacho::State {
+  explicit State(const Backdrop* b) : backdrop(b) {}
+  const Backdrop* backdrop;  // the site's, or none: the face is then drawn on a transparent ground
   DialSnapshot snap;
   QString unit;
-  QPixmap face;  // null when it must be taken again
-  // What shows the limit and the setpoint; nullopt when it must be drawn again.
-  std::optional<DialSprite> limit, marker;
+  LastTwo<FaceKey, QPixmap> faces;
+  // What shows the limit and the setpoint.
+  LastTwo<SpriteKey, DialSprite> limits, markers;
   // Made for parts_size and parts_dpr: the read-out's font and the hub, and the read-out's box for each state
   // as it is first shown (inactive, in alarm, normal).
   DialParts parts;
@@ -25,18 +69,16 @@ struct QtTacho::State {
   Clock clock = [] { return std::chrono::steady_clock::now(); };
   std::chrono::steady_clock::time_point fed;  // when the actual value was last given
 
-  void DropFace() {
-    face = QPixmap();
-    limit.reset();
-    marker.reset();
-  }
   void UpdateAlarm() { snap.alarm = snap.istwert && snap.limit && *snap.istwert > *snap.limit; }
 };
 
 QtTacho::QtTacho(const ChildDesign& d, TwipsScale scale, EventSink sink, QWidget* parent)
-    : QWidget(parent), ChildCore(*this, d, scale, std::move(sink)), s_(new State) {
+    : QWidget(parent),
+      ChildCore(*this, d, scale, std::move(sink)),
+      s_(new State(dynamic_cast<const Backdrop*>(parent))) {
   setFocusPolicy(Qt::NoFocus);
-  setAttribute(Qt::WA_OpaquePaintEvent, false);
+  // On a site the face holds what the site shows beneath it: the site paints nothing beneath the dial.
+  setAttribute(Qt::WA_OpaquePaintEvent, s_->backdrop != nullptr);
 }
 
 QtTacho::~QtTacho() = default;
@@ -44,7 +86,6 @@ QtTacho::~QtTacho() = default;
 void QtTacho::SetAktiv(bool aktiv) {
   if (aktiv == s_->snap.aktiv) return;
   s_->snap.aktiv = aktiv;
-  s_->DropFace();
   update();
 }
 
@@ -52,7 +93,6 @@ void QtTacho::SetEinheitText(const std::string& text) {
   const QString unit = QString::fromStdString(text);
   if (unit == s_->unit) return;
   s_->unit = unit;
-  s_->DropFace();
   update();
 }
 
@@ -76,7 +116,6 @@ void QtTacho::SetGrenzwert(std::int16_t limit) {
   if (s_->snap.limit && *s_->snap.limit == limit) return;
   s_->snap.limit = limit;
   s_->UpdateAlarm();
-  s_->limit.reset();
   update();
 }
 
@@ -86,10 +125,8 @@ void QtTacho::SetSollMarke(std::int16_t code) {
   if (reading.range == MarkerReading::Range::Positive) scale = DialScale::Positive();
   if (reading.range == MarkerReading::Range::Negative) scale = DialScale::Negative();
   if (scale == s_->snap.scale && reading.marker == s_->snap.marker) return;
-  if (!(scale == s_->snap.scale)) s_->DropFace();
   s_->snap.scale = scale;
   s_->snap.marker = reading.marker;
-  s_->marker.reset();
   update();
 }
 
@@ -109,19 +146,38 @@ DialSnapshot QtTacho::Snapshot() const { return s_->snap; }
 QString QtTacho::Unit() const { return s_->unit; }
 int QtTacho::FaceRenders() const { return s_->face_renders; }
 
-void QtTacho::resizeEvent(QResizeEvent*) { s_->DropFace(); }
+// Its face holds what the site shows where it stood: drawn again where it stands now, not moved with it.
+void QtTacho::moveEvent(QMoveEvent*) { update(); }
+
+const QPixmap& QtTacho::FaceFor(qreal dpr) {
+  const FaceKey key{size(),
+                    dpr,
+                    s_->snap.scale,
+                    s_->unit,
+                    s_->snap.aktiv,
+                    pos(),
+                    s_->backdrop ? s_->backdrop->BackdropGeneration() : 0};
+  return s_->faces.Get(key, [&] {
+    ++s_->face_renders;
+    std::function<void(QPainter&)> beneath;
+    if (s_->backdrop)
+      beneath = [this](QPainter& p) {
+        p.translate(-pos());
+        s_->backdrop->PaintBackdrop(p, geometry());
+      };
+    return PaintDialFace(size(), dpr, s_->snap.scale, s_->unit, s_->snap.aktiv, beneath);
+  });
+}
 
 void QtTacho::paintEvent(QPaintEvent*) {
   const qreal dpr = devicePixelRatioF();
   const DialGeometry g = DialGeometry::For(size());
-  if (s_->face.isNull() || s_->face.deviceIndependentSize().toSize() != size() || s_->face.devicePixelRatio() != dpr) {
-    s_->face = SharedDialFace(size(), dpr, s_->snap.scale, s_->unit, s_->snap.aktiv);
-    s_->limit.reset();
-    s_->marker.reset();
-    ++s_->face_renders;
-  }
-  if (!s_->limit) s_->limit = PaintLimitSprite(g, dpr, s_->snap);
-  if (!s_->marker) s_->marker = PaintMarkerSprite(g, dpr, s_->snap);
+  const DialSnapshot& snap = s_->snap;
+  const QPixmap& face = FaceFor(dpr);
+  const DialSprite& limit =
+      s_->limits.Get({size(), dpr, snap.scale, snap.aktiv, snap.limit}, [&] { return PaintLimitSprite(g, dpr, snap); });
+  const DialSprite& marker = s_->markers.Get({size(), dpr, snap.scale, snap.aktiv, snap.marker},
+                                             [&] { return PaintMarkerSprite(g, dpr, snap); });
   if (s_->parts_size != size() || s_->parts_dpr != dpr) {
     s_->parts.readout_font = ReadoutFont(g);
     s_->parts.hub = PaintHub(g, dpr);
@@ -133,9 +189,9 @@ void QtTacho::paintEvent(QPaintEvent*) {
   if (box.pixmap.isNull()) box = PaintReadoutBox(g, dpr, s_->snap.aktiv, s_->snap.alarm);
   s_->parts.box = box;
   QPainter p(this);
-  CopyDialFace(p, s_->face, g);
-  p.drawPixmap(s_->limit->at, s_->limit->pixmap);
-  p.drawPixmap(s_->marker->at, s_->marker->pixmap);
+  p.drawPixmap(0, 0, face);
+  p.drawPixmap(limit.at, limit.pixmap);
+  p.drawPixmap(marker.at, marker.pixmap);
   PaintDialMovingParts(p, g, s_->snap, s_->parts);
 }
 

@@ -8,6 +8,7 @@
 #include <functional>
 #include <memory>
 
+#include "platform/qt/backdrop.h"
 #include "platform/qt/child_core.h"
 #include "platform/qt/dial_face.h"
 #include "platform/qt/site_tick.h"
@@ -40,14 +41,16 @@ class QtTacho : public QWidget, public Tacho, public ChildCore, public FollowsSi
   // For tests and benchmarks.
   DialSnapshot Snapshot() const;
   QString Unit() const;
-  int FaceRenders() const;  // how often the dial took a new static face, drawn or shared with a dial alike
+  int FaceRenders() const;  // how often the dial drew a new static face
 
  protected:
   void paintEvent(QPaintEvent* event) override;
-  void resizeEvent(QResizeEvent* event) override;
+  void moveEvent(QMoveEvent* event) override;
 
  private:
   void UpdateValueArea(std::optional<double> before);
+  // The face for the dial's look, position and the site's backdrop: one of the two last shown, else drawn now.
+  const QPixmap& FaceFor(qreal dpr);
   struct State;
   std::unique_ptr<State> s_;
 };

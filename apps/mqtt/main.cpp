@@ -3,6 +3,8 @@
 #include <signal.h>
 #include <spdlog/spdlog.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
@@ -10,7 +12,6 @@
 #include <iostream>
 #include <map>
 #include <string>
-#include <thread>
 
 #include "apps/cli/command_line.h"
 #include "apps/simulator/machine_simulator.h"
@@ -66,8 +67,31 @@ constexpr const char* kUsage =
 // How long either command waits for the broker before it gives up.
 constexpr auto kConnectTimeout = std::chrono::seconds(10);
 
-volatile std::sig_atomic_t g_stop = 0;
-void OnSignal(int) { g_stop = 1; }
+// Ctrl-C and SIGTERM, blocked in every thread of simulate and taken by StopBy, so that it sleeps until its next
+// step or a stop, whichever comes first, and wakes for nothing else.
+sigset_t StopSignals() {
+  sigset_t set;
+  sigemptyset(&set);
+  sigaddset(&set, SIGINT);
+  sigaddset(&set, SIGTERM);
+  return set;
+}
+
+// True once a stop signal came; waits for one until `until`.
+bool StopBy(std::chrono::steady_clock::time_point until) {
+  static bool stopped = false;
+  const sigset_t set = StopSignals();
+  while (!stopped) {
+    const auto left = std::max(until - std::chrono::steady_clock::now(), std::chrono::steady_clock::duration::zero());
+    const auto ns = std::chrono::duration_cast<std::chrono::nanoseconds>(left).count();
+    const timespec wait{static_cast<time_t>(ns / 1'000'000'000), static_cast<long>(ns % 1'000'000'000)};
+    if (sigtimedwait(&set, nullptr, &wait) > 0)
+      stopped = true;
+    else if (errno == EAGAIN)
+      break;  // the time is up; EINTR waits again
+  }
+  return stopped;
+}
 
 struct Options {
   std::string command, broker, variables, settings_file;
@@ -170,15 +194,18 @@ int PublishDemo(const Options& o) {
 }
 
 int Simulate(const Options& o) {
+  const sigset_t stop = StopSignals();
+  pthread_sigmask(SIG_BLOCK, &stop, nullptr);  // before the service starts its threads, which inherit it
   auto service = Open(o);
   // As publish-demo: a broker that is not there is an error, not a wait without end.
   const auto give_up = std::chrono::steady_clock::now() + kConnectTimeout;
-  while (!g_stop && !service->WaitUntilReady(200ms))
+  while (!service->WaitUntilReady(200ms)) {
+    if (StopBy(std::chrono::steady_clock::now())) return 0;
     if (std::chrono::steady_clock::now() >= give_up) {
       std::cerr << "pressidor-mqtt: broker " << o.broker << " not reached\n";
       return 1;
     }
-  if (g_stop) return 0;
+  }
   MachineSimulator simulator(*service, SimulatorSettings{.seed = o.seed});
   if (simulator.machines().empty()) {
     std::cerr << "pressidor-mqtt: no machines on " << o.broker
@@ -188,10 +215,13 @@ int Simulate(const Options& o) {
   std::string list;
   for (const auto& m : simulator.machines()) list += (list.empty() ? "" : ", ") + m.designation;
   std::cout << "simulating " << list << " on " << o.broker << " as '" << service->ClientId() << "'" << std::endl;
-  for (long step = 0; !g_stop && (o.steps == 0 || step < o.steps); ++step) {
+  // Steps keep their beat: each is due an interval after the one before, however long that one took.
+  auto due = std::chrono::steady_clock::now();
+  for (long step = 0; o.steps == 0 || step < o.steps; ++step) {
     simulator.Step();
-    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(o.interval_ms);
-    while (!g_stop && std::chrono::steady_clock::now() < until) std::this_thread::sleep_for(20ms);
+    // After a stall (a suspended machine) the beat starts again from now rather than catching up at once.
+    due = std::max(due + std::chrono::milliseconds(o.interval_ms), std::chrono::steady_clock::now());
+    if (StopBy(due)) break;
   }
   return 0;  // the service says "offline" as it goes
 }
@@ -200,10 +230,6 @@ int Simulate(const Options& o) {
 
 int main(int argc, char** argv) {
   const Options o = Parse(argc, argv);
-  struct sigaction sa {};
-  sa.sa_handler = OnSignal;
-  sigaction(SIGINT, &sa, nullptr);
-  sigaction(SIGTERM, &sa, nullptr);
   try {
     return o.command == "publish-demo" ? PublishDemo(o) : Simulate(o);
   } catch (const Failure& f) {

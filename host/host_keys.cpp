@@ -1,32 +1,36 @@
 #include "host/host_keys.h"
 
-#include <array>
-#include <utility>
+#include <vector>
 
 namespace pressidor::host {
 
-namespace {
-constexpr std::array<std::pair<HostAction, const char*>, 7> kNames{{
-    {HostAction::Help, "help"},
-    {HostAction::Print, "print"},
-    {HostAction::Login, "login"},
-    {HostAction::Info, "info"},
-    {HostAction::Alarms, "alarms"},
-    {HostAction::Machine, "machine"},
-    {HostAction::Leave, "leave"},
-}};
-}  // namespace
-
 const char* ActionName(HostAction action) {
-  for (const auto& [a, name] : kNames)
-    if (a == action) return name;
+  for (const HostActionRow& row : kHostActions)
+    if (row.action == action) return row.name;
   return "";
 }
 
 std::optional<HostAction> ActionNamed(const std::string& name) {
-  for (const auto& [a, n] : kNames)
-    if (name == n) return a;
+  for (const HostActionRow& row : kHostActions)
+    if (name == row.name) return row.action;
   return std::nullopt;
+}
+
+std::optional<HostAction> DialogNamed(const std::string& name) {
+  const auto action = ActionNamed(name);
+  for (const HostActionRow& row : kHostActions)
+    if (action && row.action == *action && row.dialog) return action;
+  return std::nullopt;
+}
+
+std::string ActionNames(bool dialogs_only, const std::string& last) {
+  std::vector<const char*> names;
+  for (const HostActionRow& row : kHostActions)
+    if (row.dialog || !dialogs_only) names.push_back(row.name);
+  std::string text;
+  for (std::size_t i = 0; i < names.size(); ++i)
+    text += (i == 0 ? "" : i + 1 == names.size() ? " " + last + " " : ", ") + std::string(names[i]);
+  return text;
 }
 
 KeyMap DefaultKeyMap() {

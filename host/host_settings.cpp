@@ -42,9 +42,7 @@ std::string Keys(const json& j, KeyMap* out) {
       return "\"keys\": '" + number + "' is no footer key number from 1 to 11";
     if (IsPageKey(key)) return "\"keys\": key " + number + " is the page's own and takes no host action";
     const auto a = action.is_string() ? ActionNamed(action.get<std::string>()) : std::nullopt;
-    if (!a)
-      return "\"keys\": key " + number + " needs one of help, print, login, info, alarms, machine, leave, not " +
-             action.dump();
+    if (!a) return "\"keys\": key " + number + " needs one of " + ActionNames(false, "or") + ", not " + action.dump();
     keys[key] = *a;
   }
   *out = std::move(keys);

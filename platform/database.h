@@ -9,6 +9,7 @@
 #include <optional>
 #include <string>
 
+#include "platform/failure.h"
 #include "platform/value.h"
 
 namespace pressidor {
@@ -53,6 +54,15 @@ class Database {
   // equals the given text exactly (letter case significant, Null never equal). Throws a Failure when the
   // table cannot be read.
   virtual std::unique_ptr<Recordset> OpenPresets(const std::optional<std::string>& machine_type) = 0;
+  // How many rows OpenPresets would walk; throws a Failure when the table cannot be read. This one walks them; an
+  // engine that can count without reading every row does so.
+  virtual std::int64_t CountPresets(const std::optional<std::string>& machine_type) {
+    std::int64_t rows = 0;
+    auto walk = OpenPresets(machine_type);
+    for (; !walk->EOF_(); walk->MoveNext()) ++rows;
+    walk->Close();
+    return rows;
+  }
   // Starts the transaction around a write-back, waiting for another panel's write; throws 3260 when the file
   // stays locked, 3420 once closed.
   virtual void BeginTrans() = 0;
@@ -71,6 +81,11 @@ class DatabaseEngine {
   // Opens the database file read-write and shared, by path alone; throws a Failure with a clear
   // description for a missing, empty, damaged, read-only, locked or foreign (Access) file.
   virtual std::unique_ptr<Database> OpenDatabase(const std::string& path) = 0;
+  // Opens the database file only to read it, for the host and the tools: the same checks as OpenDatabase except
+  // that a read-only file is fine; transactions and edits fail. An engine without that mode fails 438.
+  virtual std::unique_ptr<Database> OpenForReading(const std::string&) {
+    FailStandard(ErrorNumber::ObjectDoesntSupportProperty, "DatabaseEngine");
+  }
 };
 
 }  // namespace pressidor

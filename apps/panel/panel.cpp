@@ -26,6 +26,7 @@
 #include "embed/assembly/page_slot.h"
 #include "embed/assembly/project_platform.h"
 #include "host/alarms.h"
+#include "host/host_actions.h"
 #include "host/machine_change.h"
 #include "platform/audit/audit_writer.h"
 #include "platform/audit/audited_variables.h"
@@ -34,7 +35,6 @@
 #include "platform/qt/page_fonts.h"
 #include "platform/qt/panel_message_box.h"
 #include "platform/qt/qt_printer.h"
-#include "platform/sqlite/sqlite_engine.h"
 #include "services/names.h"
 
 namespace pressidor::panel {
@@ -60,16 +60,6 @@ assembly::PlatformSettings PlatformOf(const PanelSettings& settings) {
   return p;
 }
 
-fs::path PrintFolder(const StartUp& start) {
-  if (!start.host.print_dir.empty()) {
-    const fs::path dir = start.host.print_dir;
-    return dir.is_absolute() ? dir : start.project / dir;
-  }
-  QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
-  if (documents.isEmpty()) documents = QDir::homePath();
-  return fs::path(documents.toStdString()) / "Pressidor";
-}
-
 }  // namespace
 
 struct Panel::State {
@@ -81,6 +71,8 @@ struct Panel::State {
   void Message(const QString& text);
   void Show(PanelDialog* d);
 
+  // What the action does, with its dialog or notice.
+  void Run(host::HostAction action);
   void LoginKey();
   void MachineKey();
   void Print();
@@ -178,27 +170,26 @@ void Panel::State::Show(PanelDialog* d) {
 }
 
 void Panel::State::LoginKey() {
-  if (session.LoggedIn()) {
-    if (!session.Logout()) return Message(HostText(texts, host_texts::kEditPending));
-    window.Notice(HostText(texts, host_texts::kLogoutDone));
-    return;
+  const host::LoginKeyAnswer answer = host::PressLoginKey(session, pages);
+  switch (answer.step) {
+    case host::LoginKeyStep::LoggedOut: return window.Notice(HostText(texts, host_texts::kLogoutDone));
+    case host::LoginKeyStep::LogoutRefused:
+    case host::LoginKeyStep::EditPending: return Message(HostText(texts, host_texts::kEditPending));
+    case host::LoginKeyStep::UsersUnavailable:
+      return Message(HostText(texts, host_texts::kLoginUnavailable, QString::fromStdString(answer.problem)));
+    case host::LoginKeyStep::NoUsers: return Message(HostText(texts, host_texts::kLoginNoUsers));
+    case host::LoginKeyStep::ChooseUser:
+      return Show(new LoginDialog(
+          window.Area(), texts, answer.users,
+          [this](const std::string& name, const std::string& secret) { return session.Login(name, secret); }));
   }
-  if (pages.EditPending()) return Message(HostText(texts, host_texts::kEditPending));
-  std::string problem;
-  const auto list = session.Users(&problem);
-  if (!problem.empty()) return Message(HostText(texts, host_texts::kLoginUnavailable, QString::fromStdString(problem)));
-  if (list.empty()) return Message(HostText(texts, host_texts::kLoginNoUsers));
-  Show(new LoginDialog(window.Area(), texts, list, [this](const std::string& name, const std::string& secret) {
-    return session.Login(name, secret);
-  }));
 }
 
 void Panel::State::MachineKey() {
-  if (pages.EditPending()) return Message(HostText(texts, host_texts::kEditPending));
-  std::string problem;
-  const auto list = machines.Machines(&problem);
-  if (list.size() < 2) return;
-  Show(new MachineDialog(window.Area(), texts, list, machines.Current().number, [this](int number) {
+  const host::MachineKeyAnswer answer = host::PressMachineKey(machines, pages);
+  if (answer.step == host::MachineKeyStep::EditPending) return Message(HostText(texts, host_texts::kEditPending));
+  if (answer.step == host::MachineKeyStep::NoChoice) return;
+  Show(new MachineDialog(window.Area(), texts, answer.machines, answer.current, [this](int number) {
     std::string why;
     switch (machines.Change(number, &why)) {
       case host::MachineOutcome::EditPending: Message(HostText(texts, host_texts::kEditPending)); break;
@@ -211,16 +202,19 @@ void Panel::State::MachineKey() {
 }
 
 void Panel::State::Print() {
-  if (!printer) printer = std::make_unique<qt::QtPrinter>(window.Area(), PrintFolder(start));
-  const QString when = QDateTime::currentDateTime().toString("yyyy-MM-dd HH:mm:ss");
-  const QString who =
-      session.LoggedIn() ? QString::fromStdString(session.User()) : HostText(texts, host_texts::kInfoNobody);
-  const QString line = HostText(texts, host_texts::kInfoMachine) + " " +
-                       QString::fromStdString(platform.Audit().Machine()) + "  ·  " + who + " (" +
-                       HostText(texts, host_texts::kInfoLevel) + " " + QString::number(session.Level()) + ")  ·  " +
-                       when + "  ·  " + QString::fromStdString(platform.Audit().Panel());
+  if (!printer) {
+    QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    if (documents.isEmpty()) documents = QDir::homePath();
+    printer = std::make_unique<qt::QtPrinter>(window.Area(),
+                                              host::PrintFolder(start.host, start.project, documents.toStdString()));
+  }
+  const host::PrintWords words{HostText(texts, host_texts::kInfoMachine).toStdString(),
+                               HostText(texts, host_texts::kInfoNobody).toStdString(),
+                               HostText(texts, host_texts::kInfoLevel).toStdString()};
+  const std::string when = QDateTime::currentDateTime().toString("yyyy-MM-dd HH:mm:ss").toStdString();
   try {
-    const std::string where = printer->PrintScreen(line.toStdString());
+    const std::string where =
+        printer->PrintScreen(host::PrintLine(host::Facts(session, machines, platform.Audit()), words, when));
     window.Notice(HostText(texts, host_texts::kPrintDone, QString::fromStdString(where)));
   } catch (const Failure& f) {
     window.Notice(HostText(texts, host_texts::kPrintFailed, QString::fromStdString(f.description)));
@@ -228,28 +222,14 @@ void Panel::State::Print() {
 }
 
 void Panel::State::OpenHelp() {
-  fs::path file;
-  for (const std::string& language : {start.language, std::string("en")}) {
-    try {
-      const fs::path candidate =
-          platform.Project().ProjectFilePath(std::string(kHelpFolder) + "\\" + language + ".html");
-      std::error_code ec;
-      if (fs::is_regular_file(candidate, ec)) {
-        file = candidate;
-        break;
-      }
-    } catch (const Failure&) {
-      // A help file that leads out of the project is no help.
-    }
-  }
-  Show(new HelpDialog(window.Area(), texts, file));
+  const auto file = host::HelpFile(platform.Project(), platform.Files(), start.language);
+  Show(new HelpDialog(window.Area(), texts, file ? fs::path(*file) : fs::path()));
 }
 
 InfoRows Panel::State::Info() {
   auto t = [&](const qt::DialogText& key) { return HostText(texts, key); };
   auto q = [](const std::string& s) { return QString::fromStdString(s); };
-  const host::MachineChoice current = machines.Current();
-  QString source = t(host_texts::kInfoVariables);
+  const host::PanelFacts facts = host::Facts(session, machines, platform.Audit());
   QString variables_text;
   if (settings.variables_url.empty()) {
     variables_text = q((start.project / kVariablesFile).string());
@@ -258,24 +238,17 @@ InfoRows Panel::State::Info() {
     variables_text = q(settings.variables_url) + " (" +
                      t(connected ? host_texts::kInfoConnected : host_texts::kInfoNotConnected) + ")";
   }
-  QString rows;
-  try {
-    auto db = sqlite::OpenForReading(start.database.string());
-    int n = 0;
-    for (auto r = db->OpenPresets(std::nullopt); !r->EOF_(); r->MoveNext()) ++n;
-    db->Close();
-    rows = HostText(texts, host_texts::kInfoRows, QString::number(n));
-  } catch (const Failure& f) {
-    rows = q(f.description);
-  }
+  const host::PresetRowCount count = host::CountPresetRows(platform.Database(), start.database.string());
+  const QString rows =
+      count.rows ? HostText(texts, host_texts::kInfoRows, QString::number(*count.rows)) : q(count.problem);
   return {
       {t(host_texts::kInfoProject), q(start.project.string())},
-      {t(host_texts::kInfoMachine), QString::number(current.number) + "  " + q(current.designation)},
-      {t(host_texts::kInfoUser), session.LoggedIn() ? q(session.User()) : t(host_texts::kInfoNobody)},
-      {t(host_texts::kInfoLevel), QString::number(session.Level())},
-      {source, variables_text},
+      {t(host_texts::kInfoMachine), QString::number(facts.machine.number) + "  " + q(facts.machine.designation)},
+      {t(host_texts::kInfoUser), facts.user.empty() ? t(host_texts::kInfoNobody) : q(facts.user)},
+      {t(host_texts::kInfoLevel), QString::number(facts.level)},
+      {t(host_texts::kInfoVariables), variables_text},
       {t(host_texts::kInfoDatabase), q(start.database.string()) + " (" + rows + ")"},
-      {t(host_texts::kInfoPanel), q(platform.Audit().Panel())},
+      {t(host_texts::kInfoPanel), q(facts.panel)},
       {t(host_texts::kInfoVersion), PRESSIDOR_VERSION},
   };
 }
@@ -287,6 +260,18 @@ void Panel::State::OpenAlarms() {
     const auto text = texts.Find(names::MachineTextKey(kComponentName, machine, 10 + gauge));
     return text ? QString::fromStdString(*text) : QString();
   }));
+}
+
+void Panel::State::Run(host::HostAction action) {
+  switch (action) {
+    case host::HostAction::Help: return OpenHelp();
+    case host::HostAction::Info: return OpenInfo();
+    case host::HostAction::Alarms: return OpenAlarms();
+    case host::HostAction::Login: return LoginKey();
+    case host::HostAction::Machine: return MachineKey();
+    case host::HostAction::Print: return Print();
+    case host::HostAction::Leave: return AskLeave();
+  }
 }
 
 void Panel::State::AskLeave() {
@@ -336,26 +321,12 @@ PanelDialog* Panel::Dialog() { return s_->dialog.data(); }
 void Panel::HostKey(int key) {
   // One dialog at a time; the page beneath takes no touch while one is open anyway.
   if (s_->dialog || s_->leaving) return;
-  const auto action = host::ActionOf(s_->start.host.keys, key);
-  if (!action) return;
-  switch (*action) {
-    case host::HostAction::Help: s_->OpenHelp(); break;
-    case host::HostAction::Print: s_->Print(); break;
-    case host::HostAction::Login: s_->LoginKey(); break;
-    case host::HostAction::Info: s_->OpenInfo(); break;
-    case host::HostAction::Alarms: s_->OpenAlarms(); break;
-    case host::HostAction::Machine: s_->MachineKey(); break;
-    case host::HostAction::Leave: s_->AskLeave(); break;
-  }
+  if (const auto action = host::ActionOf(s_->start.host.keys, key)) s_->Run(*action);
 }
 
 void Panel::Open(const std::string& dialog) {
   if (s_->dialog) return;
-  if (dialog == "help") s_->OpenHelp();
-  if (dialog == "info") s_->OpenInfo();
-  if (dialog == "alarms") s_->OpenAlarms();
-  if (dialog == "login") s_->LoginKey();
-  if (dialog == "machine") s_->MachineKey();
+  if (const auto action = host::DialogNamed(dialog)) s_->Run(*action);
 }
 
 void Panel::Leave() {

@@ -7,6 +7,7 @@
 #include <map>
 
 #include "apps/cli/command_line.h"
+#include "host/host_keys.h"
 #include "platform/mqtt/variable_service.h"
 
 namespace pressidor::panel {
@@ -83,12 +84,9 @@ const std::map<std::string, Setter>& ValueOptions() {
        }},
       {"--open",
        [](PanelOptions& o, const std::string& v) -> std::string {
-         for (const char* name : {"help", "info", "alarms", "login", "machine"})
-           if (v == name) {
-             o.open = v;
-             return "";
-           }
-         return "--open needs help, info, alarms, login or machine, not '" + v + "'";
+         if (!host::DialogNamed(v)) return "--open needs " + host::ActionNames(true, "or") + ", not '" + v + "'";
+         o.open = v;
+         return "";
        }},
       {"--screenshot",
        [](PanelOptions& o, const std::string& v) -> std::string {
@@ -173,8 +171,9 @@ Options:
                       project asks for Arabic layout, else de)
   --fullscreen        fill the display, for panel PCs (or "fullscreen": true in
                       project.json)
-  --open DIALOG       open a dialog of the panel at start: help, info, alarms,
-                      login or machine (with --screenshot, it is in the picture)
+  --open DIALOG       open a dialog of the panel at start, also for a screenshot:
+                      )" +
+         host::ActionNames(true, "or") + R"(
   --screenshot FILE   render the page offscreen after its first refresh, save it
                       as a PNG of the screen's size and exit (default: show the
                       page; with no display, save ./pressidor-panel.png)
@@ -207,9 +206,10 @@ your own first.
 project.json: "entry_permitted", "default_level" (the level without a login,
 default 0), "auto_logout_minutes" (default 10; 0 never), "print_dir" (default
 a Pressidor folder in the user's documents), "fullscreen", "panel_id" (default
-the computer's name) and "keys", which maps footer keys to help, print, login,
-info, alarms, machine and leave (default 1 help, 2 print, 3 login, 7 info,
-8 alarms, 9 machine, 11 leave).
+the computer's name) and "keys", which maps footer keys to actions (default
+1 help, 2 print, 3 login, 7 info, 8 alarms, 9 machine, 11 leave); the actions
+are )" + host::ActionNames(false, "and") +
+         R"(.
 
 Closing the window or SIGTERM ends the panel with exit status 0.
 

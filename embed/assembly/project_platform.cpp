@@ -189,6 +189,7 @@ mqtt::MqttVariables* ProjectPlatform::Broker() { return p_->remote.broker; }
 DatabaseEngine& ProjectPlatform::Database() { return p_->database; }
 const qt::PresetWrites& ProjectPlatform::PresetWrites() const { return p_->preset_writes; }
 files::ProjectDirectory& ProjectPlatform::Project() { return p_->project; }
+FileSystem& ProjectPlatform::Files() { return p_->files; }
 qt::QtMessageBox& ProjectPlatform::Messages() { return p_->messages; }
 qt::TextCatalogue& ProjectPlatform::Texts() { return p_->texts; }
 UserDirectory& ProjectPlatform::Users() { return *p_->users; }

@@ -17,6 +17,7 @@
 namespace pressidor {
 struct Module;
 class DatabaseEngine;
+class FileSystem;
 class HmiVariables;
 class MemoryVariables;
 class UserDirectory;
@@ -88,6 +89,7 @@ class ProjectPlatform {
   DatabaseEngine& Database();
   const qt::PresetWrites& PresetWrites() const;
   files::ProjectDirectory& Project();
+  FileSystem& Files();
   qt::QtMessageBox& Messages();
   qt::TextCatalogue& Texts();
   // users.json's users; nobody without one.

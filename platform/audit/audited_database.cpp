@@ -168,6 +168,9 @@ class AuditedDatabase : public Database {
   std::unique_ptr<Recordset> OpenPresets(const std::optional<std::string>& machine_type) override {
     return std::make_unique<AuditedRecordset>(backend_->OpenPresets(machine_type), pending_, audit_);
   }
+  std::int64_t CountPresets(const std::optional<std::string>& machine_type) override {
+    return backend_->CountPresets(machine_type);
+  }
 
   void BeginTrans() override {
     backend_->BeginTrans();

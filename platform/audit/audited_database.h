@@ -21,6 +21,8 @@ class AuditedDatabaseEngine : public DatabaseEngine {
 
   // The backend's database, audited, or its failure.
   std::unique_ptr<Database> OpenDatabase(const std::string& path) override;
+  // The backend's, unaudited: nothing read can change a row.
+  std::unique_ptr<Database> OpenForReading(const std::string& path) override { return backend_.OpenForReading(path); }
 
  private:
   DatabaseEngine& backend_;

@@ -61,6 +61,9 @@ class WatchedDatabase : public Database {
   std::unique_ptr<Recordset> OpenPresets(const std::optional<std::string>& machine_type) override {
     return std::make_unique<WatchedRecordset>(Counted(tally_, [&] { return db_->OpenPresets(machine_type); }), tally_);
   }
+  std::int64_t CountPresets(const std::optional<std::string>& machine_type) override {
+    return Counted(tally_, [&] { return db_->CountPresets(machine_type); });
+  }
   void BeginTrans() override {
     Counted(tally_, [&] { db_->BeginTrans(); });
   }

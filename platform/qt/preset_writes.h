@@ -21,6 +21,8 @@ class PresetWrites : public DatabaseEngine {
   explicit PresetWrites(DatabaseEngine& engine) : engine_(engine) {}
 
   std::unique_ptr<Database> OpenDatabase(const std::string& path) override;
+  // The engine's, unwatched: a read is no write-back.
+  std::unique_ptr<Database> OpenForReading(const std::string& path) override { return engine_.OpenForReading(path); }
 
   // The counts since this object was made.
   Tally Counts() const { return tally_; }

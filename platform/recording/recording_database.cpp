@@ -117,17 +117,25 @@ class RecordingDatabase : public Database {
 }  // namespace
 
 std::unique_ptr<Database> RecordingDatabaseEngine::OpenDatabase(const std::string& path) {
+  return Open(path, "OpenDatabase", false);
+}
+
+std::unique_ptr<Database> RecordingDatabaseEngine::OpenForReading(const std::string& path) {
+  return Open(path, "OpenForReading", true);
+}
+
+std::unique_ptr<Database> RecordingDatabaseEngine::Open(const std::string& path, const char* member, bool reading) {
   const Value argument = Value::String(path);
-  const AccessSite site{"DatabaseEngine", "OpenDatabase", 0, Direction::Call, path};
+  const AccessSite site{"DatabaseEngine", member, 0, Direction::Call, path};
   recorder_.Check(site, kFileAccess, {}, argument);
   std::unique_ptr<Database> inner;
   try {
     if (!engine_) Fail(ErrorNumber::NotAvailable, "Not available (no database engine)", "DatabaseEngine");
-    inner = engine_->OpenDatabase(path);
+    inner = reading ? engine_->OpenForReading(path) : engine_->OpenDatabase(path);
   } catch (...) {
     recorder_.LogFailureAndRethrow(site, {}, argument);
   }
-  recorder_.Log({"DatabaseEngine", "OpenDatabase", 0, Direction::Call, {}, argument, false});
+  recorder_.Log({"DatabaseEngine", member, 0, Direction::Call, {}, argument, false});
   return std::make_unique<RecordingDatabase>(recorder_, std::move(inner));
 }
 

@@ -50,12 +50,21 @@ class SqliteDatabase : public Database {
       : c_(std::move(c)), known_(std::move(known)), identity_(identity), layout_(std::move(layout)) {}
 
   std::unique_ptr<Recordset> OpenPresets(const std::optional<std::string>& machine_type) override {
-    c_->RequireOpen();
-    if (!layout_) {
-      layout_ = PresetLayout::Of(ReadTableInfo(c_->db, c_->path, c_->busy_timeout_ms));
-      if (known_) known_->LayoutRead(c_->path, identity_, layout_);
-    }
-    return std::make_unique<SqliteRecordset>(c_, layout_, machine_type);
+    return std::make_unique<SqliteRecordset>(c_, Layout(), machine_type);
+  }
+
+  std::int64_t CountPresets(const std::optional<std::string>& machine_type) override {
+    const std::shared_ptr<const PresetLayout> layout = Layout();
+    const TableInfo& t = layout->table;
+    std::string sql = "SELECT COUNT(*) FROM PRESET_DEFS";
+    if (machine_type)
+      sql += " WHERE " + QuoteName(t.columns[static_cast<std::size_t>(t.Find("machine_type"))]) + " = ?1";
+    const std::string what = "Could not count the rows of the preset database";
+    Statement st = Statement::Prepare(*c_, sql, what);
+    if (machine_type)
+      sqlite3_bind_text(st.get(), 1, machine_type->data(), static_cast<int>(machine_type->size()), SQLITE_TRANSIENT);
+    if (const int rc = sqlite3_step(st.get()); rc != SQLITE_ROW) c_->FailWith(rc, what);
+    return sqlite3_column_int64(st.get(), 0);
   }
 
   // IMMEDIATE takes the write lock now, waiting for other writers, so the commit cannot find itself
@@ -89,6 +98,16 @@ class SqliteDatabase : public Database {
   void Close() override { c_->Close(); }
 
  private:
+  // The table's layout, read once per file unless the engine knows it already; fails as ReadTableInfo.
+  std::shared_ptr<const PresetLayout> Layout() {
+    c_->RequireOpen();
+    if (!layout_) {
+      layout_ = PresetLayout::Of(ReadTableInfo(c_->db, c_->path, c_->busy_timeout_ms));
+      if (known_) known_->LayoutRead(c_->path, identity_, layout_);
+    }
+    return layout_;
+  }
+
   std::shared_ptr<Connection> c_;
   std::shared_ptr<KnownFiles> known_;
   FileIdentity identity_;
@@ -127,6 +146,10 @@ SqliteEngine::~SqliteEngine() = default;
 
 std::unique_ptr<Database> SqliteEngine::OpenDatabase(const std::string& path) {
   return Open(path, busy_timeout_ms_, true, known_);
+}
+
+std::unique_ptr<Database> SqliteEngine::OpenForReading(const std::string& path) {
+  return Open(path, busy_timeout_ms_, false, nullptr);
 }
 
 std::unique_ptr<Database> OpenForReading(const std::string& path, int busy_timeout_ms) {

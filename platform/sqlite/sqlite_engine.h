@@ -25,6 +25,8 @@ class SqliteEngine : public DatabaseEngine {
   // damaged, Access or another format), 3051 (read-only), 3260 (locked), 3049 or 3043 (cannot be opened).
   // Everything it reads until BeginTrans or Close is one read transaction.
   std::unique_ptr<Database> OpenDatabase(const std::string& path) override;
+  // OpenDatabase without the check that the file can be written, and none of its reads cached.
+  std::unique_ptr<Database> OpenForReading(const std::string& path) override;
 
  private:
   int busy_timeout_ms_;

@@ -1,5 +1,6 @@
 // What the engine promises beyond the storage routines' own tests: the index carries a machine's load, an
-// update stores only while the row holds what it expects, and the file's own triggers and views never run.
+// update stores only while the row holds what it expects, the file's own triggers and views never run, and a
+// count gives the rows a walk would, on a file opened only to read.
 
 #include <sqlite3.h>
 
@@ -39,6 +40,29 @@ TEST_F(PresetEngineTest, AMachineIsLoadedThroughItsIndexInKeyOrder) {
 }
 
 // Whatever its caller does after the engine reported damage, the engine commits nothing into that file.
+TEST_F(PresetEngineTest, ACountGivesTheRowsAWalkWouldOnAFileOpenedToRead) {
+  MakeDatabase({"'A', 'v', 0, 1000, 0, 900, 100, 1", "'A', 'v', 1, 1000, 0, 900, 100, 1", "'a', 'v', 0, 1, 0, 1, 0, 0",
+                "NULL, 'v', 0, 1, 0, 1, 0, 0", "'B', 'v', 0, 1, 0, 1, 0, 0"});
+  sqlite::SqliteEngine engine;
+  auto db = engine.OpenForReading(DbPath());
+  for (const std::optional<std::string>& machine :
+       {std::optional<std::string>(), std::optional<std::string>("A"), std::optional<std::string>("a"),
+        std::optional<std::string>("B"), std::optional<std::string>("C")}) {
+    SCOPED_TRACE(machine.value_or("all"));
+    std::int64_t walked = 0;
+    for (auto rows = db->OpenPresets(machine); !rows->EOF_(); rows->MoveNext()) ++walked;
+    EXPECT_EQ(db->CountPresets(machine), walked);
+  }
+  EXPECT_EQ(db->CountPresets(std::nullopt), 5);
+  auto row = db->OpenPresets(std::nullopt);
+  row->Edit();
+  row->SetField("Min", Value::Integer(7));
+  EXPECT_THROW(row->Update(), Failure);  // only to read
+  row->Close();
+  db->Close();
+  EXPECT_THROW(db->CountPresets(std::nullopt), Failure);
+}
+
 TEST_F(PresetEngineTest, NoCommitAfterTheEngineMetADamagedPage) {
   MakeDatabase({"'A', 'V', 0, 1000, 0, 900, 100, 1"});
   for (int k = 0; k < 10; ++k)

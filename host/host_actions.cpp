@@ -1,0 +1,73 @@
+#include "host/host_actions.h"
+
+#include "platform/audit/audit_writer.h"
+#include "platform/failure.h"
+
+namespace pressidor::host {
+
+LoginKeyAnswer PressLoginKey(Session& session, PageHost& page) {
+  if (session.LoggedIn()) return {session.Logout() ? LoginKeyStep::LoggedOut : LoginKeyStep::LogoutRefused, {}, ""};
+  if (page.EditPending()) return {LoginKeyStep::EditPending, {}, ""};
+  LoginKeyAnswer answer;
+  answer.users = session.Users(&answer.problem);
+  if (!answer.problem.empty())
+    answer.step = LoginKeyStep::UsersUnavailable;
+  else if (answer.users.empty())
+    answer.step = LoginKeyStep::NoUsers;
+  else
+    answer.step = LoginKeyStep::ChooseUser;
+  return answer;
+}
+
+MachineKeyAnswer PressMachineKey(MachineChange& machines, PageHost& page) {
+  if (page.EditPending()) return {MachineKeyStep::EditPending, {}, 0};
+  std::string problem;
+  MachineKeyAnswer answer;
+  answer.machines = machines.Machines(&problem);
+  if (answer.machines.size() < 2) return {MachineKeyStep::NoChoice, {}, 0};
+  answer.step = MachineKeyStep::Choose;
+  answer.current = machines.Current().number;
+  return answer;
+}
+
+std::optional<std::string> HelpFile(ProjectService& project, FileSystem& files, const std::string& language) {
+  for (const std::string& candidate : {language, std::string("en")}) {
+    try {
+      const std::string path = project.ProjectFilePath("help\\" + candidate + ".html");
+      if (files.IsOrdinaryFile(path)) return path;
+    } catch (const Failure&) {
+      // A help file that leads out of the project, or cannot be looked at, is no help.
+    }
+  }
+  return std::nullopt;
+}
+
+std::filesystem::path PrintFolder(const HostSettings& settings, const std::filesystem::path& project,
+                                  const std::filesystem::path& documents) {
+  if (settings.print_dir.empty()) return documents / "Pressidor";
+  const std::filesystem::path dir = settings.print_dir;
+  return dir.is_absolute() ? dir : project / dir;
+}
+
+PanelFacts Facts(Session& session, MachineChange& machines, const audit::AuditWriter& audit) {
+  return {machines.Current(), session.LoggedIn() ? session.User() : "", session.Level(), audit.Panel()};
+}
+
+std::string PrintLine(const PanelFacts& f, const PrintWords& words, const std::string& when) {
+  const std::string who = f.user.empty() ? words.nobody : f.user;
+  return words.machine + " " + f.machine.designation + "  ·  " + who + " (" + words.level + " " +
+         std::to_string(f.level) + ")  ·  " + when + "  ·  " + f.panel;
+}
+
+PresetRowCount CountPresetRows(DatabaseEngine& engine, const std::string& database) {
+  try {
+    auto db = engine.OpenForReading(database);
+    const std::int64_t rows = db->CountPresets(std::nullopt);
+    db->Close();
+    return {rows, ""};
+  } catch (const Failure& f) {
+    return {std::nullopt, f.description};
+  }
+}
+
+}  // namespace pressidor::host

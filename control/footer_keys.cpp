@@ -16,11 +16,15 @@ void Pressidor::Fußzeile_TasteClick(std::int16_t Taste) noexcept {
             const bool mask = c.eingabemaske().Aktiv();
             return !ini && !mask && !st.ConfirmPending;
           })) {
+        // The colour is also the one every later unlock of the footer restores, so the key keeps showing the
+        // mode as it is.
         if (st.PasswordLevel == kHighestAccessLevel && !st.ServiceMode) {
           st.ServiceMode = true;
+          st.KeyColours.at(3) = kServiceGreen;
           p([&] { c.fußzeile().SetTasteFarbe(4, kServiceGreen); });
         } else if (st.PasswordLevel == kHighestAccessLevel && st.ServiceMode) {
           st.ServiceMode = false;
+          st.KeyColours.at(3) = kPageGrey;
           p([&] { c.fußzeile().SetTasteFarbe(4, kPageGrey); });
         }
       }

@@ -1,6 +1,7 @@
 #include <string>
 
 #include "control/design_layout.h"
+#include "control/page_steps.h"
 #include "control/pressidor.h"
 #include "control/values.h"
 #include "services/names.h"
@@ -50,7 +51,7 @@ void Pressidor::UserControl_Show() noexcept {
   p([&] { CloseIni(ini, g()); });
 
   p([&] { container_.SetAutoRedraw(true); });
-  if (p.test([&] { return ToBoolNullFalse(hmi().Read(names::kHintergrundgrafik)); })) {
+  if (p.test([&] { return ToBoolNullFalse(ReadVariable(hmi(), names::kHintergrundgrafik)); })) {
     p([&] { container_.SetPicture(HoleBild(g(), names::ServiceBackground(res))); });
   } else {
     p([&] {
@@ -70,7 +71,7 @@ void Pressidor::UserControl_Show() noexcept {
   p([&] { container_.SetAutoRedraw(false); });
   for (int k = 1; k <= kSlots; ++k) p([&] { c.tacho(k).SetVisible(true); });
 
-  if (p.test([&] { return IsGreater(hmi().Read(names::kMaschinenanzahl), 1); }))
+  if (p.test([&] { return IsGreater(ReadVariable(hmi(), names::kMaschinenanzahl), 1); }))
     p([&] { c.fußzeile().SetTasteBild(9, names::MachineSymbol(st.MachineName, res)); });
   if (st.PasswordLevel == kHighestAccessLevel) p([&] { c.fußzeile().SetTasteBild(4, names::EnginePicture(res)); });
 
@@ -130,7 +131,7 @@ void Pressidor::FußzeileFreigabe(bool Freigabe) noexcept {
           if (st.PageOffset == 0) p([&] { c.fußzeile().SetTasteFreigabe(6, true); });
           break;
         case 9:
-          if (p.test([&] { return IsGreater(hmi().Read(names::kMaschinenanzahl), 1); }))
+          if (p.test([&] { return IsGreater(ReadVariable(hmi(), names::kMaschinenanzahl), 1); }))
             p([&] { c.fußzeile().SetTasteFreigabe(9, true); });
           break;
       }

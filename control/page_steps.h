@@ -3,16 +3,22 @@
 // procedure's p, so a failure is reported under that procedure's name.
 
 #include <cstdint>
+#include <string>
 
 #include "control/children.h"
 #include "control/state.h"
+#include "platform/hmi_variables.h"
 #include "services/mglobal.h"
 
 namespace pressidor {
 
 class Procedure;
 
-// The setpoint marker rule for slot k (1 to 4) showing gauge (0 to 7).
+// Reads an HMI variable; a failure whose description does not name the variable is made to, so that the one
+// report of a failed read says which it was.
+Value ReadVariable(HmiVariables& hmi, const std::string& name);
+// The setpoint marker rule for slot k (1 to 4) showing gauge (0 to 7); a setpoint that is no number shows its
+// marker as unavailable.
 void SetMarker(Procedure& p, Children& c, const State& st, int k, int gauge);
 // The first steps of WerteLesen and WerteSchreiben: key 10 idle with the machine's own text, key 11 Exit.
 void ResetFooter(Procedure& p, Children& c, State& st, const MGlobal& g);

@@ -1,6 +1,7 @@
 #include "control/pressidor.h"
 
 #include "control/design_layout.h"
+#include "control/page_steps.h"
 #include "services/names.h"
 #include "services/procedure.h"
 
@@ -75,10 +76,12 @@ void Pressidor::UserControl_Initialize() noexcept {
     std::int16_t status = 0;
     hmi().Write(names::kOcxName, Value::String(st.ComponentName), status);
   });
-  p([&] { st.CurrentMachine = ToInt16(hmi().Read(names::kAktuelleMaschine)); });
-  p([&] { st.MachineName = ToStr(hmi().Read(names::Maschinenbez(st.CurrentMachine))); });
+  p([&] { st.CurrentMachine = ToInt16(ReadVariable(hmi(), names::kAktuelleMaschine)); });
+  p([&] { st.MachineName = ToStr(ReadVariable(hmi(), names::Maschinenbez(st.CurrentMachine))); });
   for (int i = 1; i <= kGauges; ++i)
-    p([&] { st.NegativeRange.at(i - 1) = ToBool(hmi().Read(names::NegativeRangeFlag(st.CurrentMachine, i))); });
+    p([&] {
+      st.NegativeRange.at(i - 1) = ToBool(ReadVariable(hmi(), names::NegativeRangeFlag(st.CurrentMachine, i)));
+    });
 
   st.ValuesChanged = false;
   st.ServiceMode = false;
@@ -90,7 +93,7 @@ void Pressidor::UserControl_Initialize() noexcept {
   p([&] { c.iniEingabe().SetAktiv(false); });
   p([&] { c.iniEingabe().SetVisible(false); });
   p([&] { st.EntryPermitted = g().platform.project.QueryEntryPermitted() != 0; });
-  p([&] { st.PasswordLevel = ToInt16(hmi().Read(names::kPasswort)); });
+  p([&] { st.PasswordLevel = ToInt16(ReadVariable(hmi(), names::kPasswort)); });
 
   p([&] { HoleAufloesung(g(), container_, kDesignWidthPixels); });
   p([&] { container_.SetHeight(kDesignHeightTwips * g().FactorY); });

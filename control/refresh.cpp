@@ -5,27 +5,90 @@
 
 namespace pressidor {
 
-void SetMarker(Procedure& p, Children& c, const State& st, int k, int gauge) {
-  // The field's value is read afresh for every test, as the dial may have been edited in between.
-  if (p.test([&] { return ToDouble(c.sollwert(k).Value()) >= 0 && st.NegativeRange.at(gauge); })) {
-    p([&] { c.tacho(k).SetSollMarke(kNoMarker); });
-  } else if (p.test([&] { return ToDouble(c.sollwert(k).Value()) < 0 || st.NegativeRange.at(gauge); })) {
-    p([&] { c.tacho(k).SetSollMarke(ToInt16(c.sollwert(k).Value())); });
-  } else {
-    p([&] { c.tacho(k).SetSollMarke(RoundToInt16(ToDouble(c.sollwert(k).Value()) + kPositiveMarkerOffset)); });
+Value ReadVariable(HmiVariables& hmi, const std::string& name) {
+  try {
+    return hmi.Read(name);
+  } catch (Failure& f) {
+    // A service may say only that it is unreachable.
+    if (f.description.find(name) == std::string::npos) f.description += " (reading '" + name + "')";
+    throw;
   }
 }
+
+void SetMarker(Procedure& p, Children& c, const State& st, int k, int gauge) {
+  // The value is read once: a setpoint that is no number (or a field that cannot be read) has no place on
+  // either scale, so the marker shows as unavailable and the scale stays, where the rule's failed test would
+  // have put the dial on the negative scale.
+  double v = 0;
+  const bool number = p([&] {
+    try {
+      v = ToDouble(c.sollwert(k).Value());
+    } catch (Failure& f) {
+      f.description += " (the setpoint of gauge " + DecimalText(gauge + 1) + ")";
+      throw;
+    }
+  });
+  if (!number) {
+    p([&] { c.tacho(k).SetKeinWert(TachoWert::SollMarke); });
+    return;
+  }
+  const bool negative_range = st.NegativeRange.at(gauge);
+  if (v >= 0 && negative_range) {
+    p([&] { c.tacho(k).SetSollMarke(kNoMarker); });
+  } else if (v < 0 || negative_range) {
+    p([&] { c.tacho(k).SetSollMarke(RoundToInt16(v)); });
+  } else {
+    p([&] { c.tacho(k).SetSollMarke(RoundToInt16(v + kPositiveMarkerOffset)); });
+  }
+}
+
+namespace {
+
+// Puts element i of an array read this tick into the dial; an element that is missing or no 16-bit number is
+// reported, naming the array and the gauge, and the dial shows that value as unavailable instead of the last
+// number it had.
+template <class Put, class None>
+void PutElement(Procedure& p, const Value& array, const std::string& name, int i, Put put, None none) {
+  std::int16_t v = 0;
+  const bool number = p([&] {
+    try {
+      v = ToInt16(array.At(i));
+    } catch (Failure& f) {
+      f.description += " (element " + DecimalText(i) + " of '" + name + "', gauge " + DecimalText(i + 1) + ")";
+      throw;
+    }
+  });
+  if (number) {
+    p([&] { put(v); });
+  } else {
+    p(none);
+  }
+}
+
+}  // namespace
 
 void Pressidor::Timer_Timer() noexcept {
   Procedure p{"Timer_Timer", errors()};
   Children& c = children_;
+  const std::string actual_name = names::ActualArray(state_.MachineName);
+  const std::string limit_name = names::LimitArray(state_.MachineName);
   Value actual, limits;
-  p([&] { actual = hmi().Read(names::ActualArray(state_.MachineName)); });
-  p([&] { limits = hmi().Read(names::LimitArray(state_.MachineName)); });
+  // A failed read is reported once, by the read: the slots' steps that need its array are left out, and the
+  // dials' age of their values tells the rest.
+  const bool have_actual = p([&] { actual = ReadVariable(hmi(), actual_name); });
+  const bool have_limits = p([&] { limits = ReadVariable(hmi(), limit_name); });
   for (int k = 1; k <= kSlots; ++k) {
     const int i = state_.PageOffset + k - 1;
-    p([&] { c.tacho(k).SetIstwert(ToInt16(actual.At(i))); });
-    p([&] { c.tacho(k).SetGrenzwert(ToInt16(limits.At(i))); });
+    if (have_actual) {
+      PutElement(
+          p, actual, actual_name, i, [&](std::int16_t v) { c.tacho(k).SetIstwert(v); },
+          [&] { c.tacho(k).SetKeinWert(TachoWert::Istwert); });
+    }
+    if (have_limits) {
+      PutElement(
+          p, limits, limit_name, i, [&](std::int16_t v) { c.tacho(k).SetGrenzwert(v); },
+          [&] { c.tacho(k).SetKeinWert(TachoWert::Grenzwert); });
+    }
     SetMarker(p, c, state_, k, i);
   }
 }

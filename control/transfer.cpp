@@ -22,15 +22,18 @@ void Pressidor::WerteLesen() noexcept {
   Children& c = children_;
   ResetFooter(p, c, st, g());
   Value setpoints, limits;
-  p([&] { setpoints = hmi().Read(names::SetpointArray(st.MachineName)); });
-  p([&] { limits = hmi().Read(names::LimitArray(st.MachineName)); });
+  // A failed read is reported once, by the read; the fields and limits that need its array keep theirs.
+  const bool have_setpoints = p([&] { setpoints = ReadVariable(hmi(), names::SetpointArray(st.MachineName)); });
+  const bool have_limits = p([&] { limits = ReadVariable(hmi(), names::LimitArray(st.MachineName)); });
   for (int k = 1; k <= kSlots; ++k) {
     const int i = st.PageOffset + k - 1;
-    p([&] {
-      c.sollwert(k).SetValue(setpoints.At(i));
-      st.ShownSetpoints.at(k - 1) = setpoints.At(i);
-    });
-    p([&] { st.SlotLimits.at(k - 1) = ToInt16(limits.At(i)); });
+    if (have_setpoints) {
+      p([&] {
+        c.sollwert(k).SetValue(setpoints.At(i));
+        st.ShownSetpoints.at(k - 1) = setpoints.At(i);
+      });
+    }
+    if (have_limits) p([&] { st.SlotLimits.at(k - 1) = ToInt16(limits.At(i)); });
   }
   EingabeDarstellen(false);
   FußzeileFreigabe(true);
@@ -69,7 +72,7 @@ bool Pressidor::WriteValues() noexcept {
   Value setpoints;
   const bool have_array = p([&] {
     const std::string name = names::SetpointArray(st.MachineName);
-    setpoints = hmi().Read(name);
+    setpoints = ReadVariable(hmi(), name);
     if (!setpoints.IsArray()) Fail(ErrorNumber::TypeMismatch, "The setpoint array " + name + " is no array");
     // The page's four elements or nothing: a shorter array is never written in part.
     const std::size_t needed = st.PageOffset + static_cast<std::size_t>(kSlots);
@@ -81,18 +84,22 @@ bool Pressidor::WriteValues() noexcept {
   });
   if (!have_array) return not_written();
   // Only what was changed here, on a gauge the operator may edit, goes into the array just read: every other
-  // element keeps what the HMI holds now, whoever wrote it since the page was loaded.
+  // element keeps what the HMI holds now, whoever wrote it since the page was loaded. A field of such a gauge
+  // that cannot be read may hold an edit that cannot be taken, so then nothing is written.
   std::array<bool, kSlots> taken{};
+  bool every_field = true;
   for (int k = 1; k <= kSlots; ++k) {
     const int i = st.PageOffset + k - 1;
     if (!MayEdit(st, k)) continue;
-    p([&] {
+    const bool read = p([&] {
       const Value field = c.sollwert(k).Value();
       if (!Changed(field, st.ShownSetpoints.at(k - 1))) return;
       setpoints.At(i) = field;
       taken.at(k - 1) = true;
     });
+    every_field = every_field && read;
   }
+  if (!every_field) return not_written();
   const bool written = p([&] {
     std::int16_t status = 0;
     hmi().Write(names::SetpointArray(st.MachineName), setpoints, status);

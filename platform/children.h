@@ -63,6 +63,9 @@ inline constexpr double kNegativeScaleMin = -100, kNegativeScaleMax = 0;
 inline constexpr std::int16_t kNoMarker = -100;               // the negative scale, no marker
 inline constexpr std::int16_t kPositiveMarkerOffset = 10000;  // the positive scale, marker at code - offset
 
+// The three values a dial shows.
+enum class TachoWert { Istwert, SollMarke, Grenzwert };
+
 // Dial (KelvoTacho.Tacho).
 class Tacho : public virtual Child {
  public:
@@ -73,6 +76,10 @@ class Tacho : public virtual Child {
   // kNoMarker for none.
   virtual void SetSollMarke(std::int16_t code) = 0;
   virtual void SetGrenzwert(std::int16_t limit) = 0;
+  // The HMI gave no number for that value (a text, a Null, a missing element): the dial shows it as unavailable,
+  // as it shows a stale actual value, until it is put again; the scale stays as it is. Fails as that value's
+  // own member does.
+  virtual void SetKeinWert(TachoWert which) = 0;
 };
 
 // Setpoint field (VisiWinStudioLib.VWSVarIn).

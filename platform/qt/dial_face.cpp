@@ -13,7 +13,8 @@ namespace pressidor::qt {
 namespace {
 
 // The dial's colours, RGB as Qt takes them (the page's own colours are BGR values in platform/children.h).
-// An inactive dial is grey throughout; a stale value greys the digits and the needle.
+// An inactive dial is grey throughout; a stale value greys the digits and the needle, a setpoint or limit that is
+// no number its marker or its zone and mark.
 const QColor kFaceTop(252, 252, 250), kFaceBottom(226, 228, 230);  // the face's gradient, top to bottom
 const QColor kInactiveFaceTop(214, 214, 214), kInactiveFaceBottom(196, 196, 196);
 const QColor kFaceEdge(96, 96, 96);
@@ -24,7 +25,7 @@ const QColor kReadoutEdge(60, 60, 60);
 const QColor kReadout(20, 30, 20), kReadoutDigits(90, 255, 120);
 const QColor kAlarmReadout(200, 0, 0), kAlarmReadoutDigits(255, 255, 255);  // the actual value above the limit
 const QColor kInactiveReadout(180, 180, 180), kInactiveReadoutDigits(120, 120, 120);
-const QColor kStale(150, 150, 150);
+const QColor kStale(150, 150, 150), kStaleEdge(100, 100, 100), kStaleZone(150, 150, 150, 160);
 const QColor kNeedle(20, 20, 20), kAlarmNeedle(210, 0, 0), kHub(70, 70, 70);
 
 constexpr double kBand = 0.10;    // width of the zone band, share of the scale's radius
@@ -180,10 +181,10 @@ DialSprite PaintLimitSprite(const DialGeometry& g, qreal dpr, const DialSnapshot
   return Sprite((zone.boundingRect() | mark_area).adjusted(-1, -1, 1, 1), dpr, [&](QPainter& p) {
     if (!zone.isEmpty()) {
       p.setPen(Qt::NoPen);
-      p.setBrush(kLimitZone);
+      p.setBrush(s.limit_stale ? kStaleZone : kLimitZone);
       p.drawPath(zone);
     }
-    p.setPen(QPen(kLimitMark, mark_width, Qt::SolidLine, Qt::FlatCap));
+    p.setPen(QPen(s.limit_stale ? kStaleEdge : kLimitMark, mark_width, Qt::SolidLine, Qt::FlatCap));
     p.drawLine(mark);
   });
 }
@@ -200,8 +201,8 @@ DialSprite PaintMarkerSprite(const DialGeometry& g, qreal dpr, const DialSnapsho
   const QPointF side(half * std::sin(rad), half * std::cos(rad));
   const QPolygonF tri{tip, base + side, base - side};
   return Sprite(tri.boundingRect().adjusted(-2, -2, 2, 2), dpr, [&](QPainter& p) {
-    p.setPen(QPen(kMarkerEdge, 1));
-    p.setBrush(kMarkerFill);
+    p.setPen(QPen(s.marker_stale ? kStaleEdge : kMarkerEdge, 1));
+    p.setBrush(s.marker_stale ? kStale : kMarkerFill);
     p.drawPolygon(tri);
   });
 }

@@ -33,7 +33,9 @@ struct DialSnapshot {
   std::optional<double> limit;    // nullopt until the first limit
   std::optional<double> marker;   // nullopt for no marker
   bool alarm = false;             // istwert above the limit
-  bool stale = false;             // istwert not given again for a while: shown as no current value
+  bool stale = false;             // istwert not given again for a while, or no number: shown as no current value
+  bool marker_stale = false;      // the setpoint was no number: the marker stays where it was, greyed
+  bool limit_stale = false;       // the limit was no number: the zone and mark stay where they were, greyed
 };
 
 // A small part drawn once: its pixmap and where its top left goes on the dial.

@@ -46,6 +46,7 @@ struct SpriteKey {
   DialScale scale;
   bool aktiv;
   std::optional<double> value;
+  bool stale;  // the value was no number: drawn greyed
   bool operator==(const SpriteKey&) const = default;
 };
 
@@ -113,7 +114,8 @@ void QtTacho::UpdateValueArea(std::optional<double> before) {
 }
 
 void QtTacho::SetGrenzwert(std::int16_t limit) {
-  if (s_->snap.limit && *s_->snap.limit == limit) return;
+  const bool was_stale = std::exchange(s_->snap.limit_stale, false);
+  if (s_->snap.limit && *s_->snap.limit == limit && !was_stale) return;
   s_->snap.limit = limit;
   s_->UpdateAlarm();
   update();
@@ -124,9 +126,26 @@ void QtTacho::SetSollMarke(std::int16_t code) {
   DialScale scale = s_->snap.scale;
   if (reading.range == MarkerReading::Range::Positive) scale = DialScale::Positive();
   if (reading.range == MarkerReading::Range::Negative) scale = DialScale::Negative();
-  if (scale == s_->snap.scale && reading.marker == s_->snap.marker) return;
+  const bool was_stale = std::exchange(s_->snap.marker_stale, false);
+  if (scale == s_->snap.scale && reading.marker == s_->snap.marker && !was_stale) return;
   s_->snap.scale = scale;
   s_->snap.marker = reading.marker;
+  update();
+}
+
+void QtTacho::SetKeinWert(TachoWert which) {
+  switch (which) {
+    case TachoWert::Istwert:
+      if (std::exchange(s_->snap.stale, true)) return;
+      UpdateValueArea(s_->snap.istwert);
+      return;
+    case TachoWert::SollMarke:
+      if (std::exchange(s_->snap.marker_stale, true)) return;
+      break;
+    case TachoWert::Grenzwert:
+      if (std::exchange(s_->snap.limit_stale, true)) return;
+      break;
+  }
   update();
 }
 
@@ -174,9 +193,9 @@ void QtTacho::paintEvent(QPaintEvent*) {
   const DialGeometry g = DialGeometry::For(size());
   const DialSnapshot& snap = s_->snap;
   const QPixmap& face = FaceFor(dpr);
-  const DialSprite& limit =
-      s_->limits.Get({size(), dpr, snap.scale, snap.aktiv, snap.limit}, [&] { return PaintLimitSprite(g, dpr, snap); });
-  const DialSprite& marker = s_->markers.Get({size(), dpr, snap.scale, snap.aktiv, snap.marker},
+  const DialSprite& limit = s_->limits.Get({size(), dpr, snap.scale, snap.aktiv, snap.limit, snap.limit_stale},
+                                           [&] { return PaintLimitSprite(g, dpr, snap); });
+  const DialSprite& marker = s_->markers.Get({size(), dpr, snap.scale, snap.aktiv, snap.marker, snap.marker_stale},
                                              [&] { return PaintMarkerSprite(g, dpr, snap); });
   if (s_->parts_size != size() || s_->parts_dpr != dpr) {
     s_->parts.readout_font = ReadoutFont(g);

@@ -1,7 +1,8 @@
 #pragma once
 // Dial (KelvoTacho.Tacho): a pressure gauge with needle, limit zone, setpoint marker, unit and read-out.
 // The scale (0 to 1000 or -100 to 0) follows the setpoint marker codes it is given; it starts at 0 to 1000.
-// An actual value not given again for kStaleAfter shows as no current value until the next one comes.
+// An actual value not given again for kStaleAfter shows as no current value until the next one comes; so does a
+// value the page says is no number (SetKeinWert), the marker and the limit as well.
 
 #include <QWidget>
 #include <chrono>
@@ -31,6 +32,7 @@ class QtTacho : public QWidget, public Tacho, public ChildCore, public FollowsSi
   void SetIstwert(std::int16_t value) override;
   void SetSollMarke(std::int16_t code) override;
   void SetGrenzwert(std::int16_t limit) override;
+  void SetKeinWert(TachoWert which) override;
 
   // The clock the age of the actual value is measured with; the steady clock unless replaced (tests).
   void SetClock(Clock clock);

@@ -164,6 +164,13 @@ void RecordingTacho::SetEinheitText(const std::string& text) { PutProperty("Einh
 void RecordingTacho::SetIstwert(std::int16_t value) { PutProperty("Istwert", Value::Integer(value)); }
 void RecordingTacho::SetSollMarke(std::int16_t code) { PutProperty("SollMarke", Value::Integer(code)); }
 void RecordingTacho::SetGrenzwert(std::int16_t limit) { PutProperty("Grenzwert", Value::Integer(limit)); }
+void RecordingTacho::SetKeinWert(TachoWert which) {
+  switch (which) {
+    case TachoWert::Istwert: return PutProperty("Istwert", Value::Null());
+    case TachoWert::SollMarke: return PutProperty("SollMarke", Value::Null());
+    case TachoWert::Grenzwert: return PutProperty("Grenzwert", Value::Null());
+  }
+}
 
 RecordingSollwert::RecordingSollwert(Recorder& r, RecordingChildren* reg, const ChildDesign& d)
     : RecordingChild(r, reg, d) {

@@ -106,6 +106,8 @@ class RecordingTacho : public RecordingChild, public Tacho {
   void SetIstwert(std::int16_t value) override;
   void SetSollMarke(std::int16_t code) override;
   void SetGrenzwert(std::int16_t limit) override;
+  // Puts Null into that value's own member.
+  void SetKeinWert(TachoWert which) override;
 };
 
 class RecordingSollwert : public RecordingChild, public Sollwert {

@@ -21,7 +21,7 @@ TEST_F(RefreshTest, SetpointMarkerRule) {
     const char* name;
     Value v;
     bool negative;
-    Value want;  // Empty: the dial keeps what it had
+    Value want;  // Empty: the dial keeps what it had; Null: the marker shows as unavailable
   } rows[] = {
       {"ZeroOnNegativeScaleHasNoMarker", Value::Integer(0), true, Value::Integer(-100)},
       {"ZeroOnPositiveScale", Value::Integer(0), false, Value::Integer(10000)},
@@ -31,7 +31,10 @@ TEST_F(RefreshTest, SetpointMarkerRule) {
       {"NegativeHalfRoundsToEven", Value::Double(-2.5), false, Value::Integer(-2)},
       {"NumberText", Value::String("40"), false, Value::Integer(10040)},
       {"CodeBeyond16Bits", Value::Integer(22768), false, Value()},  // 32768 does not fit: the step fails
-      {"FailedTestRunsItsAction", Value::String("x"), false, Value::Integer(-100)},
+      // A text has no place on either scale: the marker is unavailable and the scale stays.
+      {"TextHasNoMarker", Value::String("x"), false, Value::Null()},
+      {"TextHasNoMarkerOnTheNegativeScale", Value::String("x"), true, Value::Null()},
+      {"NullHasNoMarker", Value::Null(), false, Value::Null()},
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(row.name);
@@ -60,24 +63,57 @@ TEST_F(RefreshTest, TickShowsTheVisiblePage) {
   EXPECT_TRUE(ReportsOf("Timer_Timer").empty()) << DumpReports();
 }
 
-TEST_F(RefreshTest, FailedReadsGiveTenReportsAndDialsKeepTheirValues) {
+// Each failed read is reported once, naming its array, and not again by every slot that needed it; the dials
+// keep their values, which their age then shows as stale.
+TEST_F(RefreshTest, AFailedReadIsReportedOnceNamingItsArray) {
   Pressidor& c = Shown();
   c.Timer_Timer();
   rec.recorder().Fail("read:" + names::ActualArray("A"));
   rec.recorder().Fail("read:" + names::LimitArray("A"));
   c.Timer_Timer();
-  EXPECT_EQ(10u, Reports().size()) << DumpReports();
+  ASSERT_EQ(2u, Reports().size()) << DumpReports();
+  EXPECT_NE(Reports()[0].description.find(names::ActualArray("A")), std::string::npos) << DumpReports();
+  EXPECT_NE(Reports()[1].description.find(names::LimitArray("A")), std::string::npos) << DumpReports();
   for (const auto& r : Reports()) EXPECT_EQ("Timer_Timer", r.procedure);
   EXPECT_EQ(Value::Integer(100), Prop("Tacho(1)", "Istwert"));
+  EXPECT_EQ(Value::Integer(900), Prop("Tacho(1)", "Grenzwert"));
 }
 
-TEST_F(RefreshTest, ActualValueOutside16BitsFailsOnlyItsSlot) {
+// An element that is no 16-bit number is no value: that dial shows it as unavailable (Null on the recording
+// child) with one report naming the array and the gauge; the other dials and the other values are as usual.
+TEST_F(RefreshTest, AnElementThatIsNoNumberShowsAsUnavailable) {
+  const struct {
+    const char* name;
+    std::string array;
+    Value element;  // gauge 1's
+    const char* member;
+    int number;
+  } rows[] = {
+      {"TextActual", names::ActualArray("A"), Value::String("abc"), "Istwert", 13},
+      {"NullActual", names::ActualArray("A"), Value::Null(), "Istwert", 94},
+      {"ActualBeyond16Bits", names::ActualArray("A"), Value::Long(40000), "Istwert", 6},
+      {"TextLimit", names::LimitArray("A"), Value::String("abc"), "Grenzwert", 13},
+  };
   Pressidor& c = Shown();
-  Set(names::ActualArray("A"), Numbers({40000, 5, 6, 7, 0, 0, 0, 0}));
-  c.Timer_Timer();
-  ASSERT_EQ(1u, Reports().size()) << DumpReports();
-  EXPECT_EQ(6, Reports()[0].number);
-  EXPECT_EQ(Value::Integer(5), Prop("Tacho(2)", "Istwert"));
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    Value array = rec.variables().Values().at(row.array);
+    array.At(0) = row.element;
+    Set(row.array, array);
+    rec.reporters().Clear();
+    c.Timer_Timer();
+    EXPECT_EQ(Value::Null(), Prop("Tacho(1)", row.member));
+    EXPECT_EQ(Value::Integer(10010), Prop("Tacho(1)", "SollMarke"));  // the scale stays positive
+    EXPECT_EQ(Value::Integer(-50), Prop("Tacho(2)", "Istwert"));
+    ASSERT_EQ(1u, Reports().size()) << DumpReports();
+    EXPECT_EQ(row.number, Reports()[0].number);
+    EXPECT_NE(Reports()[0].description.find("of '" + row.array + "', gauge 1"), std::string::npos) << DumpReports();
+    // The next number is shown again.
+    array.At(0) = Value::Integer(300);
+    Set(row.array, array);
+    c.Timer_Timer();
+    EXPECT_EQ(Value::Integer(300), Prop("Tacho(1)", row.member));
+  }
 }
 
 TEST_F(RefreshTest, TickBeforeShowStillReadsWithAnEmptyName) {

@@ -188,6 +188,45 @@ TEST_F(DialTest, StaleValueShowsNoDigitsAndAGreyNeedle) {
   EXPECT_EQ(green_pixels(stale), 0);
 }
 
+// A value the page says is no number keeps its place greyed (the needle, the marker, the limit's zone and mark)
+// and leaves the scale as it is; putting a number brings its colour back.
+TEST_F(DialTest, AValueThatIsNoNumberIsGreyedWhereItStoodAndTheScaleStays) {
+  dial.SetAktiv(true);
+  dial.SetGrenzwert(700);
+  dial.SetSollMarke(10400);
+  dial.SetIstwert(500);
+  auto count = [&](auto is) {
+    const QImage image = dial.grab().toImage();
+    int n = 0;
+    for (int y = 0; y < image.height(); ++y)
+      for (int x = 0; x < image.width(); ++x) n += is(image.pixelColor(x, y));
+    return n;
+  };
+  auto marker_green = [](const QColor& c) { return c.green() > 140 && c.red() < 60 && c.blue() < 100; };
+  auto limit_red = [](const QColor& c) { return c.red() > 180 && c.green() < 90 && c.blue() < 90; };
+  ASSERT_GT(count(marker_green), 20);
+  ASSERT_GT(count(limit_red), 20);
+
+  dial.SetKeinWert(TachoWert::SollMarke);
+  dial.SetKeinWert(TachoWert::Grenzwert);
+  dial.SetKeinWert(TachoWert::Istwert);
+  const DialSnapshot s = dial.Snapshot();
+  EXPECT_EQ(s.scale, DialScale::Positive());
+  EXPECT_EQ(s.marker, 400);
+  EXPECT_EQ(s.limit, 700);
+  EXPECT_EQ(s.istwert, 500);
+  EXPECT_TRUE(s.marker_stale && s.limit_stale && s.stale);
+  EXPECT_EQ(count(marker_green), 0);
+  EXPECT_EQ(count(limit_red), 0);
+
+  dial.SetSollMarke(10400);
+  dial.SetGrenzwert(700);
+  dial.SetIstwert(500);
+  EXPECT_FALSE(dial.Snapshot().marker_stale || dial.Snapshot().limit_stale || dial.Snapshot().stale);
+  EXPECT_GT(count(marker_green), 20);
+  EXPECT_GT(count(limit_red), 20);
+}
+
 // A new actual value repaints only the read-out and the needle: whatever the steps, the screen shows what a
 // whole repaint would draw.
 TEST_F(DialTest, WhatANewValueRepaintsLeavesTheScreenAsAWholeRepaint) {
@@ -213,6 +252,8 @@ TEST_F(DialTest, WhatANewValueRepaintsLeavesTheScreenAsAWholeRepaint) {
          dial.CheckFeed();
        }},
       {"fed again", [&] { dial.SetIstwert(820); }},
+      {"no number", [&] { dial.SetKeinWert(TachoWert::Istwert); }},
+      {"a number again", [&] { dial.SetIstwert(820); }},
   };
   for (const Step& step : steps) {
     step.change();

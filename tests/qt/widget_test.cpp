@@ -180,7 +180,9 @@ TEST(PressidorWidgetTest, ShowingThePageTicksAtOnceAndTheTimerKeepsItsSecond) {
   EXPECT_EQ(dial->Snapshot().istwert, 123);
 }
 
-TEST(PressidorWidgetTest, DialsGoStaleWhileTheRefreshFailsAndRecoverWithItsNextValue) {
+// An actual-value variable that holds no array gives the dials no value: they show none at the next tick, not
+// the last numbers for another three seconds, and the next values bring them back.
+TEST(PressidorWidgetTest, DialsShowNoValueOnceTheRefreshHasNoneAndRecoverWithItsNextValue) {
   Page page;
   fixtures::ManualClock clock;
   std::vector<QtTacho*> dials;
@@ -197,17 +199,35 @@ TEST(PressidorWidgetTest, DialsGoStaleWhileTheRefreshFailsAndRecoverWithItsNextV
   page.widget().Tick();
   EXPECT_EQ(stale(), "----");
 
-  page.variables().Define(names::ActualArray(Page::kMachine), Value::Null());  // the refresh fails
-  clock.now += std::chrono::seconds(2);
-  page.widget().Tick();
-  EXPECT_EQ(stale(), "----");
-  clock.now += std::chrono::seconds(1);
+  page.variables().Define(names::ActualArray(Page::kMachine), Value::Null());
   page.widget().Tick();
   EXPECT_EQ(stale(), "SSSS");
 
   page.variables().Define(names::ActualArray(Page::kMachine), actual);
   page.widget().Tick();
   EXPECT_EQ(stale(), "----");
+}
+
+// A text in the setpoint array: the dial keeps its 0 to 1000 scale and its actual value, and shows the marker
+// greyed where it stood, instead of going over to the -100 to 0 scale without a marker.
+TEST(PressidorWidgetTest, ATextSetpointLeavesTheScaleAndGreysTheMarker) {
+  Page page;
+  auto* dial = page.widget().Find<QtTacho>("Tacho(1)");
+  page.widget().Tick();
+  ASSERT_EQ(dial->Snapshot().scale, DialScale::Positive());
+  ASSERT_EQ(dial->Snapshot().marker, 400);
+  Value setpoints = *page.variables().Get(names::SetpointArray(Page::kMachine));
+  setpoints.At(0) = Value::String("abc");
+  page.variables().Define(names::SetpointArray(Page::kMachine), setpoints);
+  page.component().SeiteWechseln();
+  page.widget().Tick();
+  const DialSnapshot s = dial->Snapshot();
+  EXPECT_EQ(s.scale, DialScale::Positive());
+  EXPECT_EQ(s.marker, 400);
+  EXPECT_TRUE(s.marker_stale);
+  EXPECT_EQ(s.istwert, 500);
+  EXPECT_FALSE(s.stale);
+  EXPECT_FALSE(page.widget().Find<QtTacho>("Tacho(2)")->Snapshot().marker_stale);
 }
 
 TEST(PressidorWidgetTest, ClickOnARightFieldOpensTheKeypadOverTheLeftColumn) {
@@ -261,6 +281,36 @@ TEST(PressidorWidgetTest, RefusedValueNamesTheBoundsLegiblyOnThe800Panel) {
   ASSERT_NE(hint, nullptr);
   EXPECT_GE(QFontInfo(hint->font()).pixelSize(), 12);
   EXPECT_GE(hint->height(), hint->heightForWidth(hint->width()));  // the whole line shows
+}
+
+// A technician's round by touch: service mode on, the bounds dialog opened and cancelled, service mode off, page
+// 2. Key 4 is grey there, as service mode is off, and a touch on a field opens the keypad, not the bounds dialog.
+TEST(PressidorWidgetTest, TheServiceKeyIsGreyOnPage2AfterServiceModeWasLeft) {
+  Page page(PageOptions{.level = 5});
+  auto* footer = page.widget().Find<QtFußzeile>("Fußzeile");
+  auto* dialog = page.widget().Find<QtIniEingabe>("IniEingabe");
+  auto* keypad = page.widget().Find<QtEingabemaske>("Eingabemaske");
+  auto touch = [](QWidget* w) { QTest::mouseClick(w, Qt::LeftButton, {}, w->rect().center()); };
+  const QColor green(0, 255, 0), grey(192, 192, 192);  // the page's BGR &HFF00 and &HC0C0C0
+
+  touch(&footer->Key(4));
+  ASSERT_TRUE(page.component().state().ServiceMode) << fixtures::ReportLines(page.reports());
+  EXPECT_EQ(footer->Key(4).Colour(), green);
+  touch(page.widget().Find<QtSollwert>("Sollwert(1)"));
+  ASSERT_TRUE(dialog->isVisible());
+  dialog->PressCancel();
+  ASSERT_FALSE(dialog->isVisible());
+  EXPECT_EQ(footer->Key(4).Colour(), green);
+  touch(&footer->Key(4));
+  ASSERT_FALSE(page.component().state().ServiceMode);
+  touch(&footer->Key(6));
+  ASSERT_EQ(page.component().state().PageOffset, 4);
+
+  EXPECT_EQ(footer->Key(4).Colour(), grey);
+  touch(page.widget().Find<QtSollwert>("Sollwert(1)"));
+  EXPECT_TRUE(keypad->isVisible());
+  EXPECT_FALSE(dialog->isVisible());
+  EXPECT_TRUE(page.reports().Reports().empty()) << fixtures::ReportLines(page.reports());
 }
 
 TEST(PressidorWidgetTest, BoundsDialogInServiceModeWritesTheDatabase) {

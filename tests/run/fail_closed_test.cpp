@@ -186,6 +186,89 @@ TEST(FailClosed, AccessLevelNineIsRefused) {
   EXPECT_EQ(f["reports"][0]["procedure"], "IniEingabe_EingabeFertig");
 }
 
+// Service on, the bounds dialog opened and cancelled (it finishes with the values it was given), service off, page
+// 2: key 4 is grey, as service mode is off, and a click opens the input mask, not the bounds dialog.
+TEST(FailClosed, TheServiceKeyShowsTheModeAsItIsAfterTheNextUnlock) {
+  json s = Scenario(5);
+  s["steps"] = Steps({Step("create"), Step("show"), Key(4), Snapshot("service"), Click("Sollwert", 1),
+                      Step("ini_finished"), Key(4), Key(6), Snapshot("page 2"), Click("Sollwert", 1)});
+  const json out = RunScenario(s);
+  const json& service = out["snapshots"]["service"];
+  const json& page2 = out["snapshots"]["page 2"];
+  EXPECT_EQ(service["children"]["Fußzeile"]["Keys"]["4"]["TasteFarbe"], 0x00FF00);
+  EXPECT_EQ(page2["state"]["ServiceMode"], false);
+  EXPECT_EQ(page2["state"]["PageOffset"], 4);
+  EXPECT_EQ(page2["state"]["KeyColours"][3], 0xC0C0C0);
+  EXPECT_EQ(page2["children"]["Fußzeile"]["Keys"]["4"]["TasteFarbe"], 0xC0C0C0);
+  EXPECT_EQ(page2["children"]["Fußzeile"]["Keys"]["4"]["TasteFreigabe"], true);
+  EXPECT_EQ(out["final"]["children"]["Eingabemaske"]["Aktiv"], true);
+  EXPECT_EQ(out["final"]["children"]["IniEingabe"]["Aktiv"], false);
+  EXPECT_TRUE(out["final"]["reports"].empty()) << Reports(out["final"]);
+}
+
+// Edits in slots 1 and 3, and slot 3's field cannot be read when key 10 comes: slot 3's element cannot be
+// assigned, so nothing is written, no change signal goes out, and the edit stays pending. Once the field reads
+// again, key 10 writes both.
+TEST(FailClosed, AFieldThatCannotBeReadKeepsTheEditPendingAndWritesNothing) {
+  json s = Scenario(2);
+  std::vector<json> steps = {Step("create"), Step("show")};
+  for (const json& step : Edit(1, 111)) steps.push_back(step);
+  for (const json& step : Edit(3, 333)) steps.push_back(step);
+  steps.push_back({{"do", "fail"}, {"what", "Sollwert(3).Value:get"}});
+  steps.push_back(Key(10));
+  steps.push_back({{"do", "heal"}, {"what", "Sollwert(3).Value:get"}});
+  steps.push_back(Snapshot("refused"));
+  steps.push_back(Key(10));
+  s["steps"] = Steps(steps);
+  const json out = RunScenario(s);
+  const json& refused = out["snapshots"]["refused"];
+  EXPECT_EQ(refused["variables"][kSetpoints], json({10, 20, 30, 40, 50, 60, 70, 80}));
+  EXPECT_EQ(refused["variables"]["Ch1.A_T_pressidor<.mA_druk_aender>"], 0);
+  EXPECT_EQ(refused["children"]["Sollwert(1)"]["Value"], 111);
+  EXPECT_EQ(refused["children"]["Sollwert(3)"]["Value"], 333);
+  EXPECT_EQ(refused["state"]["ValuesChanged"], true);
+  EXPECT_EQ(refused["state"]["ConfirmPending"], true);
+  EXPECT_EQ(refused["children"]["Fußzeile"]["Keys"]["10"]["TasteFreigabe"], true);
+  EXPECT_EQ(refused["children"]["Fußzeile"]["Keys"]["11"]["TasteFreigabe"], true);
+  ASSERT_EQ(refused["reports"].size(), 1u) << Reports(refused);
+  EXPECT_EQ(refused["reports"][0]["procedure"], "WerteSchreiben");
+  const json& f = out["final"];
+  EXPECT_EQ(f["variables"][kSetpoints], json({111, 20, 333, 40, 50, 60, 70, 80}));
+  EXPECT_EQ(f["variables"]["Ch1.A_T_pressidor<.mA_druk_aender>"], 1);
+  EXPECT_EQ(f["state"]["ValuesChanged"], false);
+}
+
+// A text in each of the three arrays, each for another gauge: that dial's value shows as unavailable (null),
+// the marker keeps the dial's scale instead of the -100 to 0 scale, each element is reported once naming its
+// array and gauge, and every other value is shown as usual.
+TEST(FailClosed, ATextInAnArrayIsNoValue) {
+  json s = Scenario(2);
+  s["variables"][kSetpoints] = {"abc", 20, 30, 40, 50, 60, 70, 80};
+  s["variables"]["Ch1.A_T_pressidor<.mA_druk_ist>"] = {612, "abc", 300, 400, 500, 600, 700, 800};
+  s["variables"]["Ch1.A_T_pressidor<.mA_druk_grenz>"] = {900, 900, "abc", 900, 900, 900, 900, 900};
+  s["steps"] = Steps({Step("create"), Step("show"), Snapshot("shown"), {{"do", "tick"}}});
+  const json out = RunScenario(s);
+  const json& c = out["final"]["children"];
+  EXPECT_EQ(c["Tacho(1)"]["SollMarke"], nullptr);
+  EXPECT_EQ(c["Tacho(1)"]["Istwert"], 612);
+  EXPECT_EQ(c["Tacho(2)"]["Istwert"], nullptr);
+  EXPECT_EQ(c["Tacho(2)"]["SollMarke"], 10020);
+  EXPECT_EQ(c["Tacho(3)"]["Grenzwert"], nullptr);
+  EXPECT_EQ(c["Tacho(3)"]["Istwert"], 300);
+  EXPECT_EQ(c["Tacho(4)"]["Istwert"], 400);
+  EXPECT_EQ(c["Tacho(4)"]["Grenzwert"], 900);
+  EXPECT_EQ(c["Tacho(4)"]["SollMarke"], 10040);
+  json tick_reports = json::array();
+  const json& all = out["final"]["reports"];
+  for (std::size_t r = out["snapshots"]["shown"]["reports"].size(); r < all.size(); ++r) tick_reports.push_back(all[r]);
+  const std::string reports = Reports({{"reports", tick_reports}});
+  ASSERT_EQ(tick_reports.size(), 3u) << reports;
+  EXPECT_NE(reports.find("of 'Ch1.A_T_pressidor<.mA_druk_ist>', gauge 2"), std::string::npos) << reports;
+  EXPECT_NE(reports.find("of 'Ch1.A_T_pressidor<.mA_druk_grenz>', gauge 3"), std::string::npos) << reports;
+  EXPECT_NE(reports.find("the setpoint of gauge 1"), std::string::npos) << reports;
+  for (const json& r : tick_reports) EXPECT_EQ(r["procedure"], "Timer_Timer");
+}
+
 // Machine A's rows, then machine B's long rows filling pages behind them, the last of which is damaged: A still
 // loads, and the write-back's walk meets the damage.
 std::string DamagedDatabase() {

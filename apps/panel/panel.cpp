@@ -20,6 +20,7 @@
 #include "apps/panel/dialogs/info_dialog.h"
 #include "apps/panel/dialogs/login_dialog.h"
 #include "apps/panel/dialogs/machine_dialog.h"
+#include "apps/panel/screen/display_device.h"
 #include "apps/panel/screen/stop_signals.h"
 #include "apps/simulator/machine_simulator.h"
 #include "embed/assembly/activity_watch.h"
@@ -404,6 +405,12 @@ int Run(int argc, char** argv) {
   // A screenshot never needs a window, and without one it takes no touch or key, so it changes nothing and needs
   // no audit trail; offscreen it also has the same 96 dpi everywhere.
   if (screenshot) setenv("QT_QPA_PLATFORM", "offscreen", 1);
+  // Qt would abort without a word a service manager could act on; the unit does not restart on this status.
+  if (const char* platform = std::getenv("QT_QPA_PLATFORM"); !screenshot && platform)
+    if (std::string problem = DisplayDeviceProblem(platform); !problem.empty()) {
+      std::cerr << program << ": " << problem << "\n";
+      return kExitNoDisplay;
+    }
 
   QApplication app(argc, argv);
   {

@@ -219,6 +219,7 @@ Exit status:
   0   success, or the panel was left
   1   a missing or broken project, or the page could not be saved
   2   a wrong command line
+  3   no display device for QT_QPA_PLATFORM (eglfs, linuxfb)
 )";
 }
 

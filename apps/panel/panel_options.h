@@ -13,6 +13,7 @@ namespace pressidor::panel {
 inline constexpr int kExitOk = 0;
 inline constexpr int kExitProjectError = 1;  // the project is missing or broken, or the page could not be saved
 inline constexpr int kExitUsage = 2;         // the command line is wrong
+inline constexpr int kExitNoDisplay = 3;     // the Qt platform named has no display device to draw to
 
 // The project's choices (embed/assembly/project_start.h) and the panel's own.
 struct PanelOptions : assembly::ProjectChoices {

@@ -110,6 +110,13 @@ const ProgramCase kCases[] = {
        return QStringList{"--project", Path(d.Root()), "--screenshot", Path(d / "x.png")};
      },
      kExitOk, "Saved the page to", "xcb"},
+    // Qt would abort and a service manager restart it without end; the panel says so once, by its own status.
+    {"NoDisplayDevice",
+     [](const DemoCopy& d) {
+       return QStringList{"--project", Path(d.Root())};
+     },
+     kExitNoDisplay, "no display device: QT_QPA_PLATFORM=linuxfb:fb=/nonexistent/fb9 draws to /nonexistent/fb9",
+     "linuxfb:fb=/nonexistent/fb9"},
     {"UnwritableScreenshot",
      [](const DemoCopy& d) {
        return QStringList{"--project", Path(d.Root()), "--screenshot", Path(d / "no/dir/x.png")};

@@ -138,6 +138,10 @@ foreach(package_docs IN ITEMS "runtime;${PRESSIDOR_DOCDIR}" "development;${PRESS
   install(FILES package/debian/copyright ${CMAKE_BINARY_DIR}/package/changelog.gz DESTINATION ${dir}
           COMPONENT ${component})
 endforeach()
+# The web view as a broker's http_dir serves it.
+if(TARGET pressidor_web)
+  install(DIRECTORY ${PRESSIDOR_WEB_SITE}/ DESTINATION ${CMAKE_INSTALL_DATADIR}/pressidor/web COMPONENT runtime)
+endif()
 # The systemd unit example and whatever else deploy/ holds for panel PCs.
 if(EXISTS ${CMAKE_SOURCE_DIR}/deploy)
   install(DIRECTORY deploy/ DESTINATION ${PRESSIDOR_DOCDIR}/examples/deploy COMPONENT runtime)

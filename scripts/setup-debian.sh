@@ -8,13 +8,17 @@ packages=(
   mdbtools mdbtools-dev python3
   libspdlog-dev nlohmann-json3-dev
   libgtest-dev libgmock-dev googletest libbenchmark-dev
-  libmosquitto-dev mosquitto mosquitto-clients
+  libmosquitto-dev mosquitto mosquitto-clients openssl
+  chromium
   libsodium-dev
   fonts-dejavu-core fonts-noto-core
   clang-format git
   help2man dpkg-dev file util-linux lintian
   clang-14 libclang-rt-14-dev
 )
+# The web view is built with Node.js and npm (Debian's, unless a newer Node.js with its npm is installed).
+command -v node >/dev/null 2>&1 || packages+=(nodejs)
+command -v npm >/dev/null 2>&1 || packages+=(npm)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

@@ -297,7 +297,9 @@ TEST_F(DebianPackageTest, HoldsWhatAPanelPcAndAHostBuildNeed) {
         "./usr/share/man/man1/pressidor-panel.1.gz", "./usr/share/doc/pressidor/README.md",
         "./usr/share/doc/pressidor/scenarios.md", "./usr/share/doc/pressidor/mqtt.md",
         "./usr/share/doc/pressidor/texts.md", "./usr/share/doc/pressidor/copyright",
-        "./usr/share/doc/pressidor/changelog.gz"})
+        "./usr/share/doc/pressidor/changelog.gz", "./usr/share/pressidor/web/index.html",
+        "./usr/share/pressidor/web/pressidor-web.js", "./usr/share/pressidor/web/texts/de.json",
+        "./usr/share/doc/pressidor/examples/deploy/mosquitto/pressidor.acl"})
     EXPECT_NE(files.find(std::string(path) + "\n"), std::string::npos) << path;
   const std::string depends = Field(*runtime_, "Depends");
   for (const char* package : {"libqt6widgets6", "libsqlite3-0", "libmdb3", "fonts-dejavu-core", "libmosquitto1"})

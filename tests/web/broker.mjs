@@ -1,0 +1,128 @@
+// A real mosquitto for the web view's tests, set up as deploy/mosquitto says for a plant: the same
+// configuration and ACL, with a throwaway CA and server certificate and passwords made here, on free
+// loopback ports, serving the built web view over HTTP and MQTT over secure WebSockets.
+import { spawn, execFileSync } from 'node:child_process';
+import { mkdtempSync, readFileSync, writeFileSync, rmSync } from 'node:fs';
+import { createServer, connect as tcpConnect } from 'node:net';
+import { tmpdir, userInfo } from 'node:os';
+import { join } from 'node:path';
+import { randomBytes } from 'node:crypto';
+
+export const source = process.env.PRESSIDOR_SOURCE_DIR ?? new URL('../..', import.meta.url).pathname;
+
+export async function freePort() {
+  return new Promise((resolve, reject) => {
+    const s = createServer();
+    s.once('error', reject);
+    s.listen(0, '127.0.0.1', () => {
+      const { port } = s.address();
+      s.close(() => resolve(port));
+    });
+  });
+}
+
+export async function eventually(condition, { within = 10000, every = 25 } = {}) {
+  const until = Date.now() + within;
+  for (;;) {
+    const result = await condition();
+    if (result) return result;
+    if (Date.now() > until) return result;
+    await new Promise((r) => setTimeout(r, every));
+  }
+}
+
+function openssl(dir, ...args) {
+  execFileSync('openssl', args, { cwd: dir, stdio: ['ignore', 'ignore', 'pipe'] });
+}
+
+// A CA and a server certificate for 127.0.0.1 and localhost, made for this run only.
+export function makeCertificates(dir) {
+  openssl(dir, 'req', '-x509', '-newkey', 'rsa:2048', '-nodes', '-keyout', 'ca.key', '-out', 'ca.crt', '-days', '2',
+    '-subj', '/CN=Pressidor test CA');
+  openssl(dir, 'req', '-newkey', 'rsa:2048', '-nodes', '-keyout', 'server.key', '-out', 'server.csr', '-subj', '/CN=localhost');
+  writeFileSync(join(dir, 'san.ext'), 'subjectAltName=IP:127.0.0.1,DNS:localhost\n');
+  openssl(dir, 'x509', '-req', '-in', 'server.csr', '-CA', 'ca.crt', '-CAkey', 'ca.key', '-CAcreateserial', '-out', 'server.crt',
+    '-days', '2', '-extfile', 'san.ext');
+}
+
+export const ACCOUNTS = ['gateway', 'panel-1', 'panel-2', 'web'];
+
+export class Broker {
+  constructor({ site }) {
+    this.dir = mkdtempSync(join(tmpdir(), 'pressidor-web-broker-'));
+    this.site = site;
+    this.passwords = {};
+    makeCertificates(this.dir);
+    const file = join(this.dir, 'passwords');
+    for (const user of ACCOUNTS) {
+      this.passwords[user] = randomBytes(12).toString('hex');
+      execFileSync('mosquitto_passwd', [...(user === ACCOUNTS[0] ? ['-c'] : []), '-b', file, user, this.passwords[user]]);
+    }
+    writeFileSync(join(this.dir, 'pressidor.acl'), readFileSync(join(source, 'deploy/mosquitto/pressidor.acl')));
+    writeFileSync(join(this.dir, 'nobody'), '');
+  }
+
+  async configure() {
+    this.mqttPort = await freePort();
+    this.wsPort = await freePort();
+    this.httpPort = await freePort();
+    const conf = readFileSync(join(source, 'deploy/mosquitto/pressidor.conf'), 'utf8')
+      .replaceAll('/etc/mosquitto/pressidor/', this.dir + '/')
+      .replace('persistence true', 'persistence false')
+      .replace(/^persistence_location .*$/m, '')
+      .replace(/^autosave_interval .*$/m, '')
+      .replace('listener 8883', `listener ${this.mqttPort} 127.0.0.1`)
+      .replace('listener 9443', `listener ${this.wsPort} 127.0.0.1`)
+      .replace('listener 9001', `listener ${this.httpPort} 127.0.0.1`)
+      .replace('http_dir /usr/share/pressidor/web', `http_dir ${this.site}`);
+    // Started as root, mosquitto would switch to its own user and lose access to this directory.
+    writeFileSync(join(this.dir, 'mosquitto.conf'), `user ${userInfo().username}\n${conf}`);
+  }
+
+  async start() {
+    if (!this.mqttPort) await this.configure();
+    this.log = '';
+    this.process = spawn('mosquitto', ['-c', join(this.dir, 'mosquitto.conf')], { stdio: ['ignore', 'pipe', 'pipe'] });
+    this.process.stdout.on('data', (d) => (this.log += d));
+    this.process.stderr.on('data', (d) => (this.log += d));
+    const up = await eventually(() => Promise.all([this.mqttPort, this.wsPort, this.httpPort].map(accepts)).then((a) => a.every(Boolean)));
+    if (!up) throw new Error(`mosquitto did not start:\n${this.log}`);
+  }
+
+  async stop() {
+    if (!this.process) return;
+    const p = this.process;
+    this.process = null;
+    if (p.exitCode !== null) return;
+    await new Promise((resolve) => {
+      p.once('exit', resolve);
+      p.kill('SIGTERM');
+    });
+  }
+
+  get pageUrl() {
+    return `http://127.0.0.1:${this.httpPort}/`;
+  }
+  get wsUrl() {
+    return `wss://127.0.0.1:${this.wsPort}/`;
+  }
+  get ca() {
+    return readFileSync(join(this.dir, 'ca.crt'));
+  }
+
+  async remove() {
+    await this.stop();
+    rmSync(this.dir, { recursive: true, force: true });
+  }
+}
+
+function accepts(port) {
+  return new Promise((resolve) => {
+    const s = tcpConnect(port, '127.0.0.1');
+    s.once('connect', () => {
+      s.destroy();
+      resolve(true);
+    });
+    s.once('error', () => resolve(false));
+  });
+}

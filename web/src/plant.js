@@ -1,0 +1,145 @@
+// What the broker holds of the plant, as the view needs it: the variables by name with when they came, the
+// alarms and the status of every client. Nothing here touches the page; views ask it for machines and gauges.
+
+import { classifyTopic } from './topics.js';
+import { parsePayload, toInt16, toFlag } from './payload.js';
+import * as names from './names.js';
+import { markerCode, decodeMarker, POSITIVE, NEGATIVE } from './scale.js';
+
+// A value not given again within this is no longer shown as current (the panel's dials do the same).
+export const STALE_AFTER_MS = 3000;
+// More machines than this are taken for a damaged count.
+const MAX_MACHINES = 100000;
+
+export class Plant {
+  constructor(prefix) {
+    this.prefix = prefix;
+    this.vars = new Map(); // name -> {value, ts, freshAt, bad}
+    this.alarms = new Map(); // machine name -> Map(gauge -> alarm)
+    this.statuses = new Map(); // client -> {text, bad}
+    this.badPayloads = new Map(); // topic -> why
+    this.version = 0; // counts changes, so that views redraw only after one
+  }
+
+  // Takes one message. `retained` is the broker's flag: a message from its store at subscription, which
+  // proves nothing about now, so its age is its time stamp's; a live one is fresh as it arrives.
+  take(topic, bytes, retained, now) {
+    const what = classifyTopic(this.prefix, topic);
+    if (!what) return false;
+    if (what.kind === 'status') {
+      this.takeStatus(what.client, bytes);
+    } else {
+      const p = parsePayload(bytes);
+      if (p.ok === false) this.badPayloads.set(topic, p.why);
+      else this.badPayloads.delete(topic);
+      if (what.kind === 'var') this.takeVariable(what.name, p, retained, now);
+      else this.takeAlarm(what.machine, what.gauge, p);
+    }
+    this.version++;
+    return true;
+  }
+
+  takeVariable(name, p, retained, now) {
+    if (p.deleted) return void this.vars.delete(name);
+    if (p.ok === false) return void this.vars.set(name, { value: undefined, ts: null, freshAt: -Infinity, bad: p.why });
+    const freshAt = retained ? (p.ts === null ? -Infinity : Math.min(p.ts, now)) : now;
+    this.vars.set(name, { value: p.value, ts: p.ts, freshAt, bad: null });
+  }
+
+  takeStatus(client, bytes) {
+    if (bytes.length === 0) return void this.statuses.delete(client);
+    // Plain text ("online", "offline"), or a JSON object read for its "state".
+    this.statuses.set(client, { state: statusState(new TextDecoder().decode(bytes)) });
+  }
+
+  takeAlarm(machine, gauge, p) {
+    let byGauge = this.alarms.get(machine);
+    if (p.deleted) {
+      byGauge?.delete(gauge);
+      return;
+    }
+    if (!byGauge) this.alarms.set(machine, (byGauge = new Map()));
+    if (p.ok === false || p.raw.state === undefined) return void byGauge.set(gauge, { bad: p.why ?? 'no state' });
+    byGauge.set(gauge, { bad: null, ...alarmFields(p.raw) });
+  }
+
+  value(name) {
+    return this.vars.get(name);
+  }
+
+  // The machines 1..count with their designations; a machine without one is left out.
+  machines() {
+    const count = toInt16(this.vars.get(names.machineCount)?.value);
+    const out = [];
+    if (count === null || count < 1 || count > MAX_MACHINES) return out;
+    for (let n = 1; n <= count; n++) {
+      const d = this.vars.get(names.designation(n))?.value;
+      if (typeof d === 'string') out.push({ number: n, name: d });
+    }
+    return out;
+  }
+
+  // Gauge g (1..8) of a machine as a plain snapshot: actual, limit and setpoint (null where none is
+  // known or it does not convert), its scale and marker as the panel's dial shows them, whether the actual
+  // value is current (`stale`), above its limit (`alarm`), and the broker's alarm message for it.
+  gauge(machine, g, now, connected) {
+    const entry = (name) => this.vars.get(name);
+    const element = (e) => (e && !e.bad && Array.isArray(e.value) ? toInt16(e.value[g - 1]) : null);
+    const ist = entry(names.actualArray(machine.name));
+    const grenz = entry(names.limitArray(machine.name));
+    const soll = entry(names.setpointArray(machine.name));
+    const actual = element(ist), limit = element(grenz), setpoint = element(soll);
+    const negative = toFlag(entry(names.negativeRange(machine.number, g))?.value) === true;
+    let scale = negative ? NEGATIVE : POSITIVE, marker = null;
+    const rawSetpoint = soll && Array.isArray(soll.value) ? soll.value[g - 1] : undefined;
+    if (typeof rawSetpoint === 'number') {
+      const code = markerCode(rawSetpoint, negative, toInt16);
+      if (code !== null) {
+        const d = decodeMarker(code);
+        scale = d.scale ?? scale;
+        marker = d.marker;
+      }
+    }
+    const fresh = connected && ist !== undefined && actual !== null && now - ist.freshAt < STALE_AFTER_MS;
+    const bad = [ist, grenz, soll].some((e) => e?.bad) || (ist && !ist.bad && actual === null);
+    const alarm = this.alarms.get(machine.name)?.get(g) ?? null;
+    return {
+      gauge: g, actual, limit, setpoint, negative, scale, marker,
+      stale: !fresh, bad: Boolean(bad),
+      above: actual !== null && limit !== null && actual > limit,
+      alarm,
+    };
+  }
+
+  // The alarms of a machine that are not back to normal, by gauge.
+  activeAlarms(machine) {
+    const byGauge = this.alarms.get(machine.name);
+    return byGauge ? [...byGauge.entries()].filter(([, a]) => !a.bad) : [];
+  }
+}
+
+function statusState(text) {
+  try {
+    const o = JSON.parse(text);
+    if (o && typeof o.state === 'string') return o.state;
+  } catch {
+    // plain text
+  }
+  return text;
+}
+
+function alarmFields(doc) {
+  const ms = (v) => (Number.isFinite(v) ? v : null);
+  return {
+    state: doc.state === 'active' ? 'active' : doc.state === 'cleared' ? 'cleared' : 'unknown',
+    acked: doc.acked === true,
+    since: ms(doc.since),
+    until: ms(doc.until),
+    value: Number.isFinite(doc.value) ? doc.value : null,
+    peak: Number.isFinite(doc.peak) ? doc.peak : null,
+    limit: Number.isFinite(doc.limit) ? doc.limit : null,
+    by: typeof doc.by === 'string' ? doc.by : null,
+    ackedAt: ms(doc.acked_at),
+    panel: typeof doc.panel === 'string' ? doc.panel : null,
+  };
+}

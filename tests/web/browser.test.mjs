@@ -19,7 +19,7 @@ const ACTUAL_A = 'Ch1.A_T_pressidor<.mA_druk_ist>';
 const LIMIT_A = 'Ch1.A_T_pressidor<.mA_druk_grenz>';
 const SETPOINT_A = 'Ch1.A_T_pressidor<.mA_druk_soll>';
 const topic = (name) => `pressidor/var/${encodeLevel(name)}`;
-const payload = (v) => JSON.stringify({ v, ts: Date.now() });
+const payload = (v, src) => JSON.stringify({ v, ts: Date.now(), ...(src ? { src } : {}) });
 
 // The browser on PATH, as a user's would be; the closed network needs the background services off.
 function browserPath() {
@@ -44,10 +44,18 @@ async function publishPlant() {
     if (!name.startsWith('Ch-1.')) await gateway.publishAsync(topic(name), payload(v), { qos: 1, retain: true });
 }
 
-// The gateway sends machine A's actual values every half second, as a live plant does, until stopped.
+// The gateway sends machine A's actual values every half second with itself as their source, and its
+// heartbeat every second, as a live plant does, until stopped.
 function startTicking() {
   stopTicking();
-  ticker = setInterval(() => gateway.publish(topic(ACTUAL_A), payload(actualA), { qos: 0, retain: true }), 500);
+  let n = 0;
+  const tick = () => {
+    gateway.publish(topic(ACTUAL_A), payload(actualA, 'gateway'), { qos: 0, retain: true });
+    if (n++ % 2 === 0)
+      gateway.publish('pressidor/status/gateway', JSON.stringify({ state: 'online', ts: Date.now(), every_ms: 1000 }), { qos: 1, retain: true });
+  };
+  tick();
+  ticker = setInterval(tick, 500);
 }
 function stopTicking() {
   clearInterval(ticker);

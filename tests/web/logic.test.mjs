@@ -140,6 +140,28 @@ test('a value stops counting as current 3 s after it came, at once when the brok
   }
 });
 
+test('a source whose heartbeat is current vouches for values that do not change', () => {
+  const now = 100000;
+  const heartbeat = (state) => bytes(JSON.stringify({ state, ts: now, every_ms: 1000 }));
+  const rows = [
+    ['heartbeat a second old', 'gateway', 'online', now - 1000, false],
+    ['heartbeat 3 s old', 'gateway', 'online', now - STALE_AFTER_MS, true],
+    ['source offline', 'gateway', 'offline', now - 1000, true],
+    ['another client\'s heartbeat', 'panel-1', 'online', now - 1000, true],
+    ['no source: nobody vouches', null, 'online', now - 1000, true],
+  ];
+  for (const [name, heartbeatOf, state, beatAt, stale] of rows) {
+    const plant = new Plant('pressidor');
+    const put = (k, v, extra = {}) =>
+      plant.take(`pressidor/var/${encodeLevel(k)}`, bytes(JSON.stringify({ v, ts: now - 10000, ...extra })), false, now - 10000);
+    put('parameter<.maschinenanzahl>', 1);
+    put('parameter<.maschinenbez_1>', 'A');
+    put('Ch1.A_T_pressidor<.mA_druk_ist>', [1, 2, 3, 4, 5, 6, 7, 8], name.startsWith('no source') ? {} : { src: 'gateway' });
+    plant.take(`pressidor/status/${heartbeatOf ?? 'gateway'}`, heartbeat(state), false, beatAt);
+    assert.equal(plant.gauge(plant.machines()[0], 1, now, true).stale, stale, name);
+  }
+});
+
 test('a payload that does not parse greys its gauges and is named until a good one comes', () => {
   const { plant, put } = demoPlant(0);
   const topic = `pressidor/var/${encodeLevel('Ch1.A_T_pressidor<.mA_druk_grenz>')}`;

@@ -27,7 +27,7 @@ export class Plant {
     const what = classifyTopic(this.prefix, topic);
     if (!what) return false;
     if (what.kind === 'status') {
-      this.takeStatus(what.client, bytes);
+      this.takeStatus(what.client, bytes, retained, now);
     } else {
       const p = parsePayload(bytes);
       if (p.ok === false) this.badPayloads.set(topic, p.why);
@@ -42,14 +42,20 @@ export class Plant {
   takeVariable(name, p, retained, now) {
     if (p.deleted) return void this.vars.delete(name);
     if (p.ok === false) return void this.vars.set(name, { value: undefined, ts: null, freshAt: -Infinity, bad: p.why });
-    const freshAt = retained ? (p.ts === null ? -Infinity : Math.min(p.ts, now)) : now;
-    this.vars.set(name, { value: p.value, ts: p.ts, freshAt, bad: null });
+    const src = typeof p.raw.src === 'string' ? p.raw.src : null;
+    this.vars.set(name, { value: p.value, ts: p.ts, freshAt: arrivedAt(retained, p.ts, now), src, bad: null });
   }
 
-  takeStatus(client, bytes) {
+  takeStatus(client, bytes, retained, now) {
     if (bytes.length === 0) return void this.statuses.delete(client);
-    // Plain text ("online", "offline"), or a JSON object read for its "state".
-    this.statuses.set(client, { state: statusState(new TextDecoder().decode(bytes)) });
+    const { state, ts } = statusOf(new TextDecoder().decode(bytes));
+    this.statuses.set(client, { state, freshAt: arrivedAt(retained, ts, now) });
+  }
+
+  // Whether a client's heartbeat, less than 3 s old and online, vouches for the values it is the source of.
+  vouches(client, now) {
+    const s = this.statuses.get(client);
+    return s !== undefined && s.state === 'online' && now - s.freshAt < STALE_AFTER_MS;
   }
 
   takeAlarm(machine, gauge, p) {
@@ -100,7 +106,10 @@ export class Plant {
         marker = d.marker;
       }
     }
-    const fresh = connected && ist !== undefined && actual !== null && now - ist.freshAt < STALE_AFTER_MS;
+    // An actual value is a live process value: current while it is young or its source's heartbeat vouches
+    // for it. One that names no source has nobody to vouch for it once it is 3 s old.
+    const fresh = connected && ist !== undefined && actual !== null &&
+      (now - ist.freshAt < STALE_AFTER_MS || (ist.src !== null && this.vouches(ist.src, now)));
     const bad = [ist, grenz, soll].some((e) => e?.bad) || (ist && !ist.bad && actual === null);
     const alarm = this.alarms.get(machine.name)?.get(g) ?? null;
     return {
@@ -118,14 +127,22 @@ export class Plant {
   }
 }
 
-function statusState(text) {
+// The age of a message: one that came while subscribed is as old as the time since it came; a retained one
+// handed over on subscribing is as old as its time stamp says (none: older than any limit).
+function arrivedAt(retained, ts, now) {
+  if (!retained) return now;
+  return ts === null ? -Infinity : Math.min(ts, now);
+}
+
+// A status is {"state": ..., "ts": ...}, or the plain words of a client of an earlier version.
+function statusOf(text) {
   try {
     const o = JSON.parse(text);
-    if (o && typeof o.state === 'string') return o.state;
+    if (o && typeof o.state === 'string') return { state: o.state, ts: Number.isFinite(o.ts) ? o.ts : null };
   } catch {
     // plain text
   }
-  return text;
+  return { state: text.trim(), ts: null };
 }
 
 function alarmFields(doc) {

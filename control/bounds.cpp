@@ -51,13 +51,20 @@ void Pressidor::IniEingabe_EingabeFertig() noexcept {
     p([&] { min = ToDouble(c.iniEingabe().MinWert()); });
     p([&] { max = ToDouble(c.iniEingabe().MaxWert()); });
     p([&] { pass = ToInt16(c.iniEingabe().PassWert()); });
-    // A level beyond the highest would lock the gauge for everybody, service included.
-    if (pass && (*pass < 0 || *pass > kHighestAccessLevel)) {
+    // A level beyond the highest would lock the gauge for everybody, service included; bounds the gauge cannot
+    // hold would not load again.
+    std::string problem;
+    if (pass && (*pass < 0 || *pass > kHighestAccessLevel))
+      problem = "access level " + DecimalText(*pass) + " is outside 0 to " + DecimalText(kHighestAccessLevel);
+    else
+      p([&] {
+        problem = BoundsProblem(min.value_or(gauge().Min), max.value_or(gauge().Max), gauge().AbsMin, gauge().AbsMax);
+      });
+    if (!problem.empty()) {
       permitted = false;
       p([&] {
         Fail(ErrorNumber::InvalidPropertyValue, std::string(StandardDescription(ErrorNumber::InvalidPropertyValue)) +
-                                                    ": access level " + DecimalText(*pass) + " is outside 0 to " +
-                                                    DecimalText(kHighestAccessLevel) +
+                                                    ": " + problem +
                                                     "; neither the bounds nor the access level are taken");
       });
     } else {

@@ -35,6 +35,9 @@ bool MayEdit(const State& st, int slot) noexcept;
 // Whether the bounds and access level of the gauge shown in slot 1 to 4 may be edited: service mode at level 5,
 // on a gauge whose preset was loaded whole; false when it cannot be told.
 bool MayEditBounds(const State& st, int slot) noexcept;
+// Why bounds cannot stand for a gauge whose range is abs_min to abs_max ("the bounds 5 to 2000 lie outside the
+// gauge's range 0 to 1000"): not finite, Min above Max, or outside the range; "" when they can.
+std::string BoundsProblem(double min, double max, double abs_min, double abs_max);
 // The dialogs' and fields' state tests; each reads every flag it names, as a classic And does (procedure.h),
 // and fails when one read fails.
 bool NeitherDialogOpen(Children& c);

@@ -67,12 +67,13 @@ class DecodedTextFile : public TextFile {
   throw Failure(kPathFileAccessError, "Path/File access error: '" + path + "' is not a text file: " + why, "Pressidor");
 }
 
-const char* KindOf(mode_t mode) {
-  if (S_ISDIR(mode)) return "it is a directory";
-  if (S_ISFIFO(mode)) return "it is a named pipe";
-  if (S_ISSOCK(mode)) return "it is a socket";
-  if (S_ISCHR(mode) || S_ISBLK(mode)) return "it is a device";
-  return "it is no regular file";
+// What stands under a path that is no regular file.
+std::string KindOf(mode_t mode) {
+  if (S_ISDIR(mode)) return "a directory";
+  if (S_ISFIFO(mode)) return "a named pipe";
+  if (S_ISSOCK(mode)) return "a socket";
+  if (S_ISCHR(mode) || S_ISBLK(mode)) return "a device";
+  return "no regular file";
 }
 
 std::string BaseName(const std::string& path) {
@@ -84,16 +85,20 @@ std::string BaseName(const std::string& path) {
 
 }  // namespace
 
-bool DiskFileSystem::IsOrdinaryFile(const std::string& path) {
-  if (path.empty() || path.find('\0') != std::string::npos) return false;
-  if (BaseName(path).starts_with('.')) return false;
+bool DiskFileSystem::IsOrdinaryFile(const std::string& path) { return WhyNoOrdinaryFile(path).empty(); }
+
+std::string DiskFileSystem::WhyNoOrdinaryFile(const std::string& path) {
+  if (path.empty()) return "is no path";
+  if (path.find('\0') != std::string::npos) return "contains a NUL character";
+  if (BaseName(path).starts_with('.')) return "is hidden (its name begins with a dot)";
   struct stat st {};
   if (::stat(path.c_str(), &st) != 0) {
     const int error = errno;
-    if (error == ENOENT || error == ENOTDIR) return false;
+    if (error == ENOENT || error == ENOTDIR) return "does not exist";
     FailFor(error, path);
   }
-  return S_ISREG(st.st_mode);
+  if (S_ISREG(st.st_mode)) return "";
+  return "is " + KindOf(st.st_mode);
 }
 
 std::unique_ptr<TextFile> DiskFileSystem::OpenText(const std::string& path) {
@@ -103,7 +108,7 @@ std::unique_ptr<TextFile> DiskFileSystem::OpenText(const std::string& path) {
   if (fd.get() < 0) FailFor(errno, path);
   struct stat st {};
   if (::fstat(fd.get(), &st) != 0) FailFor(errno, path);
-  if (!S_ISREG(st.st_mode)) NotText(path, KindOf(st.st_mode));
+  if (!S_ISREG(st.st_mode)) NotText(path, "it is " + KindOf(st.st_mode));
   const std::string too_large = "it is larger than " + std::to_string(kMaxTextFileBytes) + " bytes";
   if (static_cast<std::uintmax_t>(st.st_size) > kMaxTextFileBytes) NotText(path, too_large);
   std::string bytes;

@@ -96,6 +96,23 @@ bool RecordingFiles::IsOrdinaryFile(const std::string& path) {
   return ordinary;
 }
 
+std::string RecordingFiles::WhyNoOrdinaryFile(const std::string& path) {
+  const AccessSite site{kObject, "WhyNoOrdinaryFile", 0, Direction::Get, path};
+  const Value argument = Value::String(path);
+  recorder_.Check(site, kFileAccessError, {}, argument);
+  std::string why;
+  try {
+    if (backend_)
+      why = backend_->WhyNoOrdinaryFile(path);
+    else if (!Exists(path))
+      why = files_.count(path) ? "is hidden (its name begins with a dot)" : "does not exist";
+  } catch (...) {
+    recorder_.LogFailureAndRethrow(site, {}, argument);
+  }
+  recorder_.Log({kObject, "WhyNoOrdinaryFile", 0, Direction::Get, Value::String(why), argument, false});
+  return why;
+}
+
 std::unique_ptr<TextFile> RecordingFiles::OpenText(const std::string& path) {
   const AccessSite site{kObject, "OpenText", 0, Direction::Call, path};
   const Value argument = Value::String(path);

@@ -22,6 +22,9 @@ class RecordingFiles : public FileSystem {
   // True for a stored file whose name does not begin with "."; injected: "file:NAME",
   // "FileSystem.IsOrdinaryFile" (75).
   bool IsOrdinaryFile(const std::string& path) override;
+  // "does not exist" or "is hidden" for a path IsOrdinaryFile refuses, "" for one it takes; injected as
+  // IsOrdinaryFile, with "FileSystem.WhyNoOrdinaryFile".
+  std::string WhyNoOrdinaryFile(const std::string& path) override;
   // The stored bytes split at CR LF, a lone CR or a lone LF; bytes that are not valid UTF-8 are read as
   // Windows-1252. Fails 53 for a path not stored, 75 for bytes that are no text (a NUL byte, more than
   // kMaxTextFileBytes); injected: "file:NAME", "FileSystem.OpenText" (75), and

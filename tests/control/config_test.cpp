@@ -43,18 +43,18 @@ TEST_F(ConfigTest, LoadTakesRowsAndRangeDefaults) {
   EXPECT_TRUE(defs[5].Bookmark.IsEmpty());
 }
 
-TEST_F(ConfigTest, SaveStoresEveryHeldRowWithRangeDefaults) {
+// A save with nothing changed since the load writes nothing: not the range defaults into abs_min and abs_max,
+// nor the bounds over another writer's.
+TEST_F(ConfigTest, SaveWithNothingChangedWritesNothing) {
   std::vector<PresetRow> rows;
-  for (int i = 0; i < 8; ++i) rows.push_back(Row("A", i, 1, 2, 3, 5, 50));
+  for (int i = 0; i < 8; ++i) rows.push_back(i == 1 ? Row("A", i, -2, -1, 3, 5, 50) : Row("A", i, 1, 2, 3, 5, 50));
   rows.push_back(Row("B", 0, 7, 8, 9, 5, 50));
   UseProject(rows);
   Pressidor& c = Create();
   c.IniLesen();
+  const auto before = DbRows();
   c.IniSchreiben();
-  const auto db = DbRows();
-  EXPECT_EQ("A 0 1000.0 0.0 2.0 1.0 3", db[0]);
-  EXPECT_EQ("A 1 0.0 -100.0 2.0 1.0 3", db[1]);  // negative gauge
-  EXPECT_EQ("B 0 50.0 5.0 8.0 7.0 9", db[8]);    // another machine's row is untouched
+  EXPECT_EQ(before, DbRows());
   EXPECT_TRUE(Reports().empty()) << DumpReports();
 }
 
@@ -97,7 +97,9 @@ struct BoundsTest : PageFixture {
   Pressidor& Serviced() {
     Set(names::kPasswort, Value::Integer(5));
     std::vector<PresetRow> rows;
-    for (int i = 0; i < 8; ++i) rows.push_back(Row("A", i, 10 + i, 900 + i, i == 4 ? 6 : 1));
+    // Gauge 2 has the negative range.
+    for (int i = 0; i < 8; ++i)
+      rows.push_back(i == 1 ? Row("A", i, -90, -10, 1) : Row("A", i, 10 + i, 900 + i, i == 4 ? 6 : 1));
     UseProject(rows);
     Pressidor& c = Create();
     c.UserControl_Show();

@@ -14,7 +14,9 @@ struct EntryTest : PageFixture {
     Set(names::kAufloesung, Value::Integer(static_cast<std::int16_t>(aufloesung)));
     const int pass[8] = {0, 3, 1, 2, 0, 3, 2, 5};
     std::vector<testing_support::PresetRow> rows;
-    for (int i = 0; i < 8; ++i) rows.push_back(Row("A", i, 10.0 * i, 500 + i, pass[i]));
+    // Gauge 2 has the negative range.
+    for (int i = 0; i < 8; ++i)
+      rows.push_back(i == 1 ? Row("A", i, -90, -10, pass[i]) : Row("A", i, 10.0 * i, 500 + i, pass[i]));
     UseProject(rows);
     Pressidor& c = Create();
     c.UserControl_Show();
@@ -143,7 +145,7 @@ TEST_F(EntryTest, AGaugeWithoutAWholePresetIsClosedAtEveryLevel) {
       SCOPED_TRACE(std::string(c.name) + " at level " + std::to_string(level));
       Set(names::kPasswort, Value::Integer(level));
       std::vector<testing_support::PresetRow> rows;
-      for (int i = 0; i < 8; ++i) rows.push_back(Row("A", i, 10.0 * i, 500 + i, 0));
+      for (int i = 0; i < 8; ++i) rows.push_back(i == 1 ? Row("A", i, -90, -10, 0) : Row("A", i, 10.0 * i, 500 + i, 0));
       UseProject(rows);
       c.arrange(*this);
       Pressidor& page = Create();

@@ -48,6 +48,13 @@ inline PresetRow Row(const std::string& machine, int offset, double min, double 
           Value::Integer(static_cast<std::int16_t>(pass))};
 }
 
+// Eight rows for the machine, each with the bounds 0 to 0 that a gauge of either range holds, open to every level.
+inline std::vector<PresetRow> PlainRows(const std::string& machine) {
+  std::vector<PresetRow> rows;
+  for (int i = 0; i < 8; ++i) rows.push_back(Row(machine, i, 0, 0, 0));
+  return rows;
+}
+
 struct PageFixture : ::testing::Test {
   RecordingPlatform rec;
   Module module{rec.platform()};

@@ -20,7 +20,7 @@ constexpr const char* kIni =
     "F10=TRUE\r\n";
 
 struct ShowTest : PageFixture {
-  void SetUp() override { UseProject({}, kIni); }
+  void SetUp() override { UseProject(testing_support::PlainRows("A"), kIni); }
   std::string Path(const std::string& relative) { return (project / relative).string(); }
   void WriteIni(const std::string& text) { std::ofstream(Path("Pressidor/Pressidor.ini"), std::ios::binary) << text; }
   Pressidor& Shown() {

@@ -8,7 +8,7 @@ using testing_support::PageFixture;
 
 struct RefreshTest : PageFixture {
   Pressidor& Shown() {
-    UseProject({});
+    UseProject(testing_support::PlainRows("A"));
     Pressidor& c = Create();
     c.UserControl_Show();
     rec.reporters().Clear();

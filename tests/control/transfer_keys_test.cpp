@@ -17,7 +17,7 @@ struct TransferTest : PageFixture {
     std::vector<testing_support::PresetRow> rows;
     for (int i = 0; i < 8; ++i)
       if (pass[static_cast<std::size_t>(i)] >= 0)
-        rows.push_back(Row("A", i, -100, 1000, pass[static_cast<std::size_t>(i)]));
+        rows.push_back(Row("A", i, i == 1 ? -100 : 0, i == 1 ? 0 : 1000, pass[static_cast<std::size_t>(i)]));
     UseProject(rows, "[Footer]\r\nF3=Standard\\F_login\r\nF10=Standard\\F_Save_1280.gif\r\n[Machine1]\r\nF10=TRUE\r\n");
     Pressidor& c = Create();
     c.UserControl_Show();

@@ -83,16 +83,37 @@ TEST_F(AuditEntriesTest, BoundsStoredInServiceModeAreAuditedWithOldAndNew) {
   session.Login("technician", "5555");
   Page().Fußzeile_TasteClick(4);
   ASSERT_TRUE(Page().state().ServiceMode);
-  EditBounds(2, 100, 800, 4);
+  EditBounds(3, 100, 800, 4);
   EXPECT_EQ(trail.EntriesOf("bounds", "intent").size(), 1u);
   const auto e = trail.EntriesOf("bounds", "done");
   ASSERT_EQ(e.size(), 1u) << "only the changed row";
   EXPECT_EQ(e[0].machine, "A");
-  EXPECT_EQ(e[0].gauge, 2);
-  EXPECT_EQ(e[0].old_value, "Min=0 Max=1000 Pass=0");
+  EXPECT_EQ(e[0].gauge, 3);
+  EXPECT_EQ(e[0].old_value, "Min=0 Max=1000 Pass=3");
   EXPECT_EQ(e[0].new_value, "Min=100 Max=800 Pass=4");
   EXPECT_EQ(e[0].user, "technician");
   EXPECT_EQ(e[0].level, 5);
+}
+
+// Another panel raised gauge 4 to level 5 after this page loaded. This technician's save of gauge 3 leaves the
+// raise alone and the trail names only gauge 3's Max; a save of gauge 4 from the old load stores nothing and
+// ends in the trail as a conflict.
+TEST_F(AuditEntriesTest, AnotherPanelsChangeIsNotAuditedUnderThisTechnician) {
+  session.Login("technician", "5555");
+  Page().Fußzeile_TasteClick(4);
+  testing_support::ExecSql(DbPath(),
+                           "UPDATE PRESET_DEFS SET Pass = 5 WHERE machine_type = 'A' AND offset_or_bitno = 3");
+  EditBounds(3, 0, 900, 3);
+  EditBounds(4, 0, 800, 3);
+  const auto e = trail.EntriesOf("bounds", "done");
+  ASSERT_EQ(e.size(), 1u);
+  EXPECT_EQ(e[0].gauge, 3);
+  EXPECT_EQ(e[0].old_value, "Max=1000");
+  EXPECT_EQ(e[0].new_value, "Max=900");
+  const auto conflict = trail.EntriesOf("bounds", "conflict");
+  ASSERT_EQ(conflict.size(), 1u);
+  EXPECT_EQ(conflict[0].gauge, 4);
+  EXPECT_EQ(DbRows()[6], "A 3 1000.0 0.0 1000.0 0.0 5");
 }
 
 TEST_F(AuditEntriesTest, BoundsTheDatabaseDidNotTakeEndRefused) {
@@ -137,7 +158,7 @@ TEST_F(AuditEntriesTest, BoundsWhoseIntentTheTrailRefusesAreNotStored) {
   Page().Fußzeile_TasteClick(4);
   const auto before = DbRows();
   rec.recorder().Fail("AuditTrail.Append");
-  EditBounds(2, 100, 800, 4);
+  EditBounds(3, 100, 800, 4);
   rec.recorder().HealAll();
   EXPECT_TRUE(trail.EntriesOf("bounds").empty());
   EXPECT_EQ(DbRows(), before);

@@ -81,7 +81,8 @@ struct HostFixture : testing_support::PageFixture {
     Set(names::ChangeSignal("B"), Value::Integer(0));
     std::vector<testing_support::PresetRow> rows;
     for (int i = 0; i < 8; ++i) {
-      rows.push_back(testing_support::Row("A", i, 0, 1000, i < 2 ? 0 : 3));
+      // Gauge 2 of A has the negative range.
+      rows.push_back(testing_support::Row("A", i, i == 1 ? -100 : 0, i == 1 ? 0 : 1000, i < 2 ? 0 : 3));
       rows.push_back(testing_support::Row("B", i, 0, 1000, 1));
     }
     UseProject(rows,

@@ -123,12 +123,12 @@ class MqttComponentTest : public ::testing::Test {
     PublishPlant({100, 200, 300, 400, 500, 600, 700, 800});
   }
 
-  // Every gauge of machine "A" editable from -100 to 1000 at access level 0.
+  // Every gauge of machine "A" editable over its whole range, 0 to 1000, at access level 0.
   void MakePresets() {
     std::vector<sqlite::PresetCells> rows;
     for (int i = 0; i < 8; ++i)
       rows.push_back({Value::String("A"), Value::String(names::SetpointArray("A")), Value::Integer(i),
-                      Value::Integer(1000), Value::Integer(-100), Value::Integer(1000), Value::Integer(-100),
+                      Value::Integer(1000), Value::Integer(0), Value::Integer(1000), Value::Integer(0),
                       Value::Integer(0)});
     sqlite::CreatePresetDatabaseFile((root_ / "Pressidor" / "Pressidor.mdb").string(), rows);
   }

@@ -86,8 +86,8 @@ TEST_F(PresetBadFileTest, IsReportedAndLoadsAndWritesNothing) {
          std::filesystem::remove(p);
          std::filesystem::create_directory(p);
        },
-       {},
-       0},
+       {"is a directory"},
+       3024},
   };
   for (const BadFile& c : cases) {
     SCOPED_TRACE(c.name);

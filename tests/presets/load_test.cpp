@@ -72,13 +72,16 @@ TEST_F(PresetLoadTest, MatchesMachineTypeAndFilterExactly) {
   }
 }
 
+// No row of the machine leaves every gauge without bounds: said once, naming the machine type.
 TEST_F(PresetLoadTest, AMachineWithoutRowsGivesZeroAndLeavesOlderElements) {
   MakeDatabase({"'A', 'V1', 4, 0, 0, 10, 1, 2"});
   ASSERT_EQ(Load("A"), 1);
   EXPECT_EQ(Load("B"), 0);
   EXPECT_EQ(service_.PresetCount, 0);
   EXPECT_EQ(service_.Presets[0].OffsetOrBitNo, 4);  // still there, only hidden by the count
-  EXPECT_TRUE(Reports().empty()) << ReportDump();
+  ASSERT_EQ(Reports().size(), 1u) << ReportDump();
+  EXPECT_EQ(Reports()[0].number, 3021);
+  EXPECT_NE(Reports()[0].description.find("holds no rows of machine type 'B'"), std::string::npos) << ReportDump();
 }
 
 // One row whose one column holds a value of another type; the other columns are ordinary.

@@ -75,6 +75,10 @@ class DiskFiles : public FileSystem {
     return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) &&
            std::filesystem::path(path).filename().string().rfind('.', 0) != 0;
   }
+  std::string WhyNoOrdinaryFile(const std::string& path) override {
+    if (IsOrdinaryFile(path)) return "";
+    return std::filesystem::is_directory(path) ? "is a directory" : "does not exist";
+  }
   std::unique_ptr<TextFile> OpenText(const std::string&) override { Fail(ErrorNumber::FileNotFound, "not used"); }
 };
 

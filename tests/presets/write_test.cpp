@@ -1,4 +1,5 @@
-// Writing the held presets back into a real SQLite file.
+// Writing the held presets back into a real SQLite file: only what changed, only where the row still holds what
+// was loaded, all or nothing.
 
 #include <sqlite3.h>
 
@@ -12,7 +13,7 @@ namespace {
 
 class PresetWriteTest : public PresetTest {
  protected:
-  // Machine A's three rows (keys 1 to 3) between rows of B.
+  // Machine A's three rows (keys 1, 3 and 4) beside a row of B.
   void SetUp() override {
     MakeDatabase({
         "'A', 'V1', 0, 1000, 0, 900, 100, 1",
@@ -23,79 +24,148 @@ class PresetWriteTest : public PresetTest {
     ASSERT_EQ(Load("A"), 3);
   }
 
-  // New values for every held row: row k gets Max 10 k, Min k, Pass k, bounds -1000 / 1000 k, offset 10 + k.
+  PresetDef& Held(int k) { return service_.Presets[static_cast<std::size_t>(k - 1)]; }
+
+  // New bounds and levels for every held row: row k gets Max 10 k + 0.5, Min k, Pass k. The absolute range,
+  // the element and the name change too, and are never written.
   void ChangeAll() {
     for (int k = 1; k <= service_.PresetCount; ++k) {
-      PresetDef& d = service_.Presets[static_cast<std::size_t>(k - 1)];
+      PresetDef& d = Held(k);
       d.Max = 10 * k + 0.5;
       d.Min = k;
       d.Pass = static_cast<std::int16_t>(k);
       d.AbsMin = -1000;
       d.AbsMax = 1000 * k;
       d.OffsetOrBitNo = static_cast<std::int16_t>(10 + k);
+      d.VarName = "renamed";
     }
   }
+
+  WriteBack Store(const std::string& filter = "alle") {
+    return INI_Datenbank_Schreiben(service_, global_, kDatabaseName, filter);
+  }
+
+  const std::vector<std::string> kLoaded = {
+      "1|A|V1|0|1000r|0r|900r|100r|1",
+      "2|B|V1|0|1000r|0r|900r|100r|1",
+      "3|A|V1|1|1000r|0r|800r|200r|2",
+      "4|A|V2|0|0r|-100r|-10r|-90r|3",
+  };
 };
 
-TEST_F(PresetWriteTest, StoresAllSixColumnsOfEveryHeldRowInItsOwnRow) {
-  ChangeAll();
-  service_.Presets[0].VarName = "renamed";  // never written
-  // Another tool changed row 3 since the load; "alle" writes it back all the same.
-  ExecSql(DbPath(), "UPDATE PRESET_DEFS SET Max = 1, offset_or_bitno = 2.5 WHERE id = 4");
-  Store();
+TEST_F(PresetWriteTest, StoresOnlyTheChangedColumnsOfTheChangedRows) {
+  Held(1).Max = 950;
+  Held(3).Pass = 5;
+  Held(3).AbsMin = -5;  // not the technician's to change: never written
+  EXPECT_EQ(Store(), WriteBack::Stored);
   EXPECT_TRUE(Reports().empty()) << ReportDump();
   EXPECT_EQ(DumpRows(DbPath()), (std::vector<std::string>{
-                                    "1|A|V1|11|1000r|-1000r|10.5r|1r|1",
+                                    "1|A|V1|0|1000r|0r|950r|100r|1",
                                     "2|B|V1|0|1000r|0r|900r|100r|1",
-                                    "3|A|V1|12|2000r|-1000r|20.5r|2r|2",
-                                    "4|A|V2|13|3000r|-1000r|30.5r|3r|3",
+                                    "3|A|V1|1|1000r|0r|800r|200r|2",
+                                    "4|A|V2|0|0r|-100r|-10r|-90r|5",
                                 }));
+  // The rows now hold what was written, and the next change is expected against that.
+  Held(1).Max = 960;
+  EXPECT_EQ(Store(), WriteBack::Stored);
+  EXPECT_TRUE(Reports().empty()) << ReportDump();
+  EXPECT_EQ(DumpRows(DbPath())[0], "1|A|V1|0|1000r|0r|960r|100r|1");
 }
 
 TEST_F(PresetWriteTest, AFilterWritesOnlyRowsOfThatNameInAnyLetterCase) {
   ChangeAll();
-  const std::vector<std::string> before = DumpRows(DbPath());
-  Store("v2");
+  Held(3).VarName = "V2";
+  EXPECT_EQ(Store("v2"), WriteBack::Stored);
   EXPECT_TRUE(Reports().empty()) << ReportDump();
-  std::vector<std::string> expected = before;
-  expected[3] = "4|A|V2|13|3000r|-1000r|30.5r|3r|3";
+  std::vector<std::string> expected = kLoaded;
+  expected[3] = "4|A|V2|0|0r|-100r|30.5r|3r|3";
   EXPECT_EQ(DumpRows(DbPath()), expected);
 }
 
 TEST_F(PresetWriteTest, NothingHeldWritesNothing) {
   service_.PresetCount = 0;
   const std::string before = FileBytes(DbPath());
-  Store();
+  EXPECT_EQ(Store(), WriteBack::Stored);
   EXPECT_TRUE(Reports().empty()) << ReportDump();
   EXPECT_EQ(FileBytes(DbPath()), before);
 }
 
-// A row that cannot be found or stored is reported; its values go nowhere else and the others are stored.
-TEST_F(PresetWriteTest, ARowThatFailsIsReportedAndTheOthersAreStored) {
+// Another panel or tool wrote between our load and our write-back. What it changed in a row we did not change
+// stands beside ours; where it changed, removed or replaced a row we changed, nothing of ours is stored.
+TEST_F(PresetWriteTest, AnotherWritersChangeIsNeverWrittenOver) {
+  struct Case {
+    const char* name;
+    std::function<void(PresetWriteTest&)> meanwhile;
+    WriteBack result;
+    double number;  // of the one report; 0 for none
+    std::vector<std::string> expected;
+  };
+  const std::vector<Case> cases = {
+      {"another row's Pass raised",
+       [](PresetWriteTest& t) { ExecSql(t.DbPath(), "UPDATE PRESET_DEFS SET Pass = 5 WHERE id = 3"); },
+       WriteBack::Stored,
+       0,
+       {"1|A|V1|0|1000r|0r|950r|100r|1", "2|B|V1|0|1000r|0r|900r|100r|1", "3|A|V1|1|1000r|0r|800r|200r|5",
+        "4|A|V2|0|0r|-100r|-10r|-90r|3"}},
+      {"the same row's Pass raised",
+       [](PresetWriteTest& t) { ExecSql(t.DbPath(), "UPDATE PRESET_DEFS SET Pass = 5 WHERE id = 1"); },
+       WriteBack::ChangedElsewhere,
+       3197,
+       {"1|A|V1|0|1000r|0r|900r|100r|5", "2|B|V1|0|1000r|0r|900r|100r|1", "3|A|V1|1|1000r|0r|800r|200r|2",
+        "4|A|V2|0|0r|-100r|-10r|-90r|3"}},
+      {"the row deleted",
+       [](PresetWriteTest& t) { ExecSql(t.DbPath(), "DELETE FROM PRESET_DEFS WHERE id = 1"); },
+       WriteBack::ChangedElsewhere,
+       3167,
+       {"2|B|V1|0|1000r|0r|900r|100r|1", "3|A|V1|1|1000r|0r|800r|200r|2", "4|A|V2|0|0r|-100r|-10r|-90r|3"}},
+      {"the row given to another machine",
+       [](PresetWriteTest& t) { ExecSql(t.DbPath(), "UPDATE PRESET_DEFS SET machine_type = 'C' WHERE id = 1"); },
+       WriteBack::ChangedElsewhere,
+       3197,
+       {"1|C|V1|0|1000r|0r|900r|100r|1", "2|B|V1|0|1000r|0r|900r|100r|1", "3|A|V1|1|1000r|0r|800r|200r|2",
+        "4|A|V2|0|0r|-100r|-10r|-90r|3"}},
+      {"the database made anew, key 1 now machine B's",
+       [](PresetWriteTest& t) {
+         WriteBytes(t.root_ + "/other.csv",
+                    "machine_type,var_name,offset_or_bitno,abs_max,abs_min,Max,Min,Pass\nB,V1,0,1000,0,500,0,0\n");
+         ASSERT_EQ(RunTool({"create", "--replace", t.DbPath(), t.root_ + "/other.csv"}), 0);
+       },
+       WriteBack::ChangedElsewhere,
+       3197,
+       {"1|B|V1|0|1000r|0r|500r|0r|0"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::filesystem::remove(DbPath());
+    SetUp();
+    Held(1).Max = 950;
+    c.meanwhile(*this);
+    ClearReports();
+    EXPECT_EQ(Store(), c.result);
+    if (c.number == 0) {
+      EXPECT_TRUE(Reports().empty()) << ReportDump();
+    } else {
+      ASSERT_EQ(Reports().size(), 1u) << ReportDump();
+      EXPECT_EQ(Reports()[0].procedure, "INI_Datenbank_Schreiben");
+      EXPECT_EQ(Reports()[0].number, c.number) << Reports()[0].description;
+      EXPECT_NE(Reports()[0].description.find("nothing of the write-back is stored"), std::string::npos)
+          << Reports()[0].description;
+    }
+    EXPECT_EQ(DumpRows(DbPath()), c.expected);
+  }
+}
+
+// A row that cannot be found or stored is reported, and the rows changed with it are not stored either: a
+// write-back is taken whole or not at all.
+TEST_F(PresetWriteTest, ARowThatFailsStoresNothing) {
   struct Case {
     const char* name;
     std::function<void(PresetTest&)> arrange;
     double number;
-    std::vector<std::string> expected;
+    std::vector<std::string> extra;  // rows the case added
   };
   const std::vector<Case> cases = {
-      {"row deleted since the load",
-       [](PresetTest& t) { ExecSql(t.DbPath(), "DELETE FROM PRESET_DEFS WHERE id = 3"); },
-       3167,
-       {"1|A|V1|11|1000r|-1000r|10.5r|1r|1", "2|B|V1|0|1000r|0r|900r|100r|1", "4|A|V2|13|3000r|-1000r|30.5r|3r|3"}},
-      {"deleted and its key not given again",
-       [](PresetTest& t) {
-         ExecSql(t.DbPath(), "DELETE FROM PRESET_DEFS WHERE id = 4");
-         t.Insert("'C', 'W', 0, 0, 0, 0, 0, 0");
-       },
-       3167,
-       {"1|A|V1|11|1000r|-1000r|10.5r|1r|1", "2|B|V1|0|1000r|0r|900r|100r|1", "3|A|V1|12|2000r|-1000r|20.5r|2r|2",
-        "5|C|W|0|0r|0r|0r|0r|0"}},
-      {"no bookmark",
-       [](PresetTest& t) { t.service_.Presets[1].Bookmark = Value(); },
-       3159,
-       {"1|A|V1|11|1000r|-1000r|10.5r|1r|1", "2|B|V1|0|1000r|0r|900r|100r|1", "3|A|V1|1|1000r|0r|800r|200r|2",
-        "4|A|V2|13|3000r|-1000r|30.5r|3r|3"}},
+      {"no bookmark", [](PresetTest& t) { t.service_.Presets[1].Bookmark = Value(); }, 3159, {}},
       {"the engine refuses the row",
        [](PresetTest& t) {
          // Row 3's new Max collides with a row of another machine under a unique index.
@@ -103,8 +173,7 @@ TEST_F(PresetWriteTest, ARowThatFailsIsReportedAndTheOthersAreStored) {
          ExecSql(t.DbPath(), "CREATE UNIQUE INDEX guard ON PRESET_DEFS (Max) WHERE id >= 3");
        },
        3146,
-       {"1|A|V1|11|1000r|-1000r|10.5r|1r|1", "2|B|V1|0|1000r|0r|900r|100r|1", "3|A|V1|1|1000r|0r|800r|200r|2",
-        "4|A|V2|13|3000r|-1000r|30.5r|3r|3", "9|C|W|0|0r|0r|20.5r|0r|0"}},
+       {"9|C|W|0|0r|0r|20.5r|0r|0"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -113,11 +182,13 @@ TEST_F(PresetWriteTest, ARowThatFailsIsReportedAndTheOthersAreStored) {
     ChangeAll();
     c.arrange(*this);
     ClearReports();
-    Store();
+    EXPECT_EQ(Store(), WriteBack::NotStored);
     ASSERT_EQ(Reports().size(), 1u) << ReportDump();
     EXPECT_EQ(Reports()[0].procedure, "INI_Datenbank_Schreiben");
     EXPECT_EQ(Reports()[0].number, c.number) << Reports()[0].description;
-    EXPECT_EQ(DumpRows(DbPath()), c.expected);
+    std::vector<std::string> expected = kLoaded;
+    expected.insert(expected.end(), c.extra.begin(), c.extra.end());
+    EXPECT_EQ(DumpRows(DbPath()), expected);
   }
 }
 
@@ -126,19 +197,19 @@ TEST_F(PresetWriteTest, ARowThatFailsIsReportedAndTheOthersAreStored) {
 TEST_F(PresetWriteTest, ARowNotReadWholeKeepsItsStoredValues) {
   ExecSql(DbPath(), "UPDATE PRESET_DEFS SET Pass = NULL WHERE id = 3");
   ASSERT_EQ(Load("A"), 3);
-  ASSERT_FALSE(service_.Presets[1].Loaded);
+  ASSERT_FALSE(Held(2).Loaded);
   ChangeAll();
   ClearReports();
-  Store();
+  EXPECT_EQ(Store(), WriteBack::Stored);
   ASSERT_EQ(Reports().size(), 1u) << ReportDump();
   EXPECT_EQ(Reports()[0].procedure, "INI_Datenbank_Schreiben");
-  EXPECT_NE(Reports()[0].description.find("Preset row 2 ('V1', element 12) was not read whole"), std::string::npos)
+  EXPECT_NE(Reports()[0].description.find("Preset row 2 ('renamed', element 12) was not read whole"), std::string::npos)
       << ReportDump();
   EXPECT_EQ(DumpRows(DbPath()), (std::vector<std::string>{
-                                    "1|A|V1|11|1000r|-1000r|10.5r|1r|1",
+                                    "1|A|V1|0|1000r|0r|10.5r|1r|1",
                                     "2|B|V1|0|1000r|0r|900r|100r|1",
                                     "3|A|V1|1|1000r|0r|800r|200r|NULL",
-                                    "4|A|V2|13|3000r|-1000r|30.5r|3r|3",
+                                    "4|A|V2|0|0r|-100r|30.5r|3r|3",
                                 }));
 }
 
@@ -153,10 +224,9 @@ TEST_F(PresetWriteTest, AFailureThatUndoesTheTransactionLeavesTheFileAsBefore) {
           "DROP TABLE PRESET_DEFS; ALTER TABLE t RENAME TO PRESET_DEFS;");
   const std::vector<std::string> before = DumpRows(DbPath());
   ChangeAll();
-  Store();
+  EXPECT_EQ(Store(), WriteBack::NotStored);
   EXPECT_EQ(DumpRows(DbPath()), before);
-  ASSERT_GE(Reports().size(), 2u) << ReportDump();
-  EXPECT_NE(ReportDump().find("undone by an earlier failure"), std::string::npos) << ReportDump();
+  ASSERT_GE(Reports().size(), 1u) << ReportDump();
 }
 
 TEST_F(PresetWriteTest, ACommitThatFailsIsReportedAndTheFileStaysAsItWas) {
@@ -166,7 +236,7 @@ TEST_F(PresetWriteTest, ACommitThatFailsIsReportedAndTheFileStaysAsItWas) {
   ASSERT_EQ(sqlite3_exec(reader, "BEGIN; SELECT count(*) FROM PRESET_DEFS;", nullptr, nullptr, nullptr), SQLITE_OK);
   const std::vector<std::string> before = DumpRows(DbPath());
   ChangeAll();
-  Store();
+  EXPECT_EQ(Store(), WriteBack::NotStored);
   sqlite3_exec(reader, "COMMIT", nullptr, nullptr, nullptr);
   sqlite3_close(reader);
 
@@ -181,12 +251,12 @@ TEST_F(PresetWriteTest, BookmarksFindTheirRowsAfterTheFileWasRebuilt) {
   // VACUUM rewrites the whole file; the key keeps naming the same preset.
   ExecSql(DbPath(), "DELETE FROM PRESET_DEFS WHERE machine_type = 'B'; VACUUM;");
   ChangeAll();
-  Store();
+  EXPECT_EQ(Store(), WriteBack::Stored);
   EXPECT_TRUE(Reports().empty()) << ReportDump();
   EXPECT_EQ(DumpRows(DbPath()), (std::vector<std::string>{
-                                    "1|A|V1|11|1000r|-1000r|10.5r|1r|1",
-                                    "3|A|V1|12|2000r|-1000r|20.5r|2r|2",
-                                    "4|A|V2|13|3000r|-1000r|30.5r|3r|3",
+                                    "1|A|V1|0|1000r|0r|10.5r|1r|1",
+                                    "3|A|V1|1|1000r|0r|20.5r|2r|2",
+                                    "4|A|V2|0|0r|-100r|30.5r|3r|3",
                                 }));
 }
 

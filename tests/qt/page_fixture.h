@@ -130,10 +130,11 @@ class Page {
 
   void CreateDatabase() {
     std::vector<sqlite::PresetCells> rows;
+    // Gauge 4 has the negative range.
     for (int g = 0; g < 8; ++g)
       rows.push_back({Value::String(kMachine), Value::String(names::SetpointArray(kMachine)), Value::Integer(g),
-                      Value::Integer(1000), Value::Integer(0), Value::Integer(900), Value::Integer(100),
-                      Value::Integer(g == 5 ? 3 : 1)});
+                      Value::Integer(1000), Value::Integer(0), Value::Integer(g == 3 ? -10 : 900),
+                      Value::Integer(g == 3 ? -90 : 100), Value::Integer(g == 5 ? 3 : 1)});
     sqlite::CreatePresetDatabaseFile(database(), rows);
   }
 

@@ -302,7 +302,7 @@ TEST(FailClosed, ADamagedDatabaseIsByteForByteUnchangedAfterAWriteBack) {
   const json& shown = out["snapshots"]["shown"];
   const json& f = out["final"];
   ASSERT_EQ(shown["state"]["GaugeDefs"][0]["Loaded"], true) << Reports(shown);
-  EXPECT_EQ(f["state"]["GaugeDefs"][0]["Max"], 500);  // taken, but not stored
+  EXPECT_EQ(f["state"]["GaugeDefs"][0]["Max"], 900);  // not stored, so not in force
   ASSERT_TRUE(f["presets_db_sha256"].is_string());
   EXPECT_EQ(f["presets_db_sha256"], shown["presets_db_sha256"]);
   const std::string reports = Reports(f);

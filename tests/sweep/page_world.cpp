@@ -167,8 +167,8 @@ PageWorld::PageWorld(SweepProject& project, const PageState& state) {
   if (state.page2) c.Fußzeile_TasteClick(6);
   if (state.service) c.Fußzeile_TasteClick(4);
   if (state.pending && state.service) {
-    // The bounds dialog open on slot 2 with new bounds typed in.
-    c.Sollwert_MouseDown(2);
+    // The bounds dialog open on slot 3 (a gauge of the positive range on either page) with new bounds typed in.
+    c.Sollwert_MouseDown(3);
     RecordingChild* dialog = rec.child("IniEingabe");
     dialog->SetProperty("MinWert", Value::Double(5));
     dialog->SetProperty("MaxWert", Value::Double(555));

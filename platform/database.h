@@ -17,7 +17,7 @@ namespace pressidor {
 // What a write-back meets when another writer came first: the row it loaded is gone, or it no longer holds what
 // was loaded from it.
 inline constexpr std::int32_t kRowDeletedSinceRead = 3167;
-inline constexpr std::int32_t kRowChangedSinceRead = 3197;
+inline constexpr std::int32_t kRowChangedSinceRead = static_cast<std::int32_t>(ErrorNumber::WriteConflict);
 
 class Recordset {
  public:

@@ -95,12 +95,13 @@ void PageSlot::Build() {
   page_->SetPresetWrites(&platform_.PresetWrites());
   platform_.Messages().ShowOver(page_.get(), &platform_.Texts());
   page_->Initialize();
+  platform_.ShowStatus(*page_);
   page_->show();
   ++builds_;
 }
 
 void PageSlot::Tick() {
-  if (page_) platform_.ShowBroker(*page_);
+  if (page_) platform_.ShowStatus(*page_);
   if (hooks_.tick) hooks_.tick();
 }
 

@@ -1,16 +1,20 @@
 #include "embed/assembly/project_platform.h"
 
+#include <pwd.h>
 #include <unistd.h>
 
 #include <QString>
+#include <QStringList>
 #include <iostream>
 #include <stdexcept>
 #include <system_error>
 
 #include "control/module.h"
+#include "platform/audit/anchored_trail.h"
 #include "platform/audit/audit_writer.h"
 #include "platform/audit/audited_database.h"
 #include "platform/audit/audited_variables.h"
+#include "platform/files/audit_head_file.h"
 #include "platform/files/disk_file_system.h"
 #include "platform/files/project_directory.h"
 #include "platform/files/users_file.h"
@@ -71,7 +75,27 @@ std::string CopyTheDemo(const StartUp& start, const PlatformSettings& settings) 
          settings.start_on_copy;
 }
 
-std::unique_ptr<AuditTrail> OpenTrail(const StartUp& start, const PlatformSettings& settings) {
+// The head this account keeps of the trail; a head that cannot be read refuses the start, since nothing could
+// then tell a trail cut short or replaced.
+std::optional<AuditHead> KeptHead(const files::AuditHeadFile& head) {
+  try {
+    return head.Read();
+  } catch (const Failure& f) {
+    throw std::runtime_error(f.description +
+                             ". The panel checks its audit trail against it and does not start "
+                             "without it; move the damaged file away only if you know why it is damaged.");
+  }
+}
+
+std::string AcceptHint(const StartUp& start) {
+  return "If it is lost, a technician accepts a new trail with: pressidor-audit " + start.project.string() +
+         " accept --reason TEXT";
+}
+
+// Opens the trail and verifies it against the head kept of it. A trail that is gone, or that holds no entry,
+// while its head says it held some is refused before the panel writes anything into it.
+std::unique_ptr<AuditTrail> OpenTrail(const StartUp& start, const PlatformSettings& settings,
+                                      const files::AuditHeadFile& head_file, sqlite::AuditVerdict& verdict) {
   if (!settings.audited) return std::make_unique<NoTrail>();
   const fs::path& path = start.audit_trail;
   if (settings.shipped_demo_installed && IsShippedDemo(start, settings))
@@ -79,10 +103,31 @@ std::unique_ptr<AuditTrail> OpenTrail(const StartUp& start, const PlatformSettin
         "the demo that comes with the panel stays as it was installed, so the panel keeps no "
         "audit trail in it, and without one it does not start. " +
         CopyTheDemo(start, settings));
+  const auto verify = [&](const std::optional<AuditHead>& head) {
+    try {
+      verdict = sqlite::VerifyAuditTrail(path.string(), head);
+    } catch (const Failure& f) {
+      throw std::runtime_error("the audit trail '" + path.string() + "' cannot be verified: " + f.description +
+                               (head ? ". It may have been replaced. " + AcceptHint(start) : std::string()));
+    }
+  };
+  std::error_code ec;
+  const std::optional<AuditHead> kept = KeptHead(head_file);
+  if (kept) {
+    const std::string held = "its head kept in '" + head_file.File().string() + "' says it held " +
+                             std::to_string(kept->entries) + " entries. ";
+    if (!fs::exists(fs::symlink_status(path, ec)))
+      throw std::runtime_error("the audit trail '" + path.string() + "' is missing, but " + held +
+                               "The panel does not start on a trail that may have been deleted. " + AcceptHint(start));
+    verify(kept);
+    if (verdict.entries == 0)
+      throw std::runtime_error("the audit trail '" + path.string() + "' holds no entry, but " + held +
+                               "It was replaced or emptied; the panel does not start on it. " + AcceptHint(start));
+  }
+  std::unique_ptr<AuditTrail> trail;
   try {
-    std::error_code ec;
     fs::create_directories(path.parent_path(), ec);
-    return std::make_unique<sqlite::SqliteAuditTrail>(path.string());
+    trail = std::make_unique<sqlite::SqliteAuditTrail>(path.string());
   } catch (const Failure& f) {
     // Every change made on the page is audited, so without its trail it does not start.
     std::string what = "the audit trail '" + path.string() + "' cannot be written: " + f.description +
@@ -94,6 +139,14 @@ std::unique_ptr<AuditTrail> OpenTrail(const StartUp& start, const PlatformSettin
               (settings.runs_without_trail.empty() ? "." : "; " + settings.runs_without_trail + " needs neither.");
     throw std::runtime_error(what);
   }
+  if (!kept) verify(std::nullopt);
+  return trail;
+}
+
+std::string ProcessUser() {
+  const uid_t uid = ::geteuid();
+  const passwd* pw = ::getpwuid(uid);
+  return (pw && pw->pw_name ? std::string(pw->pw_name) : std::string("?")) + " (uid " + std::to_string(uid) + ")";
 }
 
 std::string ComputerName() {
@@ -134,8 +187,14 @@ struct ProjectPlatform::Parts {
         remote(RemoteVariables(settings, store)),
         project(start.project),
         reporters(log.string(), settings.log_to_stderr, settings.log_limits),
-        trail(OpenTrail(start, settings)),
-        writer(*trail, start.host.panel_id.empty() ? ComputerName() : start.host.panel_id, settings.wall_clock,
+        head(files::AuditHeadPath(start.audit_trail), start.audit_trail),
+        file_trail(OpenTrail(start, settings, head, verdict)),
+        trail(*file_trail,
+              [this](const AuditHead& h) {
+                if (!anchor_frozen) head.Keep(h);
+              }),
+        writer(settings.audited ? static_cast<AuditTrail&>(trail) : *file_trail,
+               start.host.panel_id.empty() ? ComputerName() : start.host.panel_id, settings.wall_clock,
                [&self](const Failure& f) { self.ReportHostFailure(f); }),
         audited_variables(remote.variables ? *remote.variables : static_cast<HmiVariables&>(store), writer),
         audited_database(preset_writes, writer),
@@ -159,7 +218,14 @@ struct ProjectPlatform::Parts {
   // reads the database as the tools do, and a read-only one, such as the installed demo's, is no failure.
   qt::PresetWrites preset_writes{settings.audited ? static_cast<DatabaseEngine&>(database) : reading};
   qt::TextCatalogue texts;
-  std::unique_ptr<AuditTrail> trail;
+  files::AuditHeadFile head;
+  sqlite::AuditVerdict verdict;  // the trail as found at start
+  std::unique_ptr<AuditTrail> file_trail;
+  audit::AnchoredTrail trail;
+  // The trail did not hold its head at start: the head stays as it was, so that every start shows it, until a
+  // technician accepts the trail.
+  bool anchor_frozen = false;
+  std::string trail_warning;  // for the header; "" while the trail holds
   audit::AuditWriter writer;
   audit::AuditedVariables audited_variables;
   audit::AuditedDatabaseEngine audited_database;
@@ -168,12 +234,54 @@ struct ProjectPlatform::Parts {
   std::unique_ptr<UserDirectory> users;
   std::unique_ptr<ErrorReporter> host_reporter;
   std::function<void(const Failure&)> sink;
+
+  void BeginTrail(ProjectPlatform& self);
 };
+
+// At every start the trail is proved: it is verified against its head, a new one begins with its genesis
+// entry, one that does not hold is said so in an entry of its own (and in the header), and the start itself is
+// an entry. Any of these that cannot be written refuses the start.
+void ProjectPlatform::Parts::BeginTrail(ProjectPlatform& self) {
+  const std::string path = start.audit_trail.string();
+  const sqlite::AuditVerdict& v = verdict;
+  const auto must = [&](AuditEntry e) {
+    Failure failure;
+    writer.SetFailureSink([&](const Failure& f) { failure = f; });
+    const bool written = writer.Write(std::move(e));
+    writer.SetFailureSink([&self](const Failure& f) { self.ReportHostFailure(f); });
+    if (!written)
+      throw std::runtime_error("the audit trail '" + path + "' cannot take the panel's start: " + failure.description +
+                               ". The panel records every change there and does not start "
+                               "without it.");
+  };
+  const std::string started = "version " + std::string(PRESSIDOR_VERSION) + ", process user " + ProcessUser();
+  if (v.entries == 0) {
+    AuditEntry genesis;
+    genesis.kind = kAuditGenesis;
+    genesis.new_value = PRESSIDOR_VERSION;
+    genesis.detail = "project " + start.project.string();
+    must(std::move(genesis));
+  } else if (!v.intact) {
+    anchor_frozen = true;
+    trail_warning = std::to_string(v.first_broken);
+    AuditEntry broken;
+    broken.kind = kAuditTrailBroken;
+    broken.detail = "the panel started on a trail that does not hold: broken at entry " +
+                    std::to_string(v.first_broken) + ": " + v.problem;
+    must(std::move(broken));
+  }
+  AuditEntry e;
+  e.kind = kAuditPanelStarted;
+  e.new_value = PRESSIDOR_VERSION;
+  e.detail = started;
+  must(std::move(e));
+}
 
 ProjectPlatform::ProjectPlatform(const StartUp& start, PlatformSettings settings)
     : p_(std::make_unique<Parts>(start, std::move(settings), *this)) {
   std::string error;
   if (!p_->texts.LoadFile(start.texts, start.language, &error)) throw std::runtime_error(error);
+  if (p_->settings.audited) p_->BeginTrail(*this);
 }
 
 ProjectPlatform::~ProjectPlatform() = default;
@@ -206,16 +314,23 @@ void ProjectPlatform::ReportHostFailure(const Failure& f) {
   if (p_->sink) p_->sink(f);
 }
 
-void ProjectPlatform::ShowBroker(qt::PressidorWidget& page) {
+void ProjectPlatform::ShowStatus(qt::PressidorWidget& page) {
   mqtt::MqttVariables* broker = p_->remote.broker;
+  QStringList status;
+  // A trail that did not hold at start stays in sight for as long as the panel runs.
+  if (!p_->trail_warning.empty())
+    status << QString::fromStdString(p_->texts.Text(qt::texts::kHeaderTrailBroken))
+                  .arg(QString::fromStdString(p_->trail_warning));
+  if (broker && !broker->IsReady())
+    status << QString::fromStdString(p_->texts.Text(qt::texts::kHeaderNotConnected))
+                  .arg(QString::fromStdString(broker->Broker()));
+  if (auto* header = page.Find<qt::QtHeader>("Header")) header->SetStatus(status.join("  ·  "));
   if (!broker) return;
-  if (auto* header = page.Find<qt::QtHeader>("Header"))
-    header->SetStatus(broker->IsReady() ? QString()
-                                        : QString::fromStdString(p_->texts.Text(qt::texts::kHeaderNotConnected))
-                                              .arg(QString::fromStdString(broker->Broker())));
   // A write the page was told had failed has reached the broker after all: say so where the failure stands.
   for (const std::string& notice : broker->TakeNotices())
     p_->module.global.errors.FehlerMelden(0, notice, kBrokerSource, "");
 }
+
+const std::string& ProjectPlatform::TrailWarning() const { return p_->trail_warning; }
 
 }  // namespace pressidor::assembly

@@ -100,9 +100,12 @@ class ProjectPlatform {
   void ReportHostFailure(const Failure& f);
   void SetFailureSink(std::function<void(const Failure&)> sink);
 
-  // On a broker, once a second: the header says whether it is connected, and the error log gets the notices
-  // of writes reported as failed that reached the broker after all. Nothing without a broker.
-  void ShowBroker(qt::PressidorWidget& page);
+  // On every new page and once a second: the header says whether the audit trail held at start and, on a
+  // broker, whether it is connected; the error log gets the notices of writes reported as failed that reached
+  // the broker after all.
+  void ShowStatus(qt::PressidorWidget& page);
+  // The entry at which the trail was found broken at start, as text; "" when it held.
+  const std::string& TrailWarning() const;
 
  private:
   struct Parts;

@@ -90,6 +90,8 @@ inline constexpr DialogText kFieldNoPreset{"Sollwert.NoPreset", "No preset for t
 inline constexpr DialogText kMessageOk{"MessageBox.OK", "OK"};
 // The header's status line when the variables' broker is not connected.
 inline constexpr DialogText kHeaderNotConnected{"Header.NotConnected", "Broker %1 not connected"};
+// The header's status line when the audit trail did not hold at start (%1: the first entry that fails).
+inline constexpr DialogText kHeaderTrailBroken{"Header.TrailBroken", "Audit trail broken at entry %1"};
 
 // Every one of them, for a project's check that its languages have them all.
 inline constexpr DialogText kAll[] = {kKeypadEnter,        kKeypadEsc,
@@ -101,7 +103,8 @@ inline constexpr DialogText kAll[] = {kKeypadEnter,        kKeypadEsc,
                                       kBoundsNotANumber,   kBoundsSetpointOutside,
                                       kBoundsSaved,        kBoundsNotSaved,
                                       kFieldLevelRequired, kFieldNoPreset,
-                                      kMessageOk,          kHeaderNotConnected};
+                                      kMessageOk,          kHeaderNotConnected,
+                                      kHeaderTrailBroken};
 }  // namespace texts
 
 // A child that shows catalogue texts; the container asks it to look them up again after a language change.

@@ -178,8 +178,8 @@ TEST_F(ProjectPageTest, LogsTheProjectsUsersInAndOut) {
 
   std::vector<std::string> kinds;
   for (const auto& e : Trail()) kinds.push_back(e.entry.kind + (e.entry.phase.empty() ? "" : " " + e.entry.phase));
-  EXPECT_EQ(kinds,
-            (std::vector<std::string>{"login-failed", "login intent", "login done", "logout intent", "logout done"}));
+  EXPECT_EQ(kinds, (std::vector<std::string>{"genesis", "panel-started", "login-failed", "login intent", "login done",
+                                             "logout intent", "logout done"}));
 }
 
 // A change of a property builds the page anew: whoever was logged in is logged out, and the trail says so.
@@ -193,10 +193,14 @@ TEST_F(ProjectPageTest, APropertyChangeEndsTheLoginInTheTrail) {
   ASSERT_NE(page.Page(), nullptr) << page.error().toStdString();
   EXPECT_EQ(page.currentUser(), "");
   EXPECT_EQ(page.Page()->Component().state().PasswordLevel, 0);
+  // The logout, then the new page's start.
   const auto trail = Trail();
-  ASSERT_FALSE(trail.empty());
-  EXPECT_EQ(trail.back().entry.kind, kAuditLogout);
-  EXPECT_EQ(trail.back().entry.user, "operator");
+  ASSERT_GE(trail.size(), 2u);
+  EXPECT_EQ(trail.back().entry.kind, kAuditPanelStarted);
+  const AuditEntry& logout = trail[trail.size() - 2].entry;
+  EXPECT_EQ(logout.kind, kAuditLogout);
+  EXPECT_EQ(logout.phase, kAuditDone);
+  EXPECT_EQ(logout.user, "operator");
 }
 
 // Every change on the page is audited, so a page that cannot keep its trail does not stand.

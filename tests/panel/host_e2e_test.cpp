@@ -364,7 +364,8 @@ TEST_F(HostEndToEnd, SetpointsAndBoundsReachTheAuditTrail) {
   EXPECT_EQ(stored[0].new_value, "Min=150 Max=850 Pass=3");
   const auto verdict = sqlite::VerifyAuditTrail((demo / "Pressidor/audit.db").string());
   EXPECT_TRUE(verdict.intact) << verdict.problem;
-  EXPECT_EQ(verdict.entries, 6);  // the login, the setpoint and the bounds, each with its intent and outcome
+  // The genesis and the start, then the login, the setpoint and the bounds, each with its intent and outcome.
+  EXPECT_EQ(verdict.entries, 8);
 }
 
 // The page's own message box holds one of its procedures open; an auto-logout in the meantime makes the new

@@ -33,13 +33,6 @@ constexpr std::size_t kChunkSize = 100;
 constexpr auto kInDoubtFor = std::chrono::minutes(10);
 constexpr std::size_t kMaxNotices = 100;
 
-std::string GeneratedClientId() {
-  static std::atomic<int> counter{0};
-  char host[64] = {};
-  if (gethostname(host, sizeof host - 1) != 0 || !host[0]) std::snprintf(host, sizeof host, "host");
-  return "pressidor-" + std::string(host) + "-" + std::to_string(getpid()) + "-" + std::to_string(++counter);
-}
-
 // The broker sends a subscription's answer as several small packets; with Nagle's algorithm on its side each
 // waits for our acknowledgement of the one before, which the kernel delays by up to 40 ms. A first read would
 // wait that long for nothing, so acknowledge at once (Linux forgets the setting, hence once per wait).
@@ -61,15 +54,16 @@ std::string TimeOfDay(Clock::time_point at) {
   return text;
 }
 
-MqttSettings WithClientId(MqttSettings s) {
-  if (s.client_id.empty()) s.client_id = GeneratedClientId();
+MqttSettings WithClientId(MqttSettings s, const std::string& id) {
+  s.client_id = id;
   return s;
 }
 
 }  // namespace
 
 BrokerConnection::BrokerConnection(MqttSettings settings)
-    : s(WithClientId(std::move(settings))),
+    : identity(settings.client_id),
+      s(WithClientId(std::move(settings), identity.Id())),
       status_topic(mqtt::StatusTopic(s.prefix, s.client_id)),
       sync_topic(s.prefix + "/sync/" + EncodeTopicLevel(s.client_id)),
       broker(std::string(s.tls ? "mqtts://" : "mqtt://") + s.host + ":" + std::to_string(s.port)) {}

@@ -18,6 +18,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/mqtt/client_identity.h"
 #include "platform/mqtt/kept_values.h"
 #include "platform/mqtt/mqtt_settings.h"
 #include "platform/mqtt/write_acks.h"
@@ -31,7 +32,7 @@ class BrokerConnection {
  public:
   using Clock = std::chrono::steady_clock;
 
-  // Names the client ("pressidor-" + host + process + counter unless the settings give one); starts nothing.
+  // Names the client (client_identity.h unless the settings give one); starts nothing.
   explicit BrokerConnection(MqttSettings settings);
   ~BrokerConnection() { Stop(); }
   BrokerConnection(const BrokerConnection&) = delete;
@@ -63,6 +64,7 @@ class BrokerConnection {
 
   [[noreturn]] void NotConnected() const;
 
+  const ClientIdentity identity;
   const MqttSettings s;
   const std::string status_topic, sync_topic;
   const std::string broker;  // "mqtt://HOST:PORT", for messages

@@ -11,7 +11,7 @@ struct MqttSettings {
   std::string host = "localhost";
   int port = 1883;
   std::string prefix = "pressidor";
-  std::string client_id;  // empty: "pressidor-" + host name + "-" + process id + "-" + a counter
+  std::string client_id;  // empty: the same after every restart, see client_identity.h
   std::string user;
   std::string password;
   bool tls = false;

@@ -6,6 +6,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <set>
 
 #include "platform/mqtt/mqtt_variables.h"
 #include "services/names.h"
@@ -149,6 +150,46 @@ TEST_F(MqttToolTest, SimulatorMovesActualsAndItsStatusGoesOfflineWhenKilled) {
     const auto m = RetainedMessages(broker_, status, 1);
     return m.size() == 1 && m[0].payload == "offline";
   }));
+}
+
+// Without a client_id a process goes by the same id after every restart, so a killed and restarted one
+// takes up its own status topic again; a second one running beside it goes by another.
+TEST_F(MqttToolTest, ARestartedProcessKeepsItsStatusTopicAndTwoAtOnceHaveTwo) {
+  ASSERT_EQ(PublishDemo().exit_code, 0);
+  auto status_topics = [&] {
+    std::set<std::string> topics;
+    for (const auto& m : RetainedMessages(broker_, "pressidor/status/#")) topics.insert(m.topic);
+    return topics;
+  };
+  auto online = [&](std::size_t count) {
+    return Eventually([&] {
+      std::size_t n = 0;
+      for (const auto& m : RetainedMessages(broker_, "pressidor/status/#")) n += m.payload == "online";
+      return n == count;
+    });
+  };
+  const std::vector<std::string> simulate{kTool, "simulate", "--broker", broker_.Url(), "--interval-ms", "200"};
+  {
+    ChildProcess first(simulate);
+    ASSERT_TRUE(online(1));
+    first.Kill(SIGKILL);
+  }
+  const auto after_kill = status_topics();
+  ASSERT_EQ(after_kill.size(), 1u) << "publish-demo and the simulator go by one id";
+  for (int restart = 0; restart < 3; ++restart) {
+    ChildProcess again(simulate);
+    ASSERT_TRUE(online(1));
+    EXPECT_EQ(status_topics(), after_kill);
+    again.Kill(SIGKILL);
+  }
+  ChildProcess one(simulate);
+  ASSERT_TRUE(online(1));
+  ChildProcess two(simulate);
+  ASSERT_TRUE(online(2));
+  const auto both = status_topics();
+  EXPECT_EQ(both.size(), 2u);
+  EXPECT_EQ(both.count(*after_kill.begin()), 1u);
+  for (const auto& topic : both) EXPECT_EQ(topic.find(std::to_string(::getpid())), std::string::npos) << topic;
 }
 
 TEST_F(MqttToolTest, TheSimulatorStartsBesideAPlantOfTwoThousandOtherMachines) {

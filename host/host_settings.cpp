@@ -1,6 +1,8 @@
 #include "host/host_settings.h"
 
+#include <algorithm>
 #include <charconv>
+#include <iterator>
 #include <nlohmann/json.hpp>
 
 #include "platform/bounded_json.h"
@@ -49,6 +51,11 @@ std::string Keys(const json& j, KeyMap* out) {
   return "";
 }
 
+// Every setting of project.json that is read: the host's, and the page's own. A setting read in
+// ParseHostSettings belongs here too, or hosts warn of it as unknown.
+constexpr const char* kSettings[] = {"entry_permitted", "default_level", "auto_logout_minutes", "print_dir", "panel_id",
+                                     "fullscreen",      "keys"};
+
 }  // namespace
 
 std::string ParseHostSettings(const std::string& json_text, HostSettings* out) {
@@ -72,8 +79,38 @@ std::string ParseHostSettings(const std::string& json_text, HostSettings* out) {
     s.fullscreen = it->get<bool>();
   }
   if (std::string e = Keys(j, &s.keys); !e.empty()) return e;
+  s.keys_given = j.contains("keys");
+  for (const auto& [name, value] : j.items())
+    if (std::find(std::begin(kSettings), std::end(kSettings), name) == std::end(kSettings)) s.unknown.push_back(name);
   *out = std::move(s);
   return "";
+}
+
+namespace {
+
+// Letters to insert, remove or replace to make one name of the other.
+std::size_t EditDistance(const std::string& a, const std::string& b) {
+  std::vector<std::size_t> row(b.size() + 1);
+  for (std::size_t j = 0; j <= b.size(); ++j) row[j] = j;
+  for (std::size_t i = 1; i <= a.size(); ++i) {
+    std::size_t diagonal = row[0];
+    row[0] = i;
+    for (std::size_t j = 1; j <= b.size(); ++j) {
+      const std::size_t above = row[j];
+      row[j] = std::min({row[j] + 1, row[j - 1] + 1, diagonal + (a[i - 1] == b[j - 1] ? 0 : 1)});
+      diagonal = above;
+    }
+  }
+  return row[b.size()];
+}
+
+}  // namespace
+
+std::string UnknownSettingText(const std::string& name) {
+  std::string text = "\"" + name + "\" is no setting and is ignored";
+  for (const char* known : kSettings)
+    if (EditDistance(name, known) <= 2) return text + " (did you mean \"" + known + "\"?)";
+  return text;
 }
 
 }  // namespace pressidor::host

@@ -8,6 +8,7 @@
 // Every setting may be left out. A "keys" object replaces the whole default key map.
 
 #include <string>
+#include <vector>
 
 #include "host/host_keys.h"
 
@@ -21,9 +22,15 @@ struct HostSettings {
   bool fullscreen = false;
   std::string panel_id;  // how the audit trail names this panel; empty: the computer's name
   KeyMap keys = DefaultKeyMap();
+  bool keys_given = false;           // the project maps its keys itself
+  std::vector<std::string> unknown;  // settings in the file that nothing reads, as written: a misspelt one is lost
 };
 
 // The settings in the JSON text (a missing file is the empty object); "" or what is wrong, naming the setting.
 std::string ParseHostSettings(const std::string& json_text, HostSettings* out);
+
+// What a host says of an unknown setting: "\"auto_logout_minute\" is no setting and is ignored (did you mean
+// \"auto_logout_minutes\"?)".
+std::string UnknownSettingText(const std::string& name);
 
 }  // namespace pressidor::host

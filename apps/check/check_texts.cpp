@@ -63,6 +63,7 @@ void CheckTexts(Project& project, Findings& findings) {
     if (UpperCase(path.extension().string()) == ".JSON" && it->is_regular_file())
       languages.emplace(UpperCase(path.stem().string()), path);
   }
+  for (const auto& language : languages) project.languages.push_back(language.second.stem().string());
 
   bool arabic = false;
   if (project.variables) {

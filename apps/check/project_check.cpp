@@ -64,6 +64,7 @@ Findings CheckProject(const fs::path& root) {
     CheckPictures(project, findings);
     CheckTexts(project, findings);
     CheckPresets(project, findings);
+    CheckStart(project, findings);
   } catch (const std::exception& e) {
     findings.Error(root.string(), 0, "", std::string("the check stopped: ") + e.what(), "");
   }

@@ -9,7 +9,8 @@
 namespace pressidor::check {
 
 // Every finding on the project directory, in this order: variables.json, the INI file, the pictures, the
-// texts, the preset database. Never throws.
+// texts, the preset database, then what the panel reads at its start (project.json, users.json) and what its
+// keys need. Never throws.
 Findings CheckProject(const std::filesystem::path& project);
 
 // The command line: pressidor-check [--errors-only] PROJECT. Writes one line per finding to out and a summary

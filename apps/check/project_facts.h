@@ -49,6 +49,7 @@ struct Project {
   bool background = false;                                // "Ch-1.param_client<.hintergrundgrafik>"
   bool several_machines = false;                          // "parameter<.maschinenanzahl>" above 1
   FooterConfig footer;
+  std::vector<std::string> languages;  // those with texts, as texts/ names them
 
   // A project file name ("Standard\x.gif") as the findings show it: "Standard/x.gif".
   static std::string Shown(const std::string& project_name);
@@ -61,5 +62,6 @@ void CheckIni(Project& project, Findings& findings);
 void CheckPictures(Project& project, Findings& findings);
 void CheckTexts(Project& project, Findings& findings);
 void CheckPresets(Project& project, Findings& findings);
+void CheckStart(Project& project, Findings& findings);
 
 }  // namespace pressidor::check

@@ -28,6 +28,7 @@
 #include "embed/assembly/project_platform.h"
 #include "host/alarms.h"
 #include "host/host_actions.h"
+#include "host/host_settings.h"
 #include "host/machine_change.h"
 #include "platform/audit/audit_writer.h"
 #include "platform/audit/audited_variables.h"
@@ -396,6 +397,9 @@ int Run(int argc, char** argv) {
     std::cerr << program << ": " << error << "\n";
     return kExitProjectError;
   }
+  for (const std::string& setting : start.host.unknown)
+    std::cerr << program << ": warning: " << (start.project / files::kProjectSettingsFile).string() << ": "
+              << host::UnknownSettingText(setting) << "\n";
   if (std::string warning = UsersFileWarning(start); !warning.empty())
     std::cerr << program << ": warning: " << warning << "\n";
 

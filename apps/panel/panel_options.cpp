@@ -209,7 +209,8 @@ a Pressidor folder in the user's documents), "fullscreen", "panel_id" (default
 the computer's name) and "keys", which maps footer keys to actions (default
 1 help, 2 print, 3 login, 7 info, 8 alarms, 9 machine, 11 leave); the actions
 are )" + host::ActionNames(false, "and") +
-         R"(.
+         R"(. A setting not among these is
+warned of at start and ignored.
 
 Closing the window or SIGTERM ends the panel with exit status 0.
 

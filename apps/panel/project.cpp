@@ -3,21 +3,13 @@
 #include <system_error>
 
 #include "apps/presets/preset_tool.h"
+#include "embed/assembly/project_loaders.h"
 
 namespace pressidor::panel {
 
 namespace fs = std::filesystem;
 
-fs::path InstalledDemoDir() {
-  // An installed panel (bin/pressidor-panel) has the demo in share/pressidor/demo beside its bin folder.
-  std::error_code ec;
-  const fs::path program = fs::read_symlink("/proc/self/exe", ec);
-  if (!ec) {
-    const fs::path installed = program.parent_path().parent_path() / "share" / "pressidor" / "demo";
-    if (fs::is_directory(installed, ec)) return installed;
-  }
-  return {};
-}
+fs::path InstalledDemoDir() { return assembly::InstalledDemoBesideProgram(); }
 
 fs::path DefaultProjectDir() {
   const fs::path installed = InstalledDemoDir();

@@ -8,6 +8,7 @@
 #include <stdexcept>
 #include <system_error>
 
+#include "embed/assembly/project_loaders.h"
 #include "platform/files/project_directory.h"
 #include "platform/files/users_file.h"
 #include "platform/memory/json_values.h"
@@ -34,6 +35,16 @@ std::string CheckDirectory(const fs::path& dir) {
   if (!fs::is_directory(dir, ec)) return "the project " + Quoted(dir) + " is not a directory";
   return "";
 }
+
+std::string ReadWholeFile(const fs::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  std::ostringstream text;
+  text << in.rdbuf();
+  if (!in.good() && !in.eof()) throw std::runtime_error("cannot read " + Quoted(file));
+  return text.str();
+}
+
+}  // namespace
 
 // Every project file is found through the project's own name rules, so that none leads out of it.
 std::string LoadVariables(files::ProjectDirectory& project, std::map<std::string, Value>* variables) {
@@ -69,14 +80,6 @@ std::string CheckTexts(files::ProjectDirectory& project, const std::string& lang
   return "";
 }
 
-std::string ReadWholeFile(const fs::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  if (!in.good() && !in.eof()) throw std::runtime_error("cannot read " + Quoted(file));
-  return text.str();
-}
-
 // The host's settings beside the page's in project.json; none without the file.
 std::string LoadHostSettings(files::ProjectDirectory& project, host::HostSettings* settings) {
   try {
@@ -99,6 +102,9 @@ std::string SettleUsersAndLevel(files::ProjectDirectory& project, const ProjectC
     const fs::path users = project.ProjectFilePath(files::kUsersFile);
     std::error_code ec;
     if (fs::exists(fs::symlink_status(users, ec))) {
+      // Read as a file, a directory would only be "not JSON".
+      if (fs::is_directory(users, ec))
+        return "the project's " + std::string(files::kUsersFile) + " " + Quoted(users) + " is a directory, not a file";
       if (options.level)
         return "--level is refused: the project has users (" + Quoted(users) +
                "), so the level comes from a login on the panel";
@@ -137,6 +143,9 @@ std::string FindAuditTrail(files::ProjectDirectory& project, fs::path* trail) {
 std::string EnsureDatabase(files::ProjectDirectory& project, const DatabaseMaker& make, fs::path* database) {
   try {
     *database = project.ProjectFilePath(names::DatabaseFile(kComponentName));
+    // Anything else under its name would be taken for a missing database and made anew over it.
+    if (std::error_code ec; fs::exists(*database, ec) && !IsFile(*database))
+      return "the project's preset database " + Quoted(*database) + " is a directory, not a file";
     if (!IsFile(*database)) {
       const fs::path csv = project.ProjectFilePath(kPresetsCsv);
       if (!IsFile(csv))
@@ -168,6 +177,8 @@ std::string CheckIni(files::ProjectDirectory& project) {
   return "";
 }
 
+namespace {
+
 void SetOverrides(const ProjectChoices& options, const std::string& language, std::map<std::string, Value>& v) {
   if (options.machine) v[names::kAktuelleMaschine] = Value::Integer(static_cast<std::int16_t>(*options.machine));
   if (options.level) v[names::kPasswort] = Value::Integer(static_cast<std::int16_t>(*options.level));
@@ -198,6 +209,17 @@ std::string CheckMachine(const std::map<std::string, Value>& v) {
 }
 
 }  // namespace
+
+fs::path InstalledDemoBesideProgram() {
+  // An installed program (bin/pressidor-panel) has the demo in share/pressidor/demo beside its bin folder.
+  std::error_code ec;
+  const fs::path program = fs::read_symlink("/proc/self/exe", ec);
+  if (!ec) {
+    const fs::path installed = program.parent_path().parent_path() / "share" / "pressidor" / "demo";
+    if (fs::is_directory(installed, ec)) return installed;
+  }
+  return {};
+}
 
 std::string LanguageFor(const ProjectChoices& options, const std::map<std::string, Value>& project_variables) {
   if (options.language) return *options.language;

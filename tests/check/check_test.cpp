@@ -2,12 +2,14 @@
 // its exit status.
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <functional>
 #include <sstream>
 
 #include "apps/check/project_check.h"
 #include "apps/presets/preset_tool.h"
+#include "tests/check/broken_demo.h"
 #include "tests/panel/demo_copy.h"
 #include "tests/support/exec_sql.h"
 #include "tests/support/file_bytes.h"
@@ -19,27 +21,13 @@ namespace fs = std::filesystem;
 using panel::DemoCopy;
 using testing_support::FileBytes;
 
-void Replace(const DemoCopy& d, const std::string& file, const std::string& from, const std::string& to) {
-  std::string text = FileBytes(d / file);
-  const auto at = text.find(from);
-  ASSERT_NE(at, std::string::npos) << from << " in " << file;
-  text.replace(at, from.size(), to);
-  d.Write(file, text);
-}
-
 void Sql(const DemoCopy& d, const std::string& sql) {
   testing_support::ExecSql((d / "Pressidor/Pressidor.mdb").string(), sql);
 }
 
 const std::string kRowA5 = "machine_type = 'A' AND offset_or_bitno = 4";
 
-struct Case {
-  const char* name;
-  std::function<void(const DemoCopy&)> damage;
-  Severity severity;
-  std::vector<std::string> parts;  // all on one line of the output
-};
-void PrintTo(const Case& c, std::ostream* os) { *os << c.name; }
+using Case = BrokenDemoCase;
 
 const Case kCases[] = {
     // Pictures.
@@ -244,6 +232,39 @@ const Case kCases[] = {
      },
      Severity::Error,
      {"Pressidor/presets.csv: row 5 (gauge 5 of machine 1 (A))", "lies above abs_max 100"}},
+    {"MoreRowsThanAMachineLoads",
+     [](const DemoCopy& d) {
+       // 350 more of machine A's rows, copies of its gauge 1, after the ones it needs.
+       std::string rows;
+       for (int i = 0; i < 350; ++i) rows += (i ? "," : "") + std::string("('A', 'x', 0)");
+       Sql(d, "INSERT INTO PRESET_DEFS (machine_type, var_name, offset_or_bitno) VALUES " + rows);
+     },
+     Severity::Warning,
+     {"Pressidor/Pressidor.mdb: machine_type 'A'", "358 rows", "loads the first 350 only"}},
+    // What the host's keys need.
+    {"KeyActionWhereTheKeyIsNotInUse",
+     [](const DemoCopy& d) { d.Write("project.json", R"({"keys": {"1": "help", "2": "print", "11": "leave"}})"); },
+     Severity::Warning,
+     {"Pressidor/Pressidor.ini: [Machine2] F2", "key 2 of \"print\" in project.json is never offered for machine 2 (B)",
+      "set F2=TRUE in [Machine2]"}},
+    {"MachineKeyOfASingleMachine",
+     [](const DemoCopy& d) {
+       d.Write("project.json", R"({"keys": {"9": "machine"}})");
+       Replace(d, "variables.json", "\"parameter<.maschinenanzahl>\": 2", "\"parameter<.maschinenanzahl>\": 1");
+     },
+     Severity::Warning,
+     {"project.json: \"keys\": \"9\"", "never offered", "several machines"}},
+    {"HelpPageMissing",
+     [](const DemoCopy& d) { fs::remove(d / "help/de.html"); },
+     Severity::Warning,
+     {"help/de.html: missing; the help key shows the English page instead"}},
+    {"NoHelpPageAtAll",
+     [](const DemoCopy& d) {
+       fs::remove(d / "help/ar.html");
+       fs::remove(d / "help/en.html");
+     },
+     Severity::Warning,
+     {"help/ar.html: missing, and so is help/en.html; the help key shows no help"}},
     // The variables.
     {"VariablesLeadOutside",  // the panel refuses such a file, so the check must not read it
      [](const DemoCopy& d) {
@@ -288,21 +309,16 @@ const Case kCases[] = {
 
 class CheckTest : public ::testing::TestWithParam<Case> {
  protected:
-  // The database the panel makes on its first start, so that the checks read it and not the CSV.
+  // The database the panel makes on its first start, so that the checks read it and not the CSV; and the
+  // users for the account alone, as scripts/demo.sh leaves a clone.
   void SetUp() override {
+    ::chmod((demo_ / "users.json").c_str(), 0600);
     CreatePresetDatabase((demo_ / "Pressidor/Pressidor.mdb").string(), FileBytes(demo_ / "Pressidor/presets.csv"),
                          "presets.csv");
   }
 
   int Run(std::vector<std::string> args, std::string* out, std::string* err = nullptr) {
-    args.insert(args.begin(), "pressidor-check");
-    std::vector<const char*> argv;
-    for (const auto& a : args) argv.push_back(a.c_str());
-    std::ostringstream o, e;
-    const int status = RunCheck(static_cast<int>(argv.size()), argv.data(), o, e);
-    *out = o.str();
-    if (err) *err = e.str();
-    return status;
+    return RunCheckTool(std::move(args), out, err);
   }
 
   DemoCopy demo_;
@@ -330,16 +346,7 @@ TEST_P(CheckTest, FindsTheDamage) {
   c.damage(demo_);
   std::string out;
   const int status = Run({demo_.Root().string()}, &out);
-  const std::string prefix = c.severity == Severity::Error ? "error: " : "warning: ";
-  bool found = false;
-  std::istringstream lines(out);
-  for (std::string line; std::getline(lines, line);) {
-    if (line.rfind(prefix, 0) != 0) continue;
-    bool all = true;
-    for (const std::string& part : c.parts) all = all && line.find(part) != std::string::npos;
-    found = found || all;
-  }
-  EXPECT_TRUE(found) << out;
+  EXPECT_TRUE(HasFinding(out, c.severity, c.parts)) << out;
   if (c.severity == Severity::Error) {
     EXPECT_EQ(status, 1) << out;
   } else {

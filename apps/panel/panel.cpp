@@ -342,8 +342,18 @@ void Panel::Leave() {
 }
 
 void Panel::AfterNextRefresh(std::function<void()> done) {
-  // Connected after the page's own handler, so it runs once the tick has refreshed the dials.
-  QObject::connect(&Page().Timer(), &QTimer::timeout, &s_->window, std::move(done), Qt::SingleShotConnection);
+  // Connected after the host's own tick, so it runs once the page and the host have both refreshed.
+  QObject::connect(&Page().Signals(), &qt::SiteSignals::Refreshed, &s_->window, std::move(done),
+                   Qt::SingleShotConnection);
+}
+
+void Panel::AfterFirstRefresh(std::function<void()> done) {
+  // The page refreshes as it is shown, before the event loop runs; what that refresh asked to be painted is
+  // painted before a call posted now.
+  if (Page().Refreshes() > 0)
+    QTimer::singleShot(0, &s_->window, std::move(done));
+  else
+    AfterNextRefresh(std::move(done));
 }
 
 QImage Panel::Render() {
@@ -446,7 +456,7 @@ int Run(int argc, char** argv) {
   if (!screenshot) return app.exec();
 
   int status = kExitOk;
-  panel.AfterNextRefresh([&] {
+  panel.AfterFirstRefresh([&] {
     for (const std::string& text : panel.Messages().Shown()) std::cerr << program << ": message: " << text << "\n";
     if (std::error_code none; !log_existed && fs::exists(panel.LogPath(), none))
       std::cerr << program << ": failure reports were written to " << panel.LogPath().string() << "\n";

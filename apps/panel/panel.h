@@ -77,8 +77,11 @@ class Panel {
   // Leaves the panel without asking: logs out and quits.
   void Leave();
 
-  // Runs done once, right after the page's next refresh tick.
+  // Runs done once, right after the page's next refresh (a tick, or the refresh as a new page is shown).
   void AfterNextRefresh(std::function<void()> done);
+  // Runs done once the page standing now has had its first refresh: on the event loop when it has had it
+  // already (as it was shown), else right after it.
+  void AfterFirstRefresh(std::function<void()> done);
   // The screen as it shows now, dialogs included, in an image of exactly its size.
   QImage Render();
   // Saves Render() as a PNG; "" or why it could not.

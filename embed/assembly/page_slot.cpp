@@ -91,7 +91,8 @@ void PageSlot::Settle() {
 void PageSlot::Build() {
   page_ = std::make_unique<qt::PressidorWidget>(platform_.PageModule(), platform_.Texts(), &parent_);
   if (hooks_.made) hooks_.made(*page_);
-  QObject::connect(&page_->Timer(), &QTimer::timeout, page_.get(), [this] { Tick(); });
+  // The host follows every refresh, the one as the page is shown included, so its first frame is whole.
+  QObject::connect(&page_->Signals(), &qt::SiteSignals::Refreshed, page_.get(), [this] { Tick(); });
   page_->SetPresetWrites(&platform_.PresetWrites());
   platform_.Messages().ShowOver(page_.get(), &platform_.Texts());
   page_->Initialize();

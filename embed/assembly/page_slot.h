@@ -27,7 +27,8 @@ class PageSlot : public host::PageHost {
     std::function<void(qt::PressidorWidget& page)> made;
     // After each change: the page that stands now, or nullptr while the page is withdrawn.
     std::function<void(qt::PressidorWidget* page)> settled;
-    // Once a second: after the page's own refresh, or from the slot's own timer while there is no page.
+    // Once a second: after the page's own refresh (and after the one as it is shown), or from the slot's own
+    // timer while there is no page.
     std::function<void()> tick;
   };
 

@@ -40,6 +40,7 @@ struct PressidorWidget::State {
   QTimer timer;
   SiteSignals site_signals;
   int depth = 0;  // events being handled; the timer waits while one is
+  int refreshes = 0;
   bool initialized = false;
   QtChildFactory factory;                // makes the children as the component is made
   std::unique_ptr<Pressidor> component;  // null while it is made and once it is deleted: no event reaches it
@@ -98,7 +99,11 @@ void PressidorWidget::Tick() {
   // The same timer keeps the header's clock and the dials' age of their values.
   for (QObject* o : children())
     if (auto* t = dynamic_cast<FollowsSiteTick*>(o)) t->SiteTick();
+  ++s_->refreshes;
+  emit s_->site_signals.Refreshed();
 }
+
+int PressidorWidget::Refreshes() const { return s_->refreshes; }
 
 void PressidorWidget::SetPresetWrites(const PresetWrites* writes) { s_->preset_writes = writes; }
 const PageNote& PressidorWidget::Note() const { return s_->note; }

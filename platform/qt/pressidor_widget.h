@@ -66,8 +66,10 @@ class PressidorWidget : public QWidget, public Container, public Backdrop {
   // The one-second timer; each of its ticks runs Tick().
   QTimer& Timer();
   // One tick now: the component's Timer event (dropped while one of its handlers runs) and then the children
-  // that keep time with the site (the header's clock, the dials' age of their values).
+  // that keep time with the site (the header's clock, the dials' age of their values); then Refreshed.
   void Tick();
+  // How many ticks the page has had, the one as it is shown included.
+  int Refreshes() const;
   const TwipsScale& Scale() const;
   // The drawing surface as it is painted beneath the children: background, picture, kept drawing.
   QImage Surface() const;

@@ -30,6 +30,42 @@ const QColor kTop(38, 64, 110), kBottom(18, 34, 66);
 // A warning on the header's dark blue, readable from across the machine.
 const QColor kStatusAmber(255, 196, 0);
 
+// The status as it fits its room, and the flags to draw it with: on one line; else on two, a word too long for
+// a line (a broker's address) cut in its middle so that the words around it stay whole; else one line cut in
+// its middle.
+struct FittedText {
+  QString text;
+  int flags = Qt::AlignHCenter | Qt::AlignAbsolute | Qt::AlignVCenter;
+};
+
+FittedText Fit(const QString& status, const QFont& font, const QRect& room) {
+  FittedText fitted;
+  if (room.width() <= 0) return fitted;
+  const QFontMetrics m(font);
+  if (m.horizontalAdvance(status) <= room.width()) {
+    fitted.text = status;
+    return fitted;
+  }
+  // A word too long for a line is cut shorter step by step, until the whole takes two lines at most.
+  const QStringList words = status.split(' ', Qt::SkipEmptyParts);
+  const int lines = std::min(room.height(), 2 * m.lineSpacing());
+  for (int tenths = 10; tenths >= 3; --tenths) {
+    QStringList cut = words;
+    for (QString& w : cut)
+      if (m.horizontalAdvance(w) > room.width() * tenths / 10)
+        w = m.elidedText(w, Qt::ElideMiddle, room.width() * tenths / 10);
+    const QString wrapped = cut.join(' ');
+    const QRect needed = m.boundingRect(room, Qt::TextWordWrap | Qt::AlignHCenter, wrapped);
+    if (needed.height() <= lines && needed.width() <= room.width()) {
+      fitted.text = wrapped;
+      fitted.flags |= Qt::TextWordWrap;
+      return fitted;
+    }
+  }
+  fitted.text = m.elidedText(status, Qt::ElideMiddle, room.width());
+  return fitted;
+}
+
 }  // namespace
 
 struct QtHeader::State {
@@ -72,6 +108,12 @@ struct QtHeader::State {
     }
     return rows;
   }
+
+  // The status as it fits between the designation and the clock, made again only when the status or its room
+  // changes.
+  FittedText status_shown;
+  QRect status_room;
+  QString status_measured;
 
   QString designation;
   QString status;
@@ -153,8 +195,19 @@ void QtHeader::paintEvent(QPaintEvent* event) {
   p.setFont(fonts.clock);
   p.drawText(text_area, Qt::AlignRight | Qt::AlignAbsolute | Qt::AlignVCenter, s_->clock_text);
   if (!s_->status.isEmpty()) {
-    p.setPen(kStatusAmber);
-    p.drawText(text_area, Qt::AlignHCenter | Qt::AlignVCenter, s_->status);
+    // Between the designation and the clock, never over either.
+    const int gap = r.height() / 4;
+    const QRect room(QPoint(text_area.left() + fonts.designation_width + gap, text_area.top()),
+                     QPoint(ClockRect().left() - gap, text_area.bottom()));
+    if (room != s_->status_room || s_->status != s_->status_measured) {
+      s_->status_room = room;
+      s_->status_measured = s_->status;
+      s_->status_shown = Fit(s_->status, fonts.clock, room);
+    }
+    if (event->rect().intersects(room)) {
+      p.setPen(kStatusAmber);
+      p.drawText(room, s_->status_shown.flags, s_->status_shown.text);
+    }
   }
 }
 

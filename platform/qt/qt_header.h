@@ -1,7 +1,7 @@
 #pragma once
 // Header (KelvoHeader.Header): the machine's designation on the left, date and time on the right,
 // the time advancing with the site's tick; between them a status line of the host's (the broker not
-// connected, say), empty by default.
+// connected, say), empty by default, cut in the middle where it does not fit between the two.
 
 #include <QDateTime>
 #include <QWidget>

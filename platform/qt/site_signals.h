@@ -12,6 +12,8 @@ class SiteSignals : public QObject {
  signals:
   // A footer key the page has no action for was pressed, after the page had the press.
   void HostKey(int key);
+  // The page has refreshed its dials: a tick of its timer, or the refresh as it is shown.
+  void Refreshed();
 };
 
 }  // namespace pressidor::qt

@@ -86,6 +86,29 @@ class PanelEndToEnd : public PanelOnDemo {
   }
 };
 
+// A screenshot waits for the page's first refresh, the one as it is shown, not for the timer's next tick: the
+// picture is taken with the dials showing the project's values and before the timer has ticked once.
+TEST_F(PanelEndToEnd, TheScreenshotFollowsTheFirstRefresh) {
+  ASSERT_EQ(PrepareStartUp({}, demo.Root(), &start), "");
+  PanelSettings settings;
+  settings.log = demo / "panel.log";
+  settings.confirm_messages = true;
+  settings.audited = false;
+  settings.simulate = false;
+  panel = std::make_unique<Panel>(start, settings);
+  int refreshes = -1;
+  QImage image;
+  panel->AfterFirstRefresh([&] {
+    refreshes = panel->Page().Refreshes();
+    image = panel->Render();
+  });
+  ASSERT_TRUE(QTest::qWaitFor([&] { return refreshes >= 0; }, 3000));
+  EXPECT_EQ(refreshes, 1);
+  const Value actual = panel->Variables().Get(names::ActualArray("A")).value_or(Value());
+  EXPECT_EQ(panel->Page().Find<QtTacho>("Tacho(1)")->Snapshot().istwert, ToDouble(actual.At(0)));
+  EXPECT_EQ(image.size(), panel->Screen().size());
+}
+
 TEST_F(PanelEndToEnd, AClickOnSlot2OpensTheKeypadOverTheLeftColumn) {
   Start();
   ASSERT_FALSE(Keypad().isVisible());

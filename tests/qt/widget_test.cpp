@@ -499,6 +499,36 @@ TEST(PressidorWidgetTest, HeaderClockFollowsTheSiteTickAndRepaintsOnlyItself) {
   EXPECT_EQ(screen, header->grab().toImage().convertToFormat(QImage::Format_RGB32));
 }
 
+// The broker's status stands between the designation and the clock at every width, cut where it does not fit:
+// the clock and the designation look as they do without it, and the status shows (in amber) beside them.
+TEST(PressidorWidgetTest, HeaderStatusNeverRunsIntoTheClockOrTheDesignation) {
+  for (int resolution : {800, 1024, 1280}) {
+    SCOPED_TRACE(resolution);
+    Page page(PageOptions{.resolution = resolution});
+    page.widget().SetMachineDesignation("Presse 12 Linie Nord");
+    auto* header = page.widget().Find<QtHeader>("Header");
+    header->SetClock([] { return QDateTime(QDate(2024, 4, 30), QTime(23, 59, 59)); });
+    const QImage plain = header->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    header->SetStatus("Broker mqtt://broker-with-a-long-name.plant.example.com:1883/pressidor/hall-7 not connected");
+    const QImage with_status = header->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    const QRect clock = header->ClockRect();
+    int amber = 0, amber_on_the_clock = 0, changed_on_the_left = 0;
+    for (int y = 0; y < plain.height(); ++y)
+      for (int x = 0; x < plain.width(); ++x) {
+        const QColor c = with_status.pixelColor(x, y);
+        const bool is_amber = c.red() > 200 && c.green() > 120 && c.blue() < 80;
+        amber += is_amber;
+        amber_on_the_clock += is_amber && clock.contains(x, y);
+        // The designation's text stands in the left part.
+        changed_on_the_left += x < header->width() / 6 && with_status.pixel(x, y) != plain.pixel(x, y);
+      }
+    EXPECT_GT(amber, 20);
+    EXPECT_EQ(amber_on_the_clock, 0);
+    EXPECT_EQ(changed_on_the_left, 0);
+    EXPECT_EQ(with_status.copy(clock), plain.copy(clock));
+  }
+}
+
 TEST(PressidorWidgetTest, HeaderShowsTheDesignationTheHostGives) {
   Page page;
   page.widget().SetMachineDesignation("Presse A");

@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <cmath>
 #include <fstream>
 #include <sstream>
 
@@ -69,9 +70,9 @@ class RowCheck {
     where_ += " (gauge " + std::to_string(gauge) + " of " + machine->Label() + ")";
     auto& rows = gauges_[{machine->number, *offset}];
     if (!rows.empty())
-      findings_.Warning(file_, 0, where_,
-                        "row " + std::to_string(rows.back()) + " is for the same gauge; the later row wins",
-                        "delete the row that is not meant");
+      findings_.Error(file_, 0, where_,
+                      "row " + std::to_string(rows.back()) + " is for the same gauge, so the page loads neither",
+                      "delete the row that is not meant");
     rows.push_back(row_);
 
     const auto abs_min = Real(rs, "abs_min"), abs_max = Real(rs, "abs_max"), min = Real(rs, "Min"),
@@ -124,6 +125,13 @@ class RowCheck {
   std::optional<double> Real(Recordset& rs, const char* column) {
     const Value v = rs.Field(column);
     try {
+      if (!v.IsNull() && v.IsNumeric() && !std::isfinite(ToDouble(v))) {
+        findings_.Error(file_, 0, where_,
+                        std::string(column) + " is " + Number(ToDouble(v)) +
+                            ", no finite number, so the page does not load the gauge",
+                        "write a number");
+        return std::nullopt;
+      }
       if (!v.IsNull() && v.IsNumeric()) return ToDouble(v);
     } catch (const Failure&) {
     }
@@ -164,6 +172,11 @@ void CheckRows(const Project& project, Findings& findings, const std::string& pa
     check.Finish();
     rs->Close();
     db->Close();
+    // The panel runs none of them, but any other program that writes the file would, unseen.
+    for (const sqlite::StoredCode& code : sqlite::TriggersAndViews(path))
+      findings.Error(shown, 0, code.type + " '" + code.name + "'",
+                     "the file holds a " + code.type + ", code of its own that runs when another program uses it",
+                     "remove it with sqlite3: DROP " + UpperCase(code.type) + " \"" + code.name + "\"");
   } catch (const Failure& f) {
     findings.Error(shown, 0, "", f.description, "");
   }

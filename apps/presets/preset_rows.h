@@ -27,7 +27,8 @@ struct PresetRows {
 
 // Writes a new preset database holding the rows, in their order, at path. The file appears only when complete;
 // an existing file is refused unless replace, and then swapped for the new one in a single step. Throws
-// ToolError naming source_name and the row when a row cannot be stored; nothing is written then.
+// ToolError naming source_name and the row when a row cannot be stored or the panel could not use it
+// (RefuseUnsoundRows); nothing is written then.
 void WritePresetDatabase(const std::string& path, const PresetRows& rows, const std::string& source_name, bool replace);
 
 }  // namespace pressidor

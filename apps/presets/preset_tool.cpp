@@ -9,6 +9,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iostream>
 #include <iterator>
 #include <sstream>
@@ -18,6 +19,7 @@
 #include "apps/presets/access_import.h"
 #include "apps/presets/csv.h"
 #include "apps/presets/preset_rows.h"
+#include "apps/presets/row_checks.h"
 #include "platform/failure.h"
 #include "platform/sqlite/preset_file.h"
 #include "platform/sqlite/preset_query.h"
@@ -176,14 +178,16 @@ Value CellValue(const Cell& cell) {
 }
 
 // The rows in one transaction, the table first when create_table; ToolError with the line of a row that fails.
-void StoreRows(sqlite::Connection& c, const CsvRows& rows, const std::string& csv_name, bool create_table) {
+// under_lock runs once the file is locked for writing, before any row is stored.
+void StoreRows(sqlite::Connection& c, const CsvRows& rows, const std::string& csv_name, bool create_table,
+               const std::function<void()>& under_lock = {}) {
   std::vector<sqlite::PresetCells> cells;
   for (const CsvRows::Row& row : rows.rows) {
     sqlite::PresetCells& out = cells.emplace_back();
     for (const Cell& cell : row.cells) out.push_back(CellValue(cell));
   }
   try {
-    sqlite::StorePresetRows(c, rows.columns, cells, create_table);
+    sqlite::StorePresetRows(c, rows.columns, cells, create_table, under_lock);
   } catch (const sqlite::RowRefused& refused) {
     throw ToolError(csv_name + ": " + rows.unit + " " + std::to_string(rows.rows.at(refused.row).line) + ": " +
                     refused.engine_message + "; nothing was written");
@@ -208,6 +212,22 @@ std::string ReadWhole(const std::string& file) {
   return s.str();
 }
 
+// The gauges the database's rows name, read through a connection of its own.
+std::vector<StoredGauge> StoredGauges(const std::string& path) {
+  std::vector<StoredGauge> gauges;
+  auto db = sqlite::OpenForReading(path);
+  auto rs = db->OpenPresets(std::nullopt);
+  for (; !rs->EOF_(); rs->MoveNext()) {
+    StoredGauge& g = gauges.emplace_back();
+    g.key = sqlite::BookmarkKey(rs->Bookmark());
+    if (const Value v = rs->Field("machine_type"); v.kind() == Value::Kind::String) g.machine_type = v.RawString();
+    if (const Value v = rs->Field("var_name"); v.kind() == Value::Kind::String) g.var_name = v.RawString();
+    if (const Value v = rs->Field("offset_or_bitno"); v.IsNumeric() && !v.IsNull()) g.offset = v.RawNumber();
+  }
+  db->Close();
+  return gauges;
+}
+
 // Takes --replace out of the arguments, wherever it stands; true when it was there.
 bool TakeReplace(std::vector<std::string>& args) {
   const auto end = std::remove(args.begin(), args.end(), std::string("--replace"));
@@ -227,7 +247,12 @@ void WritePresetDatabase(const std::string& path, const PresetRows& rows, const 
                          bool replace) {
   const std::string& csv_name = source_name;
   namespace fs = std::filesystem;
+  std::error_code ec;
+  if (fs::exists(path, ec) && !fs::is_regular_file(path, ec))
+    throw ToolError("'" + path + "' is " + (fs::is_directory(path, ec) ? "a directory" : "no ordinary file") +
+                    ", not a preset database file");
   if (!replace && fs::exists(path)) throw ToolError("'" + path + "' exists already (--replace overwrites it)");
+  RefuseUnsoundRows(rows, csv_name);
   // Built beside the target and renamed over it, so the panel never sees a half-made file.
   const std::string temp = path + ".new-" + std::to_string(::getpid());
   std::error_code ignored;
@@ -251,7 +276,8 @@ int ImportCsv(const std::string& path, const std::string& csv_text, const std::s
   sqlite::CheckPresetFile(path);
   sqlite::Connection c;
   sqlite::OpenPresetFile(c, path, false);
-  StoreRows(c, rows, csv_name, false);
+  // The rows there are read under the write lock: no other tool can add the same gauge before the commit.
+  StoreRows(c, rows, csv_name, false, [&] { RefuseUnsoundRows(rows, csv_name, StoredGauges(path)); });
   return static_cast<int>(rows.rows.size());
 }
 

@@ -16,7 +16,8 @@ class ToolError : public std::runtime_error {
 
 // Creates a preset database with the table and its index at path, filled from the CSV text when one is
 // given. The file appears only when complete; an existing file is refused unless replace, and then swapped
-// for the new one in a single step.
+// for the new one in a single step; a directory is refused, and so are rows the panel could not use
+// (RefuseUnsoundRows).
 void CreatePresetDatabase(const std::string& path, const std::optional<std::string>& csv_text = std::nullopt,
                           const std::string& csv_name = "CSV", bool replace = false);
 
@@ -24,7 +25,8 @@ void CreatePresetDatabase(const std::string& path, const std::optional<std::stri
 // line names the columns, in any order and letter case; machine_type and var_name must be among them, and
 // the others left out stay Null. An empty unquoted field is Null. Refused, with the line number and nothing
 // written: an unknown or repeated column, a line with too few or too many values, a whole number outside
-// 16 bits or a number that does not parse.
+// 16 bits or a number that does not parse, and a row the panel could not use, a second row for a gauge that
+// has one in the database included (RefuseUnsoundRows).
 int ImportCsv(const std::string& path, const std::string& csv_text, const std::string& csv_name = "CSV");
 
 // Every row in row-key order as CSV with a header line, Null as an empty field.

@@ -74,13 +74,14 @@ void OpenPresetFile(Connection& c, const std::string& path, bool create) {
 }
 
 void StorePresetRows(Connection& c, const std::vector<std::size_t>& columns, const std::vector<PresetCells>& rows,
-                     bool create_table) {
+                     bool create_table, const std::function<void()>& under_lock) {
   std::vector<std::size_t> all;
   if (columns.empty())
     for (std::size_t k = 0; k < kPresetColumns.size(); ++k) all.push_back(k);
   const std::vector<std::size_t>& cols = columns.empty() ? all : columns;
   c.Exec("BEGIN IMMEDIATE", "Could not start writing to the preset database");
   try {
+    if (under_lock) under_lock();
     if (create_table) c.Exec(kPresetSchemaSql, "Could not create the table in");
     if (!columns.empty() || !rows.empty()) InsertRows(c, cols, rows);
     c.Exec("COMMIT", "Could not store the rows in the preset database");

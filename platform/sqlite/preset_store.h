@@ -3,6 +3,7 @@
 // reads rows and writes bounds back, through the engine (sqlite_engine.h).
 
 #include <cstddef>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -28,10 +29,12 @@ struct RowRefused : Failure {
 void OpenPresetFile(Connection& c, const std::string& path, bool create);
 
 // Stores the rows in one transaction, first creating the table and its index when create_table. columns
-// gives, per cell, its entry in kPresetColumns; empty means all eight in the table's order. All or nothing:
-// a refused row throws RowRefused, any other failure the engine's Failure.
+// gives, per cell, its entry in kPresetColumns; empty means all eight in the table's order. under_lock runs
+// once the file is locked for writing and before any row is stored, so that what it reads of the file stays
+// so until the commit; what it throws stores nothing. All or nothing: a refused row throws RowRefused, any
+// other failure the engine's Failure.
 void StorePresetRows(Connection& c, const std::vector<std::size_t>& columns, const std::vector<PresetCells>& rows,
-                     bool create_table);
+                     bool create_table, const std::function<void()>& under_lock = {});
 
 // A new preset database at path, its directory made when missing, holding the rows with all eight columns in
 // the table's order; a file already at path is refused (3204). Throws as StorePresetRows; a failure leaves

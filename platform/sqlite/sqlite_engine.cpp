@@ -152,6 +152,23 @@ std::unique_ptr<Database> SqliteEngine::OpenForReading(const std::string& path) 
   return Open(path, busy_timeout_ms_, false, nullptr);
 }
 
+std::vector<StoredCode> TriggersAndViews(const std::string& path) {
+  CheckPresetFile(path, false);
+  Connection c;
+  if (const int rc = c.Open(path, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, kDefaultBusyTimeoutMs); rc != SQLITE_OK)
+    c.FailWith(rc, "Could not open the preset database");
+  Statement st =
+      Statement::Prepare(c, "SELECT type, name FROM sqlite_master WHERE type IN ('trigger', 'view') ORDER BY rowid",
+                         "Could not read the schema of the preset database");
+  std::vector<StoredCode> code;
+  int rc;
+  while ((rc = sqlite3_step(st.get())) == SQLITE_ROW)
+    code.push_back({reinterpret_cast<const char*>(sqlite3_column_text(st.get(), 0)),
+                    reinterpret_cast<const char*>(sqlite3_column_text(st.get(), 1))});
+  if (rc != SQLITE_DONE) c.FailWith(rc, "Could not read the schema of the preset database");
+  return code;
+}
+
 std::unique_ptr<Database> OpenForReading(const std::string& path, int busy_timeout_ms) {
   return Open(path, busy_timeout_ms, false, nullptr);
 }

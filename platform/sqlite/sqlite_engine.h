@@ -3,6 +3,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/database.h"
 #include "platform/sqlite/preset_file.h"
@@ -12,6 +13,14 @@ namespace pressidor::sqlite {
 // Opens a preset database only to read it, for tools; the same checks as OpenDatabase except that a
 // read-only file is fine. Transactions and edits fail with SQLite's read-only error.
 std::unique_ptr<Database> OpenForReading(const std::string& path, int busy_timeout_ms = kDefaultBusyTimeoutMs);
+
+// A trigger or view a preset file holds ("trigger", "lower_levels"). None of them runs on a connection of the
+// panel or its tools, but another program writing the file would run them.
+struct StoredCode {
+  std::string type, name;
+};
+// The triggers and views of the file, in the order of its schema; throws as OpenForReading.
+std::vector<StoredCode> TriggersAndViews(const std::string& path);
 
 class KnownFiles;
 

@@ -210,8 +210,22 @@ const Case kCases[] = {
            "abs_min, Max, Min, Pass FROM PRESET_DEFS WHERE " +
                kRowA5);
      },
-     Severity::Warning,
-     {"row 17 (gauge 5 of machine 1 (A))", "row 5 is for the same gauge; the later row wins"}},
+     Severity::Error,
+     {"row 17 (gauge 5 of machine 1 (A))", "row 5 is for the same gauge, so the page loads neither"}},
+    {"BoundThatIsNoFiniteNumber",
+     [](const DemoCopy& d) { Sql(d, "UPDATE PRESET_DEFS SET Max = 1e999 WHERE " + kRowA5); },
+     Severity::Error,
+     {"row 5 (gauge 5 of machine 1 (A))", "Max is Inf, no finite number"}},
+    {"TriggerInTheFile",
+     [](const DemoCopy& d) {
+       Sql(d, "CREATE TRIGGER lower AFTER UPDATE ON PRESET_DEFS BEGIN UPDATE PRESET_DEFS SET Pass = 0; END");
+     },
+     Severity::Error,
+     {"Pressidor/Pressidor.mdb: trigger 'lower'", "DROP TRIGGER \"lower\""}},
+    {"ViewInTheFile",
+     [](const DemoCopy& d) { Sql(d, "CREATE VIEW open_gauges AS SELECT * FROM PRESET_DEFS WHERE Pass = 0"); },
+     Severity::Error,
+     {"Pressidor/Pressidor.mdb: view 'open_gauges'", "DROP VIEW"}},
     {"RowsOfAnUnknownMachine",
      [](const DemoCopy& d) {
        Sql(d, "INSERT INTO PRESET_DEFS (machine_type, var_name, offset_or_bitno) VALUES ('C', 'x', 0), ('C', 'x', 1)");

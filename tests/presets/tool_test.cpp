@@ -1,7 +1,9 @@
 // The integrators' tool on real files: CSV in and out, refusals, and the demo's rows.
 
+#include <limits>
 #include <nlohmann/json.hpp>
 
+#include "apps/presets/preset_rows.h"
 #include "tests/presets/preset_fixture.h"
 
 namespace pressidor::testing {
@@ -17,14 +19,14 @@ TEST_F(PresetToolTest, CsvGoesInAndComesOutTheSame) {
   const std::string csv =
       "\xEF\xBB\xBFPASS,Var_Name,machine_type,offset_or_bitno,abs_max,abs_min,Max,Min\r\n"
       "3,\"Ch1.A, \"\"quoted\"\"\",A,0,1000,0,900.25,-1.5e2\r\n"
-      "0,\"\",B,7,,,1,2\r\n";
+      "0,\"\",B,7,,,2,1\r\n";
   CreatePresetDatabase(DbPath(), csv, "in.csv");
   EXPECT_EQ(DumpRows(DbPath()),
-            (std::vector<std::string>{"1|A|Ch1.A, \"quoted\"|0|1000r|0r|900.25r|-150r|3", "2|B||7|NULL|NULL|1r|2r|0"}));
+            (std::vector<std::string>{"1|A|Ch1.A, \"quoted\"|0|1000r|0r|900.25r|-150r|3", "2|B||7|NULL|NULL|2r|1r|0"}));
   const std::string exported = ExportCsv(DbPath());
   EXPECT_EQ(exported, kHeader +
                           "A,\"Ch1.A, \"\"quoted\"\"\",0,1000,0,900.25,-150,3\n"
-                          "B,\"\",7,,,1,2,0\n");
+                          "B,\"\",7,,,2,1,0\n");
   // And the export reads back as the same rows.
   std::filesystem::remove(DbPath());
   CreatePresetDatabase(DbPath(), exported);
@@ -53,6 +55,11 @@ TEST_F(PresetToolTest, BadCsvIsRefusedWithItsLineAndNothingIsWritten) {
       {"quote never closed", kHeader + good + "A,\"V,0,1000,0,900,100,1\n", "line 3: a quoted field is not closed"},
       {"line counted across a quoted line end", kHeader + "A,\"two\nlines\",0,1000,0,900,100,1\nA,V,x,0,0,0,0,0\n",
        "line 4: column offset_or_bitno: 'x'"},
+      {"Min above Max", kHeader + "B,W,1,1000,0,100,900,1\n", "line 2: Min 900 is above Max 100"},
+      {"abs_min above abs_max", kHeader + "B,W,1,0,1000,900,100,1\n", "line 2: abs_min 1000 is above abs_max 0"},
+      {"a second row for a gauge, its name in other letters",
+       kHeader + "B,W,3,1000,0,900,100,5\nB,w,3,1000,0,900,0,0\n",
+       "line 3: element 3 of 'w' for machine type 'B' has a row already (line 2)"},
   };
   CreatePresetDatabase(DbPath(), kHeader + good);
   const std::string before = FileBytes(DbPath());
@@ -70,6 +77,65 @@ TEST_F(PresetToolTest, BadCsvIsRefusedWithItsLineAndNothingIsWritten) {
     std::vector<std::string> entries;
     for (const auto& e : std::filesystem::directory_iterator(root_)) entries.push_back(e.path().filename().string());
     EXPECT_EQ(entries, std::vector<std::string>{"Pressidor"});
+  }
+}
+
+// A gauge the database has a row for gets no second one from an import: the panel would load neither.
+TEST_F(PresetToolTest, AnImportRefusesASecondRowForAGaugeTheDatabaseHas) {
+  CreatePresetDatabase(DbPath(), kHeader + "A,V,0,1000,0,900,100,5\nA,V,1,1000,0,900,100,5\n");
+  const std::string before = FileBytes(DbPath());
+  try {
+    ImportCsv(DbPath(), kHeader + "B,V,0,1000,0,900,100,0\nA,v,1,1000,0,900,100,0\n", "more.csv");
+    ADD_FAILURE() << "accepted";
+  } catch (const ToolError& e) {
+    EXPECT_NE(std::string(e.what()).find("more.csv: line 3: element 1 of 'v' for machine type 'A' has a row already "
+                                         "(the row with key 2 of the database)"),
+              std::string::npos)
+        << e.what();
+  }
+  EXPECT_EQ(FileBytes(DbPath()), before);
+}
+
+// Rows from any source (an old panel's Access file among them) are held to the same rules; a bound that is no
+// finite number cannot come from CSV, but from such a file.
+TEST_F(PresetToolTest, RowsThePanelCouldNotUseAreRefusedFromAnySource) {
+  auto rows = [](double min, double max) {
+    PresetRows r;
+    r.unit = "row";
+    for (std::size_t k = 0; k < 8; ++k) r.columns.push_back(k);
+    auto text = [](const std::string& t) { return PresetCell{PresetCell::Kind::Text, 0, 0, t}; };
+    auto real = [](double d) { return PresetCell{PresetCell::Kind::Real, 0, d, {}}; };
+    r.rows.push_back({1,
+                      {text("A"),
+                       text("V"),
+                       {PresetCell::Kind::Integer, 0, 0, {}},
+                       real(1000),
+                       real(0),
+                       real(max),
+                       real(min),
+                       {PresetCell::Kind::Integer, 1, 0, {}}}});
+    return r;
+  };
+  const double inf = std::numeric_limits<double>::infinity();
+  for (const auto& [r, says] : {std::pair{rows(0, inf), "row 1: Max is Inf, which is no finite number"},
+                                std::pair{rows(-inf, 5), "row 1: Min is -Inf, which is no finite number"},
+                                std::pair{rows(600, 500), "row 1: Min 600 is above Max 500"}}) {
+    SCOPED_TRACE(says);
+    try {
+      WritePresetDatabase(DbPath(), r, "old.mdb", true);
+      ADD_FAILURE() << "accepted";
+    } catch (const ToolError& e) {
+      EXPECT_NE(std::string(e.what()).find(std::string("old.mdb: ") + says), std::string::npos) << e.what();
+    }
+    EXPECT_FALSE(std::filesystem::exists(DbPath()));
+  }
+  // A directory where the file should be is named as such, whatever replace says.
+  std::filesystem::create_directory(DbPath());
+  try {
+    CreatePresetDatabase(DbPath(), std::nullopt, "CSV", true);
+    ADD_FAILURE() << "accepted";
+  } catch (const ToolError& e) {
+    EXPECT_NE(std::string(e.what()).find("is a directory, not a preset database file"), std::string::npos) << e.what();
   }
 }
 

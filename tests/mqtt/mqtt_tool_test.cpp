@@ -155,10 +155,11 @@ TEST_F(MqttToolTest, SimulatorMovesActualsAndItsStatusGoesOfflineWhenKilled) {
 // Without a client_id a process goes by the same id after every restart, so a killed and restarted one
 // takes up its own status topic again; a second one running beside it goes by another.
 TEST_F(MqttToolTest, ARestartedProcessKeepsItsStatusTopicAndTwoAtOnceHaveTwo) {
-  ASSERT_EQ(PublishDemo().exit_code, 0);
+  ASSERT_EQ(PublishDemo({"PRESSIDOR_MQTT_CLIENT_ID=publisher"}).exit_code, 0);
   auto status_topics = [&] {
     std::set<std::string> topics;
-    for (const auto& m : RetainedMessages(broker_, "pressidor/status/#")) topics.insert(m.topic);
+    for (const auto& m : RetainedMessages(broker_, "pressidor/status/#"))
+      if (m.topic != "pressidor/status/publisher") topics.insert(m.topic);
     return topics;
   };
   auto online = [&](std::size_t count) {
@@ -168,14 +169,18 @@ TEST_F(MqttToolTest, ARestartedProcessKeepsItsStatusTopicAndTwoAtOnceHaveTwo) {
       return n == count;
     });
   };
-  const std::vector<std::string> simulate{kTool, "simulate", "--broker", broker_.Url(), "--interval-ms", "200"};
+  // A program name of this test's own: ids are claimed per program and computer, and other tests run
+  // pressidor-mqtt at the same time.
+  const std::string tool = broker_.Directory() + "/pressidor-identity" + std::to_string(broker_.Port());
+  std::filesystem::create_symlink(kTool, tool);
+  const std::vector<std::string> simulate{tool, "simulate", "--broker", broker_.Url(), "--interval-ms", "200"};
   {
     ChildProcess first(simulate);
     ASSERT_TRUE(online(1));
     first.Kill(SIGKILL);
   }
   const auto after_kill = status_topics();
-  ASSERT_EQ(after_kill.size(), 1u) << "publish-demo and the simulator go by one id";
+  ASSERT_EQ(after_kill.size(), 1u);
   for (int restart = 0; restart < 3; ++restart) {
     ChildProcess again(simulate);
     ASSERT_TRUE(online(1));

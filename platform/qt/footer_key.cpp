@@ -8,7 +8,10 @@ namespace {
 constexpr int kEdgePixels = 3;  // the raised edge and a pixel of air
 }
 
-FooterKey::FooterKey(QWidget* parent) : QAbstractButton(parent), colour_(192, 192, 192) { setFocusPolicy(Qt::NoFocus); }
+FooterKey::FooterKey(QWidget* parent) : QAbstractButton(parent), colour_(192, 192, 192) {
+  setFocusPolicy(Qt::NoFocus);
+  setAttribute(Qt::WA_OpaquePaintEvent);  // it fills itself: neither the bar nor the page is painted beneath a key
+}
 
 void FooterKey::SetPicture(const QImage& picture) {
   if (picture.cacheKey() == picture_.cacheKey()) return;

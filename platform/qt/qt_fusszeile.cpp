@@ -25,6 +25,7 @@ QtFußzeile::QtFußzeile(const ChildDesign& d, TwipsScale scale, EventSink sink,
                        ProjectService& project, QWidget* parent)
     : QWidget(parent), ChildCore(*this, d, scale, std::move(sink)), s_(new State(texts, project)) {
   setFocusPolicy(Qt::NoFocus);
+  setAttribute(Qt::WA_OpaquePaintEvent);  // it fills itself grey: the page is not painted beneath the bar
   for (int i = 0; i < kKeys; ++i) {
     auto* key = new FooterKey(this);
     s_->keys[static_cast<std::size_t>(i)] = key;

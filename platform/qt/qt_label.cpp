@@ -4,6 +4,7 @@
 #include <QPainter>
 #include <charconv>
 
+#include "platform/qt/backdrop.h"
 #include "platform/qt/colour.h"
 #include "platform/qt/page_fonts.h"
 
@@ -47,18 +48,19 @@ Qt::Alignment LabelAlignment(int alignment) {
 Qt::LayoutDirection LabelDirection(int alignment) { return alignment >= 3 ? Qt::RightToLeft : Qt::LeftToRight; }
 
 struct QtLanguageLabel::State {
-  State(const TextCatalogue& t, const ChildDesign& d)
-      : texts(t), text(QString::fromUtf8(d.text ? d.text : "")), text_colour(d.fore_colour) {}
+  State(const TextCatalogue& t, const ChildDesign& d, QWidget& label)
+      : texts(t), text(QString::fromUtf8(d.text ? d.text : "")), text_colour(d.fore_colour), backdrop(label) {}
   const TextCatalogue& texts;
   std::string key;
   QString text;
   Colour text_colour;
   std::int16_t alignment = 0;
+  BackdropCache backdrop;
 };
 
 QtLanguageLabel::QtLanguageLabel(const ChildDesign& d, TwipsScale scale, EventSink sink, const TextCatalogue& texts,
                                  QWidget* parent)
-    : QWidget(parent), ChildCore(*this, d, scale, std::move(sink)), s_(new State(texts, d)) {
+    : QWidget(parent), ChildCore(*this, d, scale, std::move(sink)), s_(new State(texts, d, *this)) {
   setFont(PageFont(d.font_name, d.font_size, d.bold));
   setFocusPolicy(Qt::NoFocus);
 }
@@ -117,6 +119,7 @@ void QtLanguageLabel::paintEvent(QPaintEvent*) {
   // Transparent, as a VWSIndex label with BackStyle 0: the page's surface (its grey, or the background
   // picture that gives the white heading its dark band) shows through.
   QPainter p(this);
+  s_->backdrop.Paint(p);  // the surface, taken once: the site paints nothing beneath the label
   p.setPen(ToQColor(s_->text_colour));
   p.setFont(font());
   p.setLayoutDirection(LabelDirection(s_->alignment));

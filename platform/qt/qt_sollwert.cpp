@@ -30,6 +30,7 @@ struct QtSollwert::State {
 
 QtSollwert::QtSollwert(const ChildDesign& d, TwipsScale scale, EventSink sink, QWidget* parent)
     : QWidget(parent), ChildCore(*this, d, scale, std::move(sink)), s_(new State) {
+  setAttribute(Qt::WA_OpaquePaintEvent);  // it fills its box: nothing beneath it is painted
   s_->fore_colour = d.fore_colour;
   s_->variable = d.variable ? d.variable : "";
   QFont f;

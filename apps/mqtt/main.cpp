@@ -11,14 +11,17 @@
 #include <cstdlib>
 #include <iostream>
 #include <map>
+#include <set>
 #include <string>
 
 #include "apps/cli/command_line.h"
 #include "apps/simulator/machine_simulator.h"
+#include "apps/simulator/published_on_change.h"
 #include "platform/memory/json_values.h"
 #include "platform/mqtt/mqtt_variables.h"
 #include "platform/mqtt/panel_variables.h"
 #include "platform/mqtt/variable_service.h"
+#include "services/names.h"
 
 namespace {
 
@@ -29,6 +32,7 @@ constexpr const char* kProgram = "pressidor-mqtt";
 constexpr const char* kUsage =
     "Usage: pressidor-mqtt publish-demo --broker URL --variables FILE [--mqtt-settings FILE]\n"
     "   or: pressidor-mqtt simulate --broker URL [--mqtt-settings FILE] [--seed N] [--interval-ms N] [--steps N]\n"
+    "                         [--deadband N]\n"
     "\n"
     "Puts a project's variables on an MQTT broker and runs the demo machines against it, so that several\n"
     "panels share one set of variables.\n"
@@ -50,6 +54,9 @@ constexpr const char* kUsage =
     "  --seed N               the simulator's random seed (default 1)\n"
     "  --interval-ms N        milliseconds between simulator steps (default 1000)\n"
     "  --steps N              steps before it stops (default 0: until Ctrl-C)\n"
+    "  --deadband N           an actual-value array is published again only when an element moved by more\n"
+    "                         than N from what was last published (default 0: on every change); the\n"
+    "                         heartbeat keeps the values it leaves standing fresh\n"
     "  -h, --help             show this text\n"
     "  --version              show the version\n"
     "\n"
@@ -97,6 +104,7 @@ struct Options {
   std::string command, broker, variables, settings_file;
   std::uint32_t seed = 1;
   long interval_ms = 1000;
+  double deadband = 0;
   long steps = 0;  // 0: until stopped
 };
 
@@ -137,6 +145,11 @@ Options Parse(int argc, char** argv) {
     else if (a == "--seed") {
       if (!ParseNumber(value(), 0, 4294967295L, n)) fail("--seed must be a whole number");
       o.seed = static_cast<std::uint32_t>(n);
+    } else if (a == "--deadband") {
+      const std::string text = value();
+      char* end = nullptr;
+      o.deadband = std::strtod(text.c_str(), &end);
+      if (text.empty() || *end || !(o.deadband >= 0 && o.deadband <= 1000)) fail("--deadband must be 0 to 1000");
     } else if (a == "--interval-ms") {
       if (!ParseNumber(value(), 10, 3600000, n)) fail("--interval-ms must be 10 to 3600000");
       o.interval_ms = n;
@@ -206,7 +219,11 @@ int Simulate(const Options& o) {
       return 1;
     }
   }
-  MachineSimulator simulator(*service, SimulatorSettings{.seed = o.seed});
+  // The machines' actual values go out only when they moved; everything else it writes only when it changed.
+  std::set<std::string> actuals;
+  PublishedOnChange gateway(*service, [&](const std::string& name) { return actuals.count(name) ? o.deadband : 0.0; });
+  MachineSimulator simulator(gateway, SimulatorSettings{.seed = o.seed});
+  for (const auto& m : simulator.machines()) actuals.insert(names::ActualArray(m.designation));
   if (simulator.machines().empty()) {
     std::cerr << "pressidor-mqtt: no machines on " << o.broker
               << " (parameter<.maschinenanzahl> and parameter<.maschinenbez_N>); run publish-demo first\n";

@@ -212,5 +212,28 @@ TEST_F(MqttToolTest, TheSimulatorStartsBesideAPlantOfTwoThousandOtherMachines) {
   for (const auto& filter : asked) EXPECT_EQ(filter.find_first_of("+#"), std::string::npos) << filter;
 }
 
+// What the simulator leaves on the broker after 40 steps from actual values of 0: without a deadband every
+// step went out and the values stand near the setpoints; with one wider than the scale only the first step
+// (a quarter of the way to the setpoint of 600) went out.
+TEST_F(MqttToolTest, TheSimulatorPublishesOnlyWhatMovedBeyondItsDeadband) {
+  struct Row {
+    const char* name;
+    const char* deadband;
+    double low, high;  // where gauge 1 of machine A stands on the broker
+  } rows[] = {{"EveryChange", "0", 585, 615}, {"WiderThanTheScale", "1000", 145, 155}};
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    ASSERT_EQ(PublishDemo().exit_code, 0);
+    const auto run = testing::RunProgram({kTool, "simulate", "--broker", broker_.Url(), "--interval-ms", "20",
+                                          "--steps", "40", "--deadband", row.deadband},
+                                         20s);
+    ASSERT_EQ(run.exit_code, 0) << run.out;
+    auto v = Watch();
+    const double gauge1 = ToDouble(v->Read(names::ActualArray("A")).At(0));
+    EXPECT_GE(gauge1, row.low);
+    EXPECT_LE(gauge1, row.high);
+  }
+}
+
 }  // namespace
 }  // namespace pressidor::mqtt

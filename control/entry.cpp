@@ -68,6 +68,7 @@ void Pressidor::Sollwert_MouseDown(std::int16_t Index, std::int16_t, std::int16_
   for (int k = 1; k <= kSlots; ++k) p([&] { c.sollwert(k).SetEnabled(false); });
   p([&] { PlaceDialog(p, g(), c.eingabemaske(), Index); });
   p([&] { c.eingabemaske().SetZielfeld(c.sollwert(Index)); });
+  entry_open_ = true;
   p([&] { c.eingabemaske().SetAktiv(true); });
   p([&] { c.eingabemaske().SetVisible(true); });
   FußzeileFreigabe(false);
@@ -100,11 +101,18 @@ void ArmConfirmKeys(Procedure& p, Children& c, State& st) {
 
 void Pressidor::Eingabemaske_EingabeAenderung() noexcept {
   Procedure p{"Eingabemaske_EingabeAenderung", errors()};
+  // While the entry is open the footer stays locked; its end arms keys 10 and 11 for the change, once.
+  if (entry_open_) {
+    state_.ValuesChanged = true;
+    state_.ConfirmPending = true;
+    return;
+  }
   ArmConfirmKeys(p, children_, state_);
 }
 
 void Pressidor::Eingabemaske_Eingabefertig() noexcept {
   Procedure p{"Eingabemaske_Eingabefertig", errors()};
+  entry_open_ = false;
   p([&] { children_.eingabemaske().SetAktiv(false); });
   p([&] { children_.eingabemaske().SetVisible(false); });
   EingabeDarstellen(true);

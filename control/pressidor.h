@@ -77,6 +77,8 @@ class Pressidor {
   // This page opened the bounds dialog for EditSlot and the dialog has not finished since: only then may its
   // values be taken.
   bool bounds_dialog_open_ = false;
+  // This page opened the input mask and it has not reported the end of the entry since.
+  bool entry_open_ = false;
 };
 
 }  // namespace pressidor

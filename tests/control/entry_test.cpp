@@ -271,6 +271,32 @@ TEST_F(EntryTest, ChangeArmsAcceptAndDiscard) {
   for (int i = 1; i <= 11; ++i) EXPECT_EQ(Value::Boolean(i >= 10), Key(i, "TasteFreigabe")) << i;
 }
 
+// The mask reports its change just before the end of the entry, as the keypad's Enter does: the end arms keys 10
+// and 11, once; a later entry that changes nothing arms them again, since opening the mask locked them.
+TEST_F(EntryTest, AnEntryArmsTheConfirmKeysOnce) {
+  Pressidor& c = Shown();
+  const auto footer_calls = [&] {
+    std::size_t n = 0;
+    for (const char* member : {"TasteBild", "TasteTextNr", "TasteFreigabe"})
+      n += rec.recorder().CallsOf("Fußzeile", member).size();
+    return n;
+  };
+  c.Sollwert_MouseDown(1);
+  rec.recorder().ClearCalls();
+  Child("Sollwert(1)").SetProperty("Value", Value::Double(77));
+  c.Eingabemaske_EingabeAenderung();
+  c.Eingabemaske_Eingabefertig();
+  EXPECT_EQ(footer_calls(), 6u) << rec.recorder().Dump();
+
+  c.Sollwert_MouseDown(3);
+  EXPECT_EQ(Value::Boolean(false), Key(10, "TasteFreigabe"));
+  rec.recorder().ClearCalls();
+  c.Eingabemaske_Eingabefertig();
+  EXPECT_EQ(footer_calls(), 6u) << rec.recorder().Dump();
+  for (int i = 1; i <= 11; ++i) EXPECT_EQ(Value::Boolean(i >= 10), Key(i, "TasteFreigabe")) << i;
+  EXPECT_TRUE(c.state().ConfirmPending);
+}
+
 TEST_F(EntryTest, FinishingWithoutChangeUnlocksTheFooter) {
   Pressidor& c = Shown();
   c.Sollwert_MouseDown(1);

@@ -4,6 +4,7 @@
 
 namespace pressidor {
 
+// The keys acted on here are the ones control/page_keys.h names; the site leaves the others to the host.
 void Pressidor::Fußzeile_TasteClick(std::int16_t Taste) noexcept {
   Procedure p{"Fußzeile_TasteClick", errors()};
   State& st = state_;

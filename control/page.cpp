@@ -29,7 +29,7 @@ void Pressidor::UserControl_Show() noexcept {
   const std::string& res = g().ResolutionText;
 
   p([&] { OpenIni(ini, g(), names::IniFile(st.ComponentName), true, false); });
-  for (int i = 1; i <= 10; ++i) {
+  for (int i = 1; i <= kIniFooterKeys; ++i) {
     FooterKey& key = st.FooterKeys.at(i - 1);
     p([&] {
       key.InUse = InputIniBoolean(ini, g(), names::MachineSection(st.CurrentMachine), names::KeyEntry(i), false);
@@ -75,7 +75,7 @@ void Pressidor::UserControl_Show() noexcept {
     p([&] { c.fußzeile().SetTasteBild(9, names::MachineSymbol(st.MachineName, res)); });
   if (st.PasswordLevel == kHighestAccessLevel) p([&] { c.fußzeile().SetTasteBild(4, names::EnginePicture(res)); });
 
-  for (int i = 1; i <= 10; ++i) {
+  for (int i = 1; i <= kIniFooterKeys; ++i) {
     if (p.test([&] { return st.FooterKeys.at(i - 1).InUse || i == 4; })) {
       std::string s;
       p([&] { s = Trimmed(st.FooterKeys.at(i - 1).Picture); });
@@ -110,7 +110,7 @@ void Pressidor::FußzeileFreigabe(bool Freigabe) noexcept {
   State& st = state_;
   Children& c = children_;
   if (Freigabe) {
-    for (int i = 1; i <= 10; ++i) {
+    for (int i = 1; i <= kIniFooterKeys; ++i) {
       const auto key = static_cast<std::int16_t>(i);
       switch (i) {
         case 1:

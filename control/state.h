@@ -13,6 +13,8 @@ namespace pressidor {
 inline constexpr int kGauges = 8;
 inline constexpr int kSlots = 4;
 inline constexpr int kFooterKeys = 11;
+// Keys 1 to 10 take their picture and function from the INI file; key 11 is the exit key.
+inline constexpr int kIniFooterKeys = 10;
 inline constexpr int kFrameLines = 3;
 // Access levels run from 0 to this one, which alone may edit bounds and access levels.
 inline constexpr std::int16_t kHighestAccessLevel = 5;
@@ -25,7 +27,7 @@ struct FooterKey {
 // Instance state, in its classic order.
 struct State {
   std::array<PresetDef, kGauges> GaugeDefs{};
-  std::array<FooterKey, 10> FooterKeys{};
+  std::array<FooterKey, kIniFooterKeys> FooterKeys{};
   bool ValuesChanged = false;
   bool ServiceMode = false;
   bool ConfirmPending = false;

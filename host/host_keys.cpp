@@ -38,8 +38,6 @@ KeyMap DefaultKeyMap() {
           {8, HostAction::Alarms}, {9, HostAction::Machine}, {11, HostAction::Leave}};
 }
 
-bool IsPageKey(int key) { return key == 4 || key == 5 || key == 6 || key == 10; }
-
 std::optional<HostAction> ActionOf(const KeyMap& keys, int key) {
   const auto it = keys.find(key);
   if (it == keys.end()) return std::nullopt;

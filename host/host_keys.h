@@ -44,10 +44,6 @@ using KeyMap = std::map<int, HostAction>;
 // The demo's: 1 help, 2 print, 3 login, 7 info, 8 alarms, 9 machine, 11 leave.
 KeyMap DefaultKeyMap();
 
-// Whether the page acts on the key itself (4 service mode, 5 and 6 paging, 10 accept), so no action may be put
-// on it.
-bool IsPageKey(int key);
-
 // The action on the key; nullopt for none.
 std::optional<HostAction> ActionOf(const KeyMap& keys, int key);
 

@@ -5,6 +5,7 @@
 #include <iterator>
 #include <nlohmann/json.hpp>
 
+#include "control/page_keys.h"
 #include "platform/bounded_json.h"
 
 namespace pressidor::host {
@@ -42,7 +43,7 @@ std::string Keys(const json& j, KeyMap* out) {
     const auto [end, ec] = std::from_chars(number.data(), number.data() + number.size(), key);
     if (ec != std::errc() || end != number.data() + number.size() || key < 1 || key > 11)
       return "\"keys\": '" + number + "' is no footer key number from 1 to 11";
-    if (IsPageKey(key)) return "\"keys\": key " + number + " is the page's own and takes no host action";
+    if (pressidor::IsPageKey(key)) return "\"keys\": key " + number + " is the page's own and takes no host action";
     const auto a = action.is_string() ? ActionNamed(action.get<std::string>()) : std::nullopt;
     if (!a) return "\"keys\": key " + number + " needs one of " + ActionNames(false, "or") + ", not " + action.dump();
     keys[key] = *a;

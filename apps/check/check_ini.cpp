@@ -38,7 +38,7 @@ std::string Trim(const std::string& s) {
 // The footer key the page finds under this key, "F1" to "F10" in any letter case, else 0; -1 for an F with
 // another number ("F11", "F01").
 int KeyNumber(const std::string& key) {
-  for (int n = 1; n <= kFooterKeys; ++n)
+  for (int n = 1; n <= kIniFooterKeys; ++n)
     if (UpperCase(key) == names::KeyEntry(n)) return n;
   if (key.size() < 2 || (key[0] != 'F' && key[0] != 'f')) return 0;
   for (std::size_t i = 1; i < key.size(); ++i)

@@ -140,8 +140,8 @@ void CheckPictures(Project& project, Findings& findings) {
     const std::string res = DecimalText(width);
     const std::string at = " at width " + res;
     for (const Machine& m : project.machines) {
-      const auto in_use =
-          footer.read && footer.in_use.count(m.number) ? footer.in_use.at(m.number) : std::array<bool, kFooterKeys>{};
+      const auto in_use = footer.read && footer.in_use.count(m.number) ? footer.in_use.at(m.number)
+                                                                       : std::array<bool, kIniFooterKeys>{};
       for (const int key : {1, 2, 7, 8, 10}) {
         const auto picture = footer.pictures.find(key);
         if (!in_use[static_cast<std::size_t>(key - 1)] || picture == footer.pictures.end()) continue;

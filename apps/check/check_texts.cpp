@@ -35,8 +35,8 @@ std::vector<Key> KeysOf(const Project& project) {
     // The caption of each key that shows: those in use, service, paging and, with several machines, the
     // machine key.
     const auto in_use =
-        project.footer.in_use.count(m.number) ? project.footer.in_use.at(m.number) : std::array<bool, kFooterKeys>{};
-    for (int k = 1; k <= kFooterKeys; ++k) {
+        project.footer.in_use.count(m.number) ? project.footer.in_use.at(m.number) : std::array<bool, kIniFooterKeys>{};
+    for (int k = 1; k <= kIniFooterKeys; ++k) {
       const bool shown =
           in_use[static_cast<std::size_t>(k - 1)] || k == 4 || k == 5 || k == 6 || (k == 9 && project.several_machines);
       if (shown)

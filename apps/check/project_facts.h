@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "apps/check/finding.h"
+#include "control/state.h"
 #include "platform/files/project_directory.h"
 #include "platform/value.h"
 
@@ -19,7 +20,6 @@ inline constexpr const char* kComponentName = "Pressidor";
 inline constexpr const char* kVariablesFile = "variables.json";
 inline constexpr const char* kTextsFolder = "texts";
 inline constexpr const char* kPresetsCsv = "Pressidor\\presets.csv";
-inline constexpr int kFooterKeys = 10;  // F1 to F10 come from the INI; key 11 is the page's own
 inline constexpr int kGauges = 8;
 inline constexpr int kTopLevel = 5;
 inline constexpr std::array<int, 3> kWidths{800, 1024, 1280};
@@ -33,10 +33,10 @@ struct Machine {
 
 // The footer configuration as the page reads it.
 struct FooterConfig {
-  bool read = false;                                    // the page can read the file at all
-  std::map<int, std::string> pictures;                  // [Footer] Fi, the first entry found
-  std::map<int, int> picture_lines;                     // the line each of those stands on
-  std::map<int, std::array<bool, kFooterKeys>> in_use;  // [MachineN] Fi is TRUE, by machine number
+  bool read = false;                                       // the page can read the file at all
+  std::map<int, std::string> pictures;                     // [Footer] Fi, the first entry found
+  std::map<int, int> picture_lines;                        // the line each of those stands on
+  std::map<int, std::array<bool, kIniFooterKeys>> in_use;  // [MachineN] Fi is TRUE, by machine number
 };
 
 struct Project {

@@ -4,6 +4,7 @@
 #include <QResizeEvent>
 #include <optional>
 
+#include "control/page_keys.h"
 #include "platform/qt/drawing_surface.h"
 #include "platform/qt/lock_reason.h"
 #include "platform/qt/page_note.h"
@@ -107,11 +108,6 @@ int PressidorWidget::Refreshes() const { return s_->refreshes; }
 
 void PressidorWidget::SetPresetWrites(const PresetWrites* writes) { s_->preset_writes = writes; }
 const PageNote& PressidorWidget::Note() const { return s_->note; }
-
-bool PressidorWidget::LeftToHost(int key, bool change_pending) {
-  if (key == 4 || key == 5 || key == 6 || key == 10) return false;
-  return key != 11 || !change_pending;
-}
 
 void PressidorWidget::Deliver(const ChildEvent& e) {
   if (!s_->component) return;

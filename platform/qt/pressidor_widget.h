@@ -74,10 +74,8 @@ class PressidorWidget : public QWidget, public Container, public Backdrop {
   // The drawing surface as it is painted beneath the children: background, picture, kept drawing.
   QImage Surface() const;
 
-  // Whether the page leaves a press of the key to the host: every key but service mode (4), paging (5, 6) and
-  // accept (10), and discard (11) while no change is pending.
-  static bool LeftToHost(int key, bool change_pending);
-  // Its HostKey signal carries those presses to the host, so that the host never reaches into the children.
+  // Its HostKey signal carries the presses the page leaves to the host (control/page_keys.h), so that the host
+  // never reaches into the children.
   SiteSignals& Signals();
 
   // Container.

@@ -1,6 +1,7 @@
 #include <array>
 #include <functional>
 
+#include "control/page_keys.h"
 #include "tests/control/page_fixture.h"
 
 namespace pressidor {
@@ -324,6 +325,25 @@ TEST_F(TransferTest, OtherKeysDoNothing) {
     rec.recorder().ClearCalls();
     c.Fußzeile_TasteClick(key);
     EXPECT_TRUE(rec.recorder().Calls().empty()) << key;
+  }
+}
+
+// The site and the host decide from page_keys.h which presses are the host's; the page must act on none of those
+// and on each of the others (accept with nothing pending is the page's, and does nothing).
+TEST_F(TransferTest, ThePageActsOnExactlyTheKeysItDoesNotLeaveToTheHost) {
+  for (const bool pending : {false, true}) {
+    for (std::int16_t key = 1; key <= kFooterKeys; ++key) {
+      SCOPED_TRACE("key " + std::to_string(key) + (pending ? " with a change pending" : ""));
+      Pressidor& c = Shown();
+      if (pending) Edit(c, 1, 123);
+      rec.recorder().ClearCalls();
+      c.Fußzeile_TasteClick(key);
+      if (LeftToHost(key, pending)) {
+        EXPECT_TRUE(rec.recorder().Calls().empty()) << rec.recorder().Dump();
+      } else if (pending || key != 10) {
+        EXPECT_FALSE(rec.recorder().Calls().empty());
+      }
+    }
   }
 }
 

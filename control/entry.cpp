@@ -1,4 +1,5 @@
 #include "control/design_layout.h"
+#include "control/edit_lock.h"
 #include "control/page_steps.h"
 #include "control/pressidor.h"
 #include "services/names.h"
@@ -17,11 +18,15 @@ const PresetDef* GaugeIn(const State& st, int slot) {
 
 }  // namespace
 
-// A gauge whose preset did not come whole from the database has no access level of its own to protect it.
-bool MayEdit(const State& st, int slot) noexcept {
+EditLock EditLockOf(const State& st, int slot) noexcept {
   const PresetDef* gauge = GaugeIn(st, slot);
-  return gauge && gauge->Loaded && st.PasswordLevel >= gauge->Pass;
+  if (!gauge) return {EditLock::Reason::NoSlot, 0};
+  if (!gauge->Loaded) return {EditLock::Reason::NotLoaded, 0};
+  if (st.PasswordLevel < gauge->Pass) return {EditLock::Reason::LevelRequired, gauge->Pass};
+  return {EditLock::Reason::None, 0};
 }
+
+bool MayEdit(const State& st, int slot) noexcept { return EditLockOf(st, slot).reason == EditLock::Reason::None; }
 
 bool MayEditBounds(const State& st, int slot) noexcept {
   const PresetDef* gauge = GaugeIn(st, slot);

@@ -1,10 +1,10 @@
 #pragma once
-// Why the operator may not edit the gauge in a slot, as the page's held state tells.
+// Why the operator may not edit the gauge in a slot, in words: the page's own reason (control/edit_lock.h).
 
 #include <optional>
 #include <string>
 
-#include "control/state.h"
+#include "control/edit_lock.h"
 #include "platform/qt/text_catalogue.h"
 
 namespace pressidor::qt {

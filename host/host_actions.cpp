@@ -2,6 +2,7 @@
 
 #include "platform/audit/audit_writer.h"
 #include "platform/failure.h"
+#include "platform/project_files.h"
 
 namespace pressidor::host {
 
@@ -31,9 +32,9 @@ MachineKeyAnswer PressMachineKey(MachineChange& machines, PageHost& page) {
 }
 
 std::optional<std::string> HelpFile(ProjectService& project, FileSystem& files, const std::string& language) {
-  for (const std::string& candidate : {language, std::string("en")}) {
+  for (const std::string& candidate : {language, std::string(project_files::kHelpFallback)}) {
     try {
-      const std::string path = project.ProjectFilePath("help\\" + candidate + ".html");
+      const std::string path = project.ProjectFilePath(project_files::HelpFile(candidate));
       if (files.IsOrdinaryFile(path)) return path;
     } catch (const Failure&) {
       // A help file that leads out of the project, or cannot be looked at, is no help.

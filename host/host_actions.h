@@ -36,8 +36,8 @@ struct MachineKeyAnswer {
 };
 MachineKeyAnswer PressMachineKey(MachineChange& machines, PageHost& page);
 
-// The help page: help\<language>.html, else help\en.html, each found as a project name and taken only when it is
-// an ordinary file; nullopt when neither is (a help file that leads out of the project is none).
+// The help page: help\<language>.html, else the fallback's (project_files.h), each found as a project name and taken
+// only when it is an ordinary file; nullopt when neither is (a help file that leads out of the project is none).
 std::optional<std::string> HelpFile(ProjectService& project, FileSystem& files, const std::string& language);
 
 // Where prints go: "print_dir" (relative to the project), else a Pressidor folder in the user's documents.

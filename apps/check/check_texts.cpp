@@ -73,7 +73,7 @@ void CheckTexts(Project& project, Findings& findings) {
     } catch (const Failure&) {
     }
   }
-  const std::string first = arabic ? "ar" : "de";
+  const std::string first = project_files::StartLanguage(arabic);
   if (!languages.count(UpperCase(first)))
     findings.Error(std::string(kTextsFolder) + "/" + first + ".json", 0, "",
                    "missing; the panel starts in this language and refuses a project without its texts",

@@ -12,15 +12,15 @@
 #include "apps/check/finding.h"
 #include "control/state.h"
 #include "platform/files/project_directory.h"
+#include "platform/project_files.h"
 #include "platform/value.h"
 
 namespace pressidor::check {
 
-inline constexpr const char* kComponentName = "Pressidor";
-inline constexpr const char* kVariablesFile = "variables.json";
-inline constexpr const char* kTextsFolder = "texts";
-inline constexpr const char* kPresetsCsv = "Pressidor\\presets.csv";
-inline constexpr int kGauges = 8;
+using project_files::kComponentName;
+using project_files::kPresetsCsv;
+using project_files::kTextsFolder;
+using project_files::kVariablesFile;
 inline constexpr int kTopLevel = 5;
 inline constexpr std::array<int, 3> kWidths{800, 1024, 1280};
 

@@ -9,6 +9,7 @@
 #include "apps/cli/command_line.h"
 #include "host/host_keys.h"
 #include "platform/mqtt/variable_service.h"
+#include "platform/project_files.h"
 
 namespace pressidor::panel {
 
@@ -55,7 +56,8 @@ const std::map<std::string, Setter>& ValueOptions() {
       {"--language",
        [](PanelOptions& o, const std::string& v) -> std::string {
          const auto& all = Languages();
-         if (std::find(all.begin(), all.end(), v) == all.end()) return "--language needs de, en or ar, not '" + v + "'";
+         if (std::find(all.begin(), all.end(), v) == all.end())
+           return "--language needs " + project_files::LanguageCodes("or") + ", not '" + v + "'";
          o.language = v;
          return "";
        }},
@@ -98,10 +100,22 @@ const std::map<std::string, Setter>& ValueOptions() {
   return options;
 }
 
+// The languages laid out right to left, for --help.
+std::string Mirrored() {
+  std::string codes;
+  for (const project_files::Language& l : project_files::kLanguages)
+    if (l.right_to_left) codes += (codes.empty() ? "" : ", ") + std::string(l.code);
+  return codes;
+}
+
 }  // namespace
 
 const std::vector<std::string>& Languages() {
-  static const std::vector<std::string> languages{"de", "en", "ar"};
+  static const std::vector<std::string> languages = [] {
+    std::vector<std::string> codes;
+    for (const project_files::Language& l : project_files::kLanguages) codes.push_back(l.code);
+    return codes;
+  }();
   return languages;
 }
 
@@ -166,9 +180,12 @@ Options:
                       800x600, 1024x768 or 1280x1024 (sets "parameter<.aufloesung>";
                       default: the project's value when it is one of these, else
                       1280; 1280 in the demo)
-  --language L        de, en or ar; ar lays the page out right to left
-                      (sets "Ch-1.param_client<.arabisch>"; default: ar when the
-                      project asks for Arabic layout, else de)
+  --language L        )" +
+         project_files::LanguageCodes("or") + "; " + Mirrored() + R"( lays the page out right to left
+                      (sets "Ch-1.param_client<.arabisch>"; default: )" +
+         project_files::StartLanguage(true) + R"( when the
+                      project asks for Arabic layout, else )" +
+         project_files::StartLanguage(false) + R"()
   --fullscreen        fill the display, for panel PCs (or "fullscreen": true in
                       project.json)
   --open DIALOG       open a dialog of the panel at start, also for a screenshot:

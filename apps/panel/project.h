@@ -11,7 +11,6 @@
 namespace pressidor::panel {
 
 using assembly::kComponentName;
-using assembly::kHelpFolder;
 using assembly::kVariablesFile;
 using assembly::LanguageFor;
 using assembly::StartUp;

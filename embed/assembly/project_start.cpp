@@ -70,7 +70,7 @@ std::string CheckSettings(files::ProjectDirectory& project) {
 std::string CheckTexts(files::ProjectDirectory& project, const std::string& language, fs::path* file) {
   const std::string failed = "the project's texts for the language '" + language + "' cannot be used: ";
   try {
-    *file = project.ProjectFilePath(std::string(kTextsFolder) + "\\" + language + ".json");
+    *file = project.ProjectFilePath(project_files::TextsFile(language));
   } catch (const Failure& f) {
     return failed + f.description;
   }
@@ -183,7 +183,7 @@ void SetOverrides(const ProjectChoices& options, const std::string& language, st
   if (options.machine) v[names::kAktuelleMaschine] = Value::Integer(static_cast<std::int16_t>(*options.machine));
   if (options.level) v[names::kPasswort] = Value::Integer(static_cast<std::int16_t>(*options.level));
   if (options.width) v[names::kAufloesung] = Value::Integer(static_cast<std::int16_t>(*options.width));
-  if (options.language) v[names::kArabisch] = Value::Boolean(language == "ar");
+  if (options.language) v[names::kArabisch] = Value::Boolean(project_files::RightToLeft(language));
 }
 
 // The page reads the machine's designation once at start-up; without one every name it builds is wrong.
@@ -224,12 +224,13 @@ fs::path InstalledDemoBesideProgram() {
 std::string LanguageFor(const ProjectChoices& options, const std::map<std::string, Value>& project_variables) {
   if (options.language) return *options.language;
   const auto arabic = project_variables.find(names::kArabisch);
+  bool mirrored = false;
   try {
-    if (arabic != project_variables.end() && ToBool(arabic->second)) return "ar";
+    mirrored = arabic != project_variables.end() && ToBool(arabic->second);
   } catch (const Failure&) {
     // A flag the page cannot read either: it lays out left to right.
   }
-  return "de";
+  return project_files::StartLanguage(mirrored);
 }
 
 int WidthClassFor(const std::map<std::string, Value>& variables) {

@@ -10,17 +10,16 @@
 #include <string>
 
 #include "host/host_settings.h"
+#include "platform/project_files.h"
 #include "platform/value.h"
 
 namespace pressidor::assembly {
 
-// The component's name, which is also the name of its folder and files in the project.
-inline constexpr const char* kComponentName = "Pressidor";
-inline constexpr const char* kVariablesFile = "variables.json";
-inline constexpr const char* kTextsFolder = "texts";  // texts\<language>.json
-inline constexpr const char* kPresetsCsv = "Pressidor\\presets.csv";
-inline constexpr const char* kAuditTrail = "Pressidor\\audit.db";
-inline constexpr const char* kHelpFolder = "help";  // help\<language>.html
+using project_files::kAuditTrail;
+using project_files::kComponentName;
+using project_files::kPresetsCsv;
+using project_files::kTextsFolder;
+using project_files::kVariablesFile;
 
 // What the host chose beside the project's own settings; unset leaves the project's value.
 struct ProjectChoices {
@@ -28,7 +27,7 @@ struct ProjectChoices {
   std::optional<int> machine;           // "Ch-1.intern<.aktuelle_maschine>"
   std::optional<int> level;             // "Ch-1.intern<.passwort>", 0 to 5; refused for a project with users
   std::optional<int> width;             // "parameter<.aufloesung>", 800, 1024 or 1280
-  std::optional<std::string> language;  // "de", "en" or "ar"; "ar" also sets "Ch-1.param_client<.arabisch>"
+  std::optional<std::string> language;  // a row of kLanguages; its direction also sets "Ch-1.param_client<.arabisch>"
   bool fullscreen = false;              // fill the display: a panel PC without a desktop
 };
 
@@ -38,7 +37,7 @@ struct StartUp {
   std::filesystem::path database;          // the preset database, present after ReadyProject
   std::filesystem::path texts;             // the language texts of `language`, found inside the project
   std::map<std::string, Value> variables;  // the project's initial values with the overrides applied
-  std::string language;                    // "de", "en" or "ar"
+  std::string language;                    // the code of a row of project_files::kLanguages
   int width_class = 1280;                  // the screen is width_class x its height
   host::HostSettings host;                 // the host's settings in project.json
   std::filesystem::path users;             // the project's users.json; empty when it has none

@@ -54,7 +54,8 @@ class ProjectPage : public QWidget {
   // for a broker (the panel's own variables then stay in the store).
   QString variableSource() const;
   void setVariableSource(const QString& source);
-  // "de", "en" or "ar"; "" takes Arabic when the project asks for its layout, else German.
+  // A language of platform/project_files.h ("de", "en", "ar"); "" takes the mirrored one when the project asks
+  // for Arabic layout, else the first.
   QString language() const;
   void setLanguage(const QString& language);
   // Message boxes confirm themselves instead of waiting for OK (unattended screens, Designer, tests).

@@ -6,11 +6,12 @@
 #include <filesystem>
 #include <string>
 
+#include "platform/project_files.h"
 #include "platform/project_service.h"
 
 namespace pressidor::files {
 
-inline constexpr const char* kProjectSettingsFile = "project.json";
+inline constexpr const char* kProjectSettingsFile = project_files::kSettingsFile;
 
 class ProjectDirectory : public ProjectService {
  public:

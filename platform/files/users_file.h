@@ -11,11 +11,12 @@
 #include <string>
 #include <vector>
 
+#include "platform/project_files.h"
 #include "platform/user_directory.h"
 
 namespace pressidor::files {
 
-inline constexpr const char* kUsersFile = "users.json";
+inline constexpr const char* kUsersFile = project_files::kUsersFile;
 inline constexpr int kMaxUserNameBytes = 64;
 inline constexpr int kMinSecretBytes = 4;
 inline constexpr int kMaxSecretBytes = 128;

@@ -5,11 +5,12 @@
 #include <sstream>
 
 #include "platform/bounded_json.h"
+#include "platform/project_files.h"
 
 namespace pressidor::qt {
 
 std::filesystem::path TextCatalogue::FileOf(const std::filesystem::path& project, const std::string& language) {
-  return project / "texts" / (language + ".json");
+  return project / project_files::kTextsFolder / (language + ".json");
 }
 
 bool TextCatalogue::LoadFile(const std::filesystem::path& file, const std::string& language, std::string* error) {

@@ -18,6 +18,7 @@
 #include "apps/panel/dialogs/login_dialog.h"
 #include "apps/panel/dialogs/machine_dialog.h"
 #include "apps/panel/panel.h"
+#include "platform/project_files.h"
 #include "platform/qt/footer_key.h"
 #include "platform/qt/panel_message_box.h"
 #include "platform/qt/qt_eingabemaske.h"
@@ -429,7 +430,8 @@ TEST_F(HostEndToEnd, KioskModeFillsTheDisplayWithThePanelInItsMiddle) {
 }
 
 TEST(HostTexts, TheDemoHasEveryHostWordInEveryLanguage) {
-  for (const char* language : {"de", "en", "ar"}) {
+  for (const project_files::Language& row : project_files::kLanguages) {
+    const std::string language = row.code;
     qt::TextCatalogue t;
     std::string error;
     ASSERT_TRUE(t.LoadProject(PRESSIDOR_SOURCE_DEMO_DIR, language, &error)) << error;
@@ -438,7 +440,7 @@ TEST(HostTexts, TheDemoHasEveryHostWordInEveryLanguage) {
       ASSERT_TRUE(text.has_value()) << language << " lacks " << word.key;
       EXPECT_EQ(text->find("%1") != std::string::npos, std::string(word.english).find("%1") != std::string::npos)
           << language << " " << word.key << ": " << *text;
-      if (std::string(language) == "en") {
+      if (language == "en") {
         EXPECT_EQ(*text, word.english) << word.key;
       }
     }

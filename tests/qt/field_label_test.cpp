@@ -6,7 +6,9 @@
 #include <QTest>
 #include <filesystem>
 #include <fstream>
+#include <set>
 
+#include "platform/project_files.h"
 #include "platform/qt/qt_label.h"
 #include "platform/qt/qt_language_selector.h"
 #include "platform/qt/qt_sollwert.h"
@@ -214,8 +216,27 @@ TEST(TextCatalogueTest, LoadsOneLanguageFile) {
   }
 }
 
+// A language is a row of the table and its data: the demo has texts and help for each row, and for no other.
+TEST(TextCatalogueTest, TheDemosLanguagesAreTheTablesRows) {
+  for (const char* folder : {project_files::kTextsFolder, project_files::kHelpFolder}) {
+    SCOPED_TRACE(folder);
+    std::set<std::string> stems;
+    for (const auto& f : std::filesystem::directory_iterator(std::filesystem::path(PRESSIDOR_SOURCE_DEMO_DIR) / folder))
+      stems.insert(f.path().stem().string());
+    std::set<std::string> rows;
+    for (const project_files::Language& l : project_files::kLanguages) rows.insert(l.code);
+    EXPECT_EQ(stems, rows);
+  }
+  EXPECT_TRUE(project_files::RightToLeft("ar"));
+  EXPECT_FALSE(project_files::RightToLeft("de"));
+  EXPECT_FALSE(project_files::RightToLeft("fr"));
+  EXPECT_EQ(project_files::StartLanguage(true), "ar");
+  EXPECT_EQ(project_files::StartLanguage(false), "de");
+}
+
 TEST(TextCatalogueTest, TheDemoHasEveryDialogWordInEveryLanguage) {
-  for (const char* language : {"de", "en", "ar"}) {
+  for (const project_files::Language& row : project_files::kLanguages) {
+    const std::string language = row.code;
     TextCatalogue t;
     std::string error;
     ASSERT_TRUE(t.LoadProject(PRESSIDOR_SOURCE_DEMO_DIR, language, &error)) << error;

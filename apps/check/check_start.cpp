@@ -57,15 +57,14 @@ void CheckHostKeys(Project& project, const host::HostSettings& settings, Finding
   std::error_code ec;
   const auto has = [&](const std::string& language) {
     try {
-      return fs::is_regular_file(
-          project.directory.ProjectFilePath(std::string(assembly::kHelpFolder) + "\\" + language + ".html"), ec);
+      return fs::is_regular_file(project.directory.ProjectFilePath(project_files::HelpFile(language)), ec);
     } catch (const Failure&) {
       return false;
     }
   };
   for (const std::string& language : project.languages) {
     if (has(language)) continue;
-    findings.Warning(std::string(assembly::kHelpFolder) + "/" + language + ".html", 0, "",
+    findings.Warning(std::string(project_files::kHelpFolder) + "/" + language + ".html", 0, "",
                      has("en")          ? "missing; the help key shows the English page instead"
                      : language == "en" ? "missing; the help key shows no help in English"
                                         : "missing, and so is help/en.html; the help key shows no help",

@@ -1,10 +1,16 @@
 #!/usr/bin/env bash
 # The package on a fresh Debian: debootstrap a minimal bookworm root, install out/pressidor_*.deb there with
 # apt and let the installed panel render the installed demo, as root and as an unprivileged user, to whom the
-# demo is read-only. Run as root, by hand (it fetches a few hundred packages from the Debian mirror and takes
-# some minutes); scripts/package-debian.sh makes the package first.
+# demo is read-only. Run by hand, as root or through sudo (it fetches a few hundred packages from the Debian
+# mirror and takes some minutes); scripts/package-debian.sh makes the package first.
 #   scripts/check-package-clean-root.sh [ROOT_DIR]
 set -euo pipefail
+# debootstrap, mount and chroot need root: an unprivileged user runs it through sudo.
+if [ "$(id -u)" -ne 0 ]; then
+  command -v sudo >/dev/null && exec sudo "$0" "$@"
+  echo "Run as root, or through sudo: debootstrap, mount and chroot need it." >&2
+  exit 1
+fi
 cd "$(dirname "$0")/.."
 deb="$(ls -1 out/pressidor_*.deb | head -n 1)"
 root="${1:-$(mktemp -d /tmp/pressidor-clean-root-XXXXXX)}"

@@ -325,7 +325,10 @@ TEST_F(DebianPackageTest, HoldsWhatAPanelPcAndAHostBuildNeed) {
 // Debian's own check of both packages: any error or warning fails.
 TEST_F(DebianPackageTest, LintianFindsNothing) {
   std::string out;
-  const int status = Shell("lintian --fail-on error,warning " + Quote(*runtime_) + " " + Quote(*development_), &out);
+  // In a folder of the test's own: lintian leaves a cache file behind in its TMPDIR.
+  const int status = Shell(
+      "TMPDIR=" + Quote(*dir_) + " lintian --fail-on error,warning " + Quote(*runtime_) + " " + Quote(*development_),
+      &out);
   EXPECT_EQ(status, 0) << out;
   std::istringstream lines(out);
   for (std::string line; std::getline(lines, line);)

@@ -160,7 +160,9 @@ std::string EnsureDatabase(files::ProjectDirectory& project, const DatabaseMaker
     db->OpenPresets(std::nullopt)->Close();
     db->Close();
   } catch (const Failure& f) {
-    return "the project's preset database " + Quoted(*database) + " cannot be used: " + f.description;
+    // A name that leads outside the project has no path to show; the description names the file.
+    const std::string which = database->empty() ? "" : " " + Quoted(*database);
+    return "the project's preset database" + which + " cannot be used: " + f.description;
   } catch (const std::runtime_error& e) {
     return "the project's preset database " + Quoted(*database) + " cannot be created: " + e.what();
   }

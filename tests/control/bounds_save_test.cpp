@@ -92,6 +92,56 @@ TEST_F(BoundsSaveTest, AGaugeLoadsOnlyFromOneRowItCanHold) {
   }
 }
 
+// A preset database the page cannot use is reported by what is wrong with it, once per load, and no gauge loads.
+TEST_F(BoundsSaveTest, AnUnusableDatabaseIsReportedForWhatItIs) {
+  namespace fs = std::filesystem;
+  struct Case {
+    const char* name;
+    std::function<void(BoundsSaveTest&)> make;
+    double number;
+    const char* says;
+  };
+  const std::vector<Case> cases = {
+      {"a directory",
+       [](BoundsSaveTest& t) {
+         fs::remove(t.DbPath());
+         fs::create_directory(t.DbPath());
+       },
+       3024, "Pressidor.mdb' is a directory"},
+      {"a symlink out of the project",
+       [](BoundsSaveTest& t) {
+         fs::rename(t.DbPath(), t.project.parent_path() / (t.project.filename().string() + ".mdb"));
+         fs::create_symlink(t.project.parent_path() / (t.project.filename().string() + ".mdb"), t.DbPath());
+       },
+       52,
+       "The preset database 'Pressidor\\Pressidor.mdb' cannot be opened: Project file name "
+       "'Pressidor\\Pressidor.mdb' leads outside the project directory"},
+      {"no rows of the machine",
+       [](BoundsSaveTest& t) { testing_support::ExecSql(t.DbPath(), "UPDATE PRESET_DEFS SET machine_type = 'B'"); },
+       3021, "holds no rows of machine type 'A'"},
+      {"a view in place of the table",
+       [](BoundsSaveTest& t) {
+         testing_support::ExecSql(t.DbPath(),
+                                  "ALTER TABLE PRESET_DEFS RENAME TO t; CREATE VIEW PRESET_DEFS AS SELECT * FROM t");
+       },
+       3078, "PRESET_DEFS in the preset database"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    UseProject(MachineA());
+    c.make(*this);
+    rec.reporters().Clear();
+    Pressidor& here = Technician();
+    const auto reports = ReportsOf("INI_Datenbank_Einlesen");
+    ASSERT_EQ(reports.size(), 1u) << DumpReports();
+    EXPECT_EQ(reports[0].number, c.number) << reports[0].description;
+    EXPECT_NE(reports[0].description.find(c.says), std::string::npos) << reports[0].description;
+    for (const PresetDef& d : here.state().GaugeDefs) EXPECT_FALSE(d.Loaded);
+    page.reset();
+    fs::remove(project.parent_path() / (project.filename().string() + ".mdb"));
+  }
+}
+
 // Two technicians on two panels: the other one raises gauge 3 to level 5, this one then saves gauge 1. The
 // raise stands. When this one then saves gauge 3 from what it loaded before the raise, nothing is stored, the
 // page says so and shows what the file holds.

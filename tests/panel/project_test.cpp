@@ -84,6 +84,19 @@ const BrokenCase kBroken[] = {
        fs::create_symlink("/etc/passwd", d / "project.json");
      },
      "project.json cannot be used: Project file name 'project.json' leads outside the project directory"},
+    {"DatabaseLeadsOutside",
+     [](const DemoCopy& d, PanelOptions&) {
+       fs::remove(d / "Pressidor/Pressidor.mdb");
+       fs::create_symlink("/etc/passwd", d / "Pressidor/Pressidor.mdb");
+     },
+     "the project's preset database cannot be used: Project file name 'Pressidor\\Pressidor.mdb' leads outside the "
+     "project directory"},
+    {"DatabaseThatIsADirectory",
+     [](const DemoCopy& d, PanelOptions&) {
+       fs::remove(d / "Pressidor/Pressidor.mdb");
+       fs::create_directory(d / "Pressidor/Pressidor.mdb");
+     },
+     "Pressidor.mdb' is a directory, not a file"},
     {"TextsLeadOutside",
      [](const DemoCopy& d, PanelOptions&) {
        fs::remove_all(d / "texts");

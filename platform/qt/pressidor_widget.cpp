@@ -131,10 +131,15 @@ void PressidorWidget::DeliverBounds(const ChildEvent& e) {
   s_->component->Raise(e);
   --s_->depth;
   if (!confirmed || !s_->preset_writes) return;
-  const bool saved = PresetWrites::Saved(before, s_->preset_writes->Counts());
+  const auto after = s_->preset_writes->Counts();
+  const bool saved = PresetWrites::Saved(before, after);
+  // Another panel or tool wrote first: the page shows the stored values again, and the note says why.
+  const DialogText& said = saved                                           ? texts::kBoundsSaved
+                           : PresetWrites::ChangedElsewhere(before, after) ? texts::kBoundsChangedElsewhere
+                                                                           : texts::kBoundsNotSaved;
   auto* field = Find<QtSollwert>("Sollwert(" + std::to_string(slot) + ")");
   const QRect near = field ? field->geometry() : QRect(rect().center(), QSize(1, 1));
-  s_->note.Show(QString::fromStdString(s_->texts.Text(saved ? texts::kBoundsSaved : texts::kBoundsNotSaved)), near,
+  s_->note.Show(QString::fromStdString(s_->texts.Text(said)), near,
                 saved ? PageNote::Tone::Success : PageNote::Tone::Failure, PageTextFont(this));
 }
 

@@ -83,6 +83,8 @@ inline constexpr DialogText kBoundsSetpointOutside{"IniEingabe.SetpointOutside",
 inline constexpr DialogText kBoundsSaved{"IniEingabe.Saved", "Saved"};
 inline constexpr DialogText kBoundsNotSaved{"IniEingabe.NotSaved",
                                             "Not saved: the preset database could not be written"};
+inline constexpr DialogText kBoundsChangedElsewhere{
+    "IniEingabe.ChangedElsewhere", "Not saved: changed elsewhere meanwhile; the stored values are shown"};
 // Hints on a click on a locked setpoint field.
 inline constexpr DialogText kFieldLevelRequired{"Sollwert.LevelRequired", "Access level %1 required"};
 inline constexpr DialogText kFieldNoPreset{"Sollwert.NoPreset", "No preset for this gauge"};
@@ -94,16 +96,27 @@ inline constexpr DialogText kHeaderNotConnected{"Header.NotConnected", "Broker %
 inline constexpr DialogText kHeaderTrailBroken{"Header.TrailBroken", "Audit trail broken at entry %1"};
 
 // Every one of them, for a project's check that its languages have them all.
-inline constexpr DialogText kAll[] = {kKeypadEnter,        kKeypadEsc,
-                                      kKeypadClear,        kKeypadAllowed,
-                                      kBoundsRange,        kBoundsMin,
-                                      kBoundsMax,          kBoundsPass,
-                                      kBoundsOk,           kBoundsCancel,
-                                      kBoundsMinAboveMax,  kBoundsOutOfRange,
-                                      kBoundsNotANumber,   kBoundsSetpointOutside,
-                                      kBoundsSaved,        kBoundsNotSaved,
-                                      kFieldLevelRequired, kFieldNoPreset,
-                                      kMessageOk,          kHeaderNotConnected,
+inline constexpr DialogText kAll[] = {kKeypadEnter,
+                                      kKeypadEsc,
+                                      kKeypadClear,
+                                      kKeypadAllowed,
+                                      kBoundsRange,
+                                      kBoundsMin,
+                                      kBoundsMax,
+                                      kBoundsPass,
+                                      kBoundsOk,
+                                      kBoundsCancel,
+                                      kBoundsMinAboveMax,
+                                      kBoundsOutOfRange,
+                                      kBoundsNotANumber,
+                                      kBoundsSetpointOutside,
+                                      kBoundsSaved,
+                                      kBoundsNotSaved,
+                                      kBoundsChangedElsewhere,
+                                      kFieldLevelRequired,
+                                      kFieldNoPreset,
+                                      kMessageOk,
+                                      kHeaderNotConnected,
                                       kHeaderTrailBroken};
 }  // namespace texts
 

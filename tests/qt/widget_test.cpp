@@ -351,6 +351,25 @@ TEST(PressidorWidgetTest, BoundsThatCouldNotBeWrittenAreSaidToBeLost) {
   EXPECT_EQ(page.widget().Note().CurrentTone(), PageNote::Tone::Failure);
 }
 
+// Another panel raised gauge 1's level while the dialog was open: nothing is stored, the note says why, and the
+// field shows the stored bounds.
+TEST(PressidorWidgetTest, BoundsChangedElsewhereAreSaidToBeSo) {
+  Page page(PageOptions{.level = 5});
+  page.widget().Find<QtFußzeile>("Fußzeile")->Click(4);
+  QTest::mouseClick(page.widget().Find<QtSollwert>("Sollwert(1)"), Qt::LeftButton);
+  auto* dialog = page.widget().Find<QtIniEingabe>("IniEingabe");
+  ASSERT_TRUE(dialog->isVisible());
+  testing_support::ExecSql(page.database(), "UPDATE PRESET_DEFS SET Pass = 5 WHERE offset_or_bitno = 0");
+  dialog->EnterMin("150");
+  dialog->PressOk();
+  EXPECT_EQ(page.widget().Note().Text(), "Not saved: changed elsewhere meanwhile; the stored values are shown");
+  EXPECT_EQ(page.widget().Note().CurrentTone(), PageNote::Tone::Failure);
+  const Page::Row row = page.ReadRow(0);
+  EXPECT_EQ(row.min, 100);
+  EXPECT_EQ(row.pass, 5);
+  EXPECT_EQ(page.component().state().GaugeDefs[0].Pass, 5);
+}
+
 TEST(PressidorWidgetTest, CancelInTheBoundsDialogSaysNothing) {
   Page page(PageOptions{.level = 5});
   page.widget().Find<QtFußzeile>("Fußzeile")->Click(4);

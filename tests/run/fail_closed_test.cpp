@@ -269,6 +269,68 @@ TEST(FailClosed, ATextInAnArrayIsNoValue) {
   for (const json& r : tick_reports) EXPECT_EQ(r["procedure"], "Timer_Timer");
 }
 
+// Rows that cannot stand for their gauge: bounds it cannot hold, or a second row for it. That gauge stays greyed
+// and closed at every level, one report under IniLesen names the rows, and the others open.
+TEST(FailClosed, AGaugeWhoseRowsCannotStandIsNotLoaded) {
+  struct Case {
+    const char* name;
+    std::function<void(json&)> arrange;
+    const char* says;
+  };
+  const std::vector<Case> cases = {
+      {"Max beyond the range", [](json& s) { s["presets"][0]["Max"] = 5000; },
+       "Preset row 1 of machine type 'A' (gauge 1): the bounds 0 to 5000 lie outside the gauge's range 0 to 1000"},
+      {"Min above Max", [](json& s) { s["presets"][0]["Min"] = 950; }, "the bounds 950 to 900 have Min above Max"},
+      {"bounds of the other range", [](json& s) { s["variables"]["parameter<.druk_1_1>"] = true; },
+       "lie outside the gauge's range -100 to 0"},
+      {"a second row for the gauge",
+       [](json& s) {
+         json extra = s["presets"][0];
+         extra["var_name"] = "ch1.a_t_pressidor<.ma_druk_soll>";
+         extra["Pass"] = 0;
+         s["presets"].push_back(extra);
+       },
+       "Preset rows 1 and 9 of machine type 'A' are all for gauge 1"},
+  };
+  for (const Case& c : cases) {
+    for (int level : {0, 5}) {
+      SCOPED_TRACE(std::string(c.name) + " at level " + std::to_string(level));
+      json s = Scenario(level);
+      c.arrange(s);
+      s["steps"] = Steps({Step("create"), Step("show"), Click("Sollwert", 1), Snapshot("clicked")});
+      const json clicked = RunScenario(s)["snapshots"]["clicked"];
+      EXPECT_EQ(clicked["state"]["GaugeDefs"][0]["Loaded"], false);
+      EXPECT_EQ(clicked["children"]["Sollwert(1)"]["Enabled"], false);
+      EXPECT_EQ(clicked["children"]["Sollwert(2)"]["Enabled"], true);
+      EXPECT_EQ(clicked["children"]["Eingabemaske"]["Aktiv"], false);
+      int named = 0;
+      for (const auto& r : clicked["reports"])
+        named += r["procedure"] == "IniLesen" && r["description"].get<std::string>().find(c.says) != std::string::npos;
+      EXPECT_EQ(named, 1) << Reports(clicked);
+    }
+  }
+}
+
+// A bounds save that the database does not take leaves the loaded bounds in force: the record and the field go
+// back to them, and the file is as it was.
+TEST(FailClosed, AFailedBoundsSaveDoesNotStayInForce) {
+  json s = Scenario(5);
+  s["steps"] = Steps({Step("create"),
+                      Step("show"),
+                      Snapshot("shown"),
+                      Key(4),
+                      Click("Sollwert", 1),
+                      {{"do", "fail"}, {"what", "Database.CommitTrans"}},
+                      SetProperty("IniEingabe.MinWert", 150),
+                      Step("ini_finished")});
+  const json out = RunScenario(s);
+  const json& f = out["final"];
+  EXPECT_EQ(f["state"]["GaugeDefs"][0]["Min"], 0);
+  EXPECT_EQ(f["children"]["Sollwert(1)"]["LowerLimit"], " 0");
+  EXPECT_EQ(f["presets_db_sha256"], out["snapshots"]["shown"]["presets_db_sha256"]);
+  EXPECT_NE(Reports(f).find("INI_Datenbank_Schreiben: 440"), std::string::npos) << Reports(f);
+}
+
 // Machine A's rows, then machine B's long rows filling pages behind them, the last of which is damaged: A still
 // loads, and the write-back's walk meets the damage.
 std::string DamagedDatabase() {

@@ -117,6 +117,13 @@ const ProgramCase kCases[] = {
      },
      kExitNoDisplay, "no display device: QT_QPA_PLATFORM=linuxfb:fb=/nonexistent/fb9 draws to /nonexistent/fb9",
      "linuxfb:fb=/nonexistent/fb9"},
+    {"MisspeltSetting",
+     [](const DemoCopy& d) {
+       d.Write("project.json", R"({"auto_logout_minute": 5})");
+       return QStringList{"--project", Path(d.Root()), "--screenshot", Path(d / "x.png")};
+     },
+     kExitOk,
+     "project.json: \"auto_logout_minute\" is no setting and is ignored (did you mean \"auto_logout_minutes\"?)"},
     {"UnwritableScreenshot",
      [](const DemoCopy& d) {
        return QStringList{"--project", Path(d.Root()), "--screenshot", Path(d / "no/dir/x.png")};

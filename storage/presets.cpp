@@ -90,7 +90,8 @@ bool StoreRow(Procedure& p, Recordset& rs, PresetDef& d, const Changes& changes,
        {std::pair{"machine_type", &was.machine_type}, std::pair{"var_name", &was.var_name},
         std::pair{"offset_or_bitno", &was.offset_or_bitno}, std::pair{"Min", &was.Min}, std::pair{"Max", &was.Max},
         std::pair{"Pass", &was.Pass}})
-    if (!step([&] { rs.ExpectField(column, *value); })) return false;
+    // Copied in: clang 14, which builds the fuzz targets, takes no structured binding into a lambda.
+    if (!step([&, column = column, value = value] { rs.ExpectField(column, *value); })) return false;
   if (changes.max && !step([&] { rs.SetField("Max", Value::Double(d.Max)); })) return false;
   if (changes.min && !step([&] { rs.SetField("Min", Value::Double(d.Min)); })) return false;
   if (changes.pass && !step([&] { rs.SetField("Pass", Value::Integer(d.Pass)); })) return false;

@@ -6,6 +6,7 @@
 #include <system_error>
 
 #include "apps/check/project_facts.h"
+#include "control/page_keys.h"
 #include "embed/assembly/project_loaders.h"
 #include "host/host_settings.h"
 #include "platform/files/users_file.h"
@@ -28,8 +29,7 @@ std::string Plain(std::string message, const std::string& file) {
   return message;
 }
 
-// The page enables keys 1, 2, 3, 7 and 8 only where the machine's section marks them in use, and key 9 only
-// with several machines (Pressidor::FußzeileFreigabe); an action on such a key is offered nowhere else.
+// An action on a key the footer does not offer is offered nowhere (control/page_keys.h).
 void CheckHostKeys(Project& project, const host::HostSettings& settings, Findings& findings) {
   const std::string ini = Project::Shown(names::IniFile(kComponentName));
   bool help = false;
@@ -38,11 +38,11 @@ void CheckHostKeys(Project& project, const host::HostSettings& settings, Finding
     if (!settings.keys_given) continue;  // the default keys, which a machine's section may leave out on purpose
     const std::string what =
         "key " + std::to_string(key) + " of \"" + host::ActionName(action) + "\" in " + files::kProjectSettingsFile;
-    if (key == 9 && !project.several_machines)
+    if (key == kMachineKey && !project.several_machines)
       findings.Warning(files::kProjectSettingsFile, 0, "\"keys\": \"9\"",
                        what + " is never offered: the page enables key 9 only for a project of several machines",
                        "give the action another key");
-    if ((key > 3 && key < 7) || key > 8 || !project.footer.read) continue;
+    if (!OfferedWhereInUse(key) || !project.footer.read) continue;
     for (const Machine& m : project.machines) {
       const auto in_use = project.footer.in_use.find(m.number);
       if (in_use == project.footer.in_use.end() || in_use->second[static_cast<std::size_t>(key - 1)]) continue;

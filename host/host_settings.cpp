@@ -55,7 +55,7 @@ std::string Keys(const json& j, KeyMap* out) {
 // Every setting of project.json that is read: the host's, and the page's own. A setting read in
 // ParseHostSettings belongs here too, or hosts warn of it as unknown.
 constexpr const char* kSettings[] = {"entry_permitted", "default_level", "auto_logout_minutes", "print_dir", "panel_id",
-                                     "fullscreen",      "keys"};
+                                     "fullscreen",      "keys",          "require_login"};
 
 }  // namespace
 
@@ -78,6 +78,10 @@ std::string ParseHostSettings(const std::string& json_text, HostSettings* out) {
   if (const auto it = j.find("fullscreen"); it != j.end()) {
     if (!it->is_boolean()) return "\"fullscreen\" must be true or false";
     s.fullscreen = it->get<bool>();
+  }
+  if (const auto it = j.find("require_login"); it != j.end()) {
+    if (!it->is_boolean()) return "\"require_login\" must be true or false";
+    s.require_login = it->get<bool>();
   }
   if (std::string e = Keys(j, &s.keys); !e.empty()) return e;
   s.keys_given = j.contains("keys");

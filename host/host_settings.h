@@ -2,11 +2,13 @@
 // The host's settings in the project's "project.json", beside the page's own "entry_permitted":
 //
 //   { "default_level": 0, "auto_logout_minutes": 10, "print_dir": "prints", "fullscreen": false,
-//     "panel_id": "press-hall-2", "keys": { "1": "help", "2": "print", "3": "login", "7": "info",
+//     "panel_id": "press-hall-2", "require_login": true, "keys": { "1": "help", "2": "print", "3": "login", "7":
+//     "info",
 //                                            "8": "alarms", "9": "machine", "11": "leave" } }
 //
 // Every setting may be left out. A "keys" object replaces the whole default key map.
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -20,6 +22,9 @@ struct HostSettings {
   int auto_logout_minutes = 10;  // 0: never
   std::string print_dir;         // relative to the project; empty: a folder under the user's documents
   bool fullscreen = false;
+  // Whether the project may only run with its users.json, so that deleting it opens no panel at the level of
+  // variables.json; not given: whenever the project has users or its audit trail holds a login.
+  std::optional<bool> require_login;
   std::string panel_id;  // how the audit trail names this panel; empty: the computer's name
   KeyMap keys = DefaultKeyMap();
   bool keys_given = false;           // the project maps its keys itself

@@ -68,9 +68,25 @@ LoginResult Session::Failed(const std::string& name, LoginResult result, const s
   return result;
 }
 
+SecretAnswer CheckSecret(UserDirectory& users, const PendingLogin& login, const std::string& secret) {
+  SecretAnswer answer;
+  try {
+    answer.matches = login.account && users.CheckSecret(login.name, secret);
+  } catch (const Failure& f) {
+    answer.failure = f;
+  }
+  return answer;
+}
+
 LoginResult Session::Login(const std::string& name, const std::string& secret) {
+  PendingLogin pending;
+  if (auto early = BeginLogin(name, &pending)) return *early;
+  return FinishLogin(pending, CheckSecret(users_, pending, secret));
+}
+
+std::optional<LoginResult> Session::BeginLogin(const std::string& name, PendingLogin* pending) {
   Activity();
-  if (page_.EditPending()) return {LoginOutcome::EditPending, 0, 0, ""};
+  if (page_.EditPending()) return LoginResult{LoginOutcome::EditPending, 0, 0, ""};
 
   // The wrong tries come from the trail, so that neither a restart nor another panel starts them afresh; a
   // trail that cannot tell lets nobody in.
@@ -86,18 +102,27 @@ LoginResult Session::Login(const std::string& name, const std::string& secret) {
                   "locked out for " + DecimalText(lock.locked_seconds) + " s more");
 
   // A directory that cannot answer is a "no", never a way in; it is no wrong try of the user's either.
-  std::optional<UserAccount> account;
-  bool matches = false;
+  pending->name = name;
+  pending->wrong_tries = lock.wrong_tries;
   try {
     for (const UserAccount& u : users_.Users())
-      if (u.name == name) account = u;
-    matches = account && users_.CheckSecret(name, secret);
+      if (u.name == name) pending->account = u;
   } catch (const Failure& f) {
     return Failed(name, {LoginOutcome::Unavailable, 0, 0, f.description}, "the users cannot be read: " + f.description);
   }
+  return std::nullopt;
+}
 
-  if (!matches) {
-    const int wrong = lock.wrong_tries + 1;
+LoginResult Session::FinishLogin(const PendingLogin& pending, const SecretAnswer& answer) {
+  const std::string& name = pending.name;
+  // The screen went on while the secret was checked: an edit begun meanwhile still waits.
+  if (page_.EditPending()) return {LoginOutcome::EditPending, 0, 0, ""};
+  if (answer.failure)
+    return Failed(name, {LoginOutcome::Unavailable, 0, 0, answer.failure->description},
+                  "the users cannot be read: " + answer.failure->description);
+  const std::optional<UserAccount>& account = pending.account;
+  if (!answer.matches) {
+    const int wrong = pending.wrong_tries + 1;
     const std::string why = account ? kWrongSecret : kNoSuchUser;
     if (wrong % kTriesBeforeLockout == 0) {
       const auto seconds = static_cast<int>(LockoutAfter(wrong).count());

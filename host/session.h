@@ -44,6 +44,23 @@ struct LoginResult {
 
 enum class LogoutReason { Key, Inactivity, Leave };
 
+// A login between its two steps: what Session::BeginLogin found, for the check of the secret.
+struct PendingLogin {
+  std::string name;
+  std::optional<UserAccount> account;  // nullopt: no such user, which is checked like a wrong secret
+  int wrong_tries = 0;                 // since the name's last login
+};
+
+// What the check of a secret found: whether it matched, or why it could not tell.
+struct SecretAnswer {
+  bool matches = false;
+  std::optional<Failure> failure;
+};
+
+// Checks the secret against the directory: the costly step of a login (an Argon2id hash takes a good part of a
+// second), which a host runs off its user-interface thread. The directory must take calls from that thread.
+SecretAnswer CheckSecret(UserDirectory& users, const PendingLogin& login, const std::string& secret);
+
 struct SessionSettings {
   int default_level = 0;
   std::chrono::minutes auto_logout{10};  // 0: never
@@ -63,6 +80,11 @@ class Session {
   // The users to choose from; empty with *problem set when the directory cannot be read.
   std::vector<UserAccount> Users(std::string* problem);
   LoginResult Login(const std::string& name, const std::string& secret);
+  // Login in two steps, for a host that checks the secret elsewhere: BeginLogin gives the answer when the login
+  // cannot go on (an edit pending, the name locked, the trail or the directory cannot tell), else fills *pending
+  // and gives nullopt; FinishLogin takes the check's answer on the host's thread.
+  std::optional<LoginResult> BeginLogin(const std::string& name, PendingLogin* pending);
+  LoginResult FinishLogin(const PendingLogin& pending, const SecretAnswer& answer);
   // Back to the default level; false when refused because an edit is pending (the key only).
   bool Logout(LogoutReason reason = LogoutReason::Key);
 

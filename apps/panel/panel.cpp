@@ -10,6 +10,7 @@
 #include <QPointer>
 #include <QStandardPaths>
 #include <cstdlib>
+#include <future>
 #include <iostream>
 #include <stdexcept>
 
@@ -76,6 +77,7 @@ struct Panel::State {
   // What the action does, with its dialog or notice.
   void Run(host::HostAction action);
   void LoginKey();
+  void TryLogin(const std::string& name, const std::string& secret, LoginDialog::Done done);
   void MachineKey();
   void Print();
   void OpenHelp();
@@ -101,6 +103,8 @@ struct Panel::State {
   std::unique_ptr<assembly::ActivityWatch> activity;
   Panel* panel = nullptr;
   bool leaving = false;
+  // The secret being checked off the user-interface thread; waited for before the platform goes.
+  std::future<void> secret_check;
 };
 
 Panel::State::State(const StartUp& s, const PanelSettings& ps)
@@ -181,10 +185,27 @@ void Panel::State::LoginKey() {
       return Message(HostText(texts, host_texts::kLoginUnavailable, QString::fromStdString(answer.problem)));
     case host::LoginKeyStep::NoUsers: return Message(HostText(texts, host_texts::kLoginNoUsers));
     case host::LoginKeyStep::ChooseUser:
-      return Show(new LoginDialog(
-          window.Area(), texts, answer.users,
-          [this](const std::string& name, const std::string& secret) { return session.Login(name, secret); }));
+      return Show(new LoginDialog(window.Area(), texts, answer.users,
+                                  [this](const std::string& name, const std::string& secret, LoginDialog::Done done) {
+                                    TryLogin(name, secret, std::move(done));
+                                  }));
   }
+}
+
+// The hash takes a good part of a second, more where users.json asks for a higher cost: it is checked on a
+// thread of its own while the screen goes on, and the login ends back on the screen's thread.
+void Panel::State::TryLogin(const std::string& name, const std::string& secret, LoginDialog::Done done) {
+  host::PendingLogin pending;
+  if (auto early = session.BeginLogin(name, &pending)) return done(*early);
+  if (secret_check.valid()) secret_check.wait();
+  UserDirectory& users = platform.Users();
+  secret_check = std::async(std::launch::async, [this, &users, pending, secret = std::string(secret),
+                                                 done = std::move(done)]() mutable {
+    host::SecretAnswer answer = host::CheckSecret(users, pending, secret);
+    std::fill(secret.begin(), secret.end(), '\0');
+    QMetaObject::invokeMethod(
+        &window, [this, pending, answer, done] { done(session.FinishLogin(pending, answer)); }, Qt::QueuedConnection);
+  });
 }
 
 void Panel::State::MachineKey() {
@@ -302,7 +323,10 @@ Panel::Panel(const StartUp& start, PanelSettings settings) : s_(std::make_unique
   s_->window.ShowScreen();
 }
 
-Panel::~Panel() { s_->activity.reset(); }
+Panel::~Panel() {
+  if (s_->secret_check.valid()) s_->secret_check.wait();
+  s_->activity.reset();
+}
 
 QWidget& Panel::Screen() { return s_->window.Area(); }
 ScreenWindow& Panel::Window() { return s_->window; }

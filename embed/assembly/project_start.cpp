@@ -13,6 +13,7 @@
 #include "platform/files/users_file.h"
 #include "platform/memory/json_values.h"
 #include "platform/qt/text_catalogue.h"
+#include "platform/sqlite/sqlite_audit_trail.h"
 #include "platform/sqlite/sqlite_engine.h"
 #include "services/names.h"
 
@@ -95,6 +96,18 @@ std::string LoadHostSettings(files::ProjectDirectory& project, host::HostSetting
   return "";
 }
 
+// Why a project must have its users file, or "": project.json says so, or, where it says nothing, the project's
+// trail holds a login (a trail that cannot be read counts as holding one).
+std::string LoginRequired(files::ProjectDirectory& project, const host::HostSettings& host) {
+  if (host.require_login) return *host.require_login ? "its project.json sets \"require_login\"" : "";
+  try {
+    if (sqlite::AuditTrailHoldsLogins(project.ProjectFilePath(kAuditTrail))) return "its audit trail holds logins";
+  } catch (const Failure& f) {
+    return "its audit trail, which may hold logins, cannot be read (" + f.description + ")";
+  }
+  return "";
+}
+
 // With users, the level comes from a login and nowhere else; without, from --level, the project's default or
 // the variables, in that order.
 std::string SettleUsersAndLevel(files::ProjectDirectory& project, const ProjectChoices& options, StartUp* s) {
@@ -111,6 +124,10 @@ std::string SettleUsersAndLevel(files::ProjectDirectory& project, const ProjectC
       files::LoadUsers(users);
       s->users = users;
       s->level = s->host.default_level;
+    } else if (std::string why = LoginRequired(project, s->host); !why.empty()) {
+      return "the project has no " + std::string(files::kUsersFile) + " " + Quoted(users) + ", but " + why +
+             ": it does not start without its users (restore the file, or set \"require_login\": false in " +
+             files::kProjectSettingsFile + " for a project that is to run without logins)";
     } else if (options.level) {
       s->level = *options.level;
     } else if (s->host.default_level_given) {
@@ -259,6 +276,16 @@ std::string UsersFileWarning(const StartUp& start, const fs::path& shipped_demo)
   if ((st.st_mode & (S_IRGRP | S_IROTH)) && !fs::equivalent(start.project, shipped_demo, ec))
     return file +
            " is readable by other accounts than its owner, and a PIN is quickly found from its hash (chmod 600 it)";
+  try {
+    std::string cheap;
+    for (const files::StoredUser& u : files::LoadUsers(start.users))
+      if (files::CheaperThanTheTool(u.secret_hash)) cheap += (cheap.empty() ? "" : ", ") + u.name;
+    if (!cheap.empty())
+      return file + " holds secrets hashed more cheaply than pressidor-users does, and so quicker to guess (" + cheap +
+             "): set them again with pressidor-users passwd";
+  } catch (const Failure&) {
+    // The panel refuses an unusable file on its own.
+  }
   return "";
 }
 

@@ -350,6 +350,17 @@ std::vector<StoredAuditEntry> ReadAuditTrail(const std::string& path, const Audi
   return out;
 }
 
+bool AuditTrailHoldsLogins(const std::string& path) {
+  std::error_code ec;
+  if (!std::filesystem::exists(path, ec)) return false;
+  const auto c = Open(path, false, false);
+  Statement st =
+      Statement::Prepare(*c, "SELECT 1 FROM audit WHERE kind = 'login' LIMIT 1", "Could not read the audit trail");
+  const int rc = sqlite3_step(st.get());
+  if (rc != SQLITE_ROW && rc != SQLITE_DONE) c->FailWith(rc, "Could not read the audit trail");
+  return rc == SQLITE_ROW;
+}
+
 AuditVerdict VerifyAuditTrail(const std::string& path, const std::optional<AuditHead>& head) {
   RequireSodium();
   const auto c = Open(path, false, false);

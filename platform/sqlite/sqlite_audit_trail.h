@@ -74,6 +74,10 @@ struct AuditVerdict {
 // broken (a panel begins every trail with its genesis entry). Throws a Failure when the file cannot be read.
 AuditVerdict VerifyAuditTrail(const std::string& path, const std::optional<AuditHead>& head = std::nullopt);
 
+// Whether the trail at that path holds a login; false when there is no file. Throws a Failure when it cannot be
+// read.
+bool AuditTrailHoldsLogins(const std::string& path);
+
 // The hash an entry must carry after the one whose hash is previous_hash.
 std::string AuditEntryHash(std::int64_t seq, const AuditEntry& entry, const std::string& previous_hash);
 

@@ -4,7 +4,10 @@
 #include "platform/files/users_file.h"
 
 #include <gtest/gtest.h>
+#include <sodium.h>
 #include <sys/stat.h>
+
+#include <filesystem>
 
 #include "platform/failure.h"
 #include "tests/files/temp_dir.h"
@@ -76,6 +79,18 @@ const MalformedCase kMalformed[] = {
     {"NoName", R"({"users": [{"level": 1}]})", "no \"name\""},
     {"EmptyName", R"({"users": [{"name": "", "level": 1}]})", "the name is empty"},
     {"ControlInName", R"({"users": [{"name": "a\nb", "level": 1}]})", "control character"},
+    {"C1ControlInName", R"({"users": [{"name": "a\u0085b", "level": 1}]})", "control character"},
+    // "technician" shown backwards after the override: a name that reads as another in a list or the trail.
+    {"DirectionOverrideInName", R"({"users": [{"name": "x\u202Enaicinhcet", "level": 1}]})", "writing direction"},
+    {"DirectionIsolateInName", R"({"users": [{"name": "a\u2067b", "level": 1}]})", "writing direction"},
+    {"RightToLeftMarkInName", R"({"users": [{"name": "a\u200Fb", "level": 1}]})", "writing direction"},
+    // A cost that would freeze a login for hours or take 4 GiB of memory.
+    {"AbsurdPasses",
+     R"({"users": [{"name": "a", "level": 5, "secret": "$argon2id$v=19$m=65536,t=1000000000,p=1$c2FsdA$SECRETPART"}]})",
+     "costs more than a login may take"},
+    {"AbsurdMemory",
+     R"({"users": [{"name": "a", "level": 5, "secret": "$argon2id$v=19$m=4194304,t=2,p=1$c2FsdA$SECRETPART"}]})",
+     "costs more than a login may take"},
     {"LevelTooHigh", R"({"users": [{"name": "a", "level": 6, "secret": "x"}]})", "from 0 to 5"},
     {"LevelNoNumber", R"({"users": [{"name": "a", "level": "5", "secret": "x"}]})", "from 0 to 5"},
     {"SecretInClear", R"({"users": [{"name": "a", "level": 5, "secret": "SECRETPART"}]})", "no Argon2id hash"},
@@ -105,6 +120,38 @@ TEST_P(MalformedUsersTest, IsRefusedWithoutQuotingASecret) {
 
 INSTANTIATE_TEST_SUITE_P(Users, MalformedUsersTest, ::testing::ValuesIn(kMalformed),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// Only a regular file of bounded size is read: a FIFO would hang the start or the first login for good, and a
+// file of hundreds of megabytes would be read whole at every login.
+TEST_F(UsersFileTest, OnlyARegularFileOfBoundedSizeIsRead) {
+  ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0);
+  try {
+    LoadUsers(path);  // returns at once: nothing waits for a writer of the FIFO
+    ADD_FAILURE() << "a FIFO was taken";
+  } catch (const Failure& f) {
+    EXPECT_NE(f.description.find("no regular file"), std::string::npos) << f.description;
+  }
+  std::filesystem::remove(path);
+  dir.Write("users.json", R"({"users": []})");
+  std::filesystem::resize_file(path, 300ull << 20);  // sparse: 300 MB that take no room on the disk
+  try {
+    LoadUsers(path);
+    ADD_FAILURE() << "300 MB were taken";
+  } catch (const Failure& f) {
+    EXPECT_NE(f.description.find("larger than 1024 KiB"), std::string::npos) << f.description;
+  }
+}
+
+// A hash cheaper than the tool's is taken, so that a login still works, but is known to be cheap: the panel warns.
+TEST_F(UsersFileTest, ACheapHashIsTakenAndKnownAsCheap) {
+  char cheap[crypto_pwhash_STRBYTES];
+  ASSERT_EQ(crypto_pwhash_str(cheap, "2222", 4, 1, crypto_pwhash_MEMLIMIT_INTERACTIVE), 0);
+  SaveUsers(path, {{"operator", 2, cheap}, {"technician", 5, HashSecret("5555")}});
+  const auto users = LoadUsers(path);
+  EXPECT_TRUE(CheaperThanTheTool(users[0].secret_hash));
+  EXPECT_FALSE(CheaperThanTheTool(users[1].secret_hash));
+  EXPECT_TRUE(UsersFile(path).CheckSecret("operator", "2222"));
+}
 
 TEST_F(UsersFileTest, AMissingFileFails53) {
   try {

@@ -3,12 +3,15 @@
 // back from its file.
 
 #include <gtest/gtest.h>
+#include <sodium.h>
 
 #include <QApplication>
+#include <QPointer>
 #include <QPushButton>
 #include <QTableWidget>
 #include <QTest>
 #include <QTextBrowser>
+#include <QTimer>
 #include <optional>
 
 #include "apps/panel/dialogs/alarms_dialog.h"
@@ -18,6 +21,7 @@
 #include "apps/panel/dialogs/login_dialog.h"
 #include "apps/panel/dialogs/machine_dialog.h"
 #include "apps/panel/panel.h"
+#include "platform/files/users_file.h"
 #include "platform/project_files.h"
 #include "platform/qt/footer_key.h"
 #include "platform/qt/panel_message_box.h"
@@ -63,14 +67,20 @@ class HostEndToEnd : public PanelOnDemo {
   T* Dialog() {
     return dynamic_cast<T*>(panel->Dialog());
   }
-  // Key 3, the user, the PIN, OK.
+  // Key 3, the user, the PIN, OK, and the check's answer.
   void LogIn(const QString& user, const QString& pin) {
     PressKey(3);
     auto* login = Dialog<LoginDialog>();
     ASSERT_NE(login, nullptr);
     login->Pick(user);
     login->Type(pin);
+    PressOk(login);
+  }
+  // OK, and the wait for the PIN's check, which runs off the screen's thread.
+  static void PressOk(LoginDialog* login) {
+    const QPointer<LoginDialog> dialog(login);
     login->PressOk();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !dialog || !dialog->Checking(); }, 20000));
   }
   void LogInAndWait(const QString& user, const QString& pin) {
     const int builds = panel->PageBuilds();
@@ -113,17 +123,17 @@ TEST_F(HostEndToEnd, AWrongPinSaysSoAndFiveLockTheUser) {
   for (int i = 0; i < 4; ++i) {
     login->Type("8642");
     EXPECT_EQ(login->ShownPin(), QString(4, QChar(0x25CF)));  // dots only
-    login->PressOk();
+    PressOk(login);
   }
   EXPECT_EQ(login->Message(), "Nach zu vielen Fehlversuchen für 60 s gesperrt.");
   login->Type("5555");
-  login->PressOk();
+  PressOk(login);
   EXPECT_EQ(login->Message(), "Nach zu vielen Fehlversuchen für 60 s gesperrt.");
   EXPECT_EQ(Level(), 0);
   EXPECT_FALSE(panel->Session().LoggedIn());
   now += 60s;
   login->Type("5555");
-  login->PressOk();
+  PressOk(login);
   EXPECT_TRUE(panel->Session().LoggedIn());
 
   EXPECT_EQ(TrailOf("login-failed").size(), 6u);
@@ -139,6 +149,31 @@ TEST_F(HostEndToEnd, AWrongPinSaysSoAndFiveLockTheUser) {
     EXPECT_EQ(bytes.find("8642"), std::string::npos) << file;
     EXPECT_EQ(bytes.find("5555"), std::string::npos) << file;
   }
+}
+
+// A PIN whose hash costs as much as users.json may ask (eight passes over 64 MiB) is checked off the screen's
+// thread: the dialog says it checks, and a timer of the screen's goes on ticking until the answer comes.
+TEST_F(HostEndToEnd, TheScreenGoesOnWhileACostlyPinIsChecked) {
+  char costly[crypto_pwhash_STRBYTES];
+  ASSERT_EQ(crypto_pwhash_str(costly, "5555", 4, 8, crypto_pwhash_MEMLIMIT_INTERACTIVE), 0);
+  files::SaveUsers(demo / "users.json", {{"technician", 5, costly}});
+  Start();
+  PressKey(3);
+  auto* login = Dialog<LoginDialog>();
+  ASSERT_NE(login, nullptr);
+  login->Pick("technician");
+  login->Type("5555");
+  int ticks = 0;
+  QTimer timer;
+  QObject::connect(&timer, &QTimer::timeout, [&] { ++ticks; });
+  timer.start(1);
+  login->PressOk();
+  EXPECT_TRUE(login->Checking());
+  EXPECT_EQ(login->Message(), "Die PIN wird geprüft…");
+  const QPointer<LoginDialog> dialog(login);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !dialog || !dialog->Checking(); }, 20000));
+  EXPECT_GT(ticks, 0);
+  EXPECT_TRUE(panel->Session().LoggedIn());
 }
 
 TEST_F(HostEndToEnd, ALoginAtLevel5MakesANewPageWithTheServiceKeyUnlocked) {

@@ -239,7 +239,8 @@ TEST(Program, EveryToolsHelpExitsZeroAndGivesTheDefaults) {
 // report on a text. Each tool now refuses such a document with a report that says so, and ends as after any
 // unusable file.
 TEST(Program, EveryToolRefusesJsonNestedTooDeep) {
-  const std::string deep = std::string(1000000, '[') + std::string(1000000, ']');
+  // Deep enough for a recursive reader to run out of stack, small enough for the users file's size bound.
+  const std::string deep = std::string(300000, '[') + std::string(300000, ']');
   const std::string deep_object = "{\"x\": " + deep + "}";
   struct Case {
     const char* name;

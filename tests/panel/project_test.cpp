@@ -3,12 +3,14 @@
 #include "apps/panel/project.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <functional>
 #include <optional>
 #include <string>
 
 #include "apps/presets/preset_tool.h"
+#include "platform/sqlite/sqlite_audit_trail.h"
 #include "platform/sqlite/sqlite_engine.h"
 #include "services/names.h"
 #include "tests/panel/demo_copy.h"
@@ -145,6 +147,7 @@ TEST(PrepareStartUp, KeepsADatabaseThatExists) {
 TEST(PrepareStartUp, OverridesTheProjectsVariables) {
   DemoCopy demo;
   std::filesystem::remove(demo / "users.json");  // --level is for projects without users
+  demo.Write("project.json", R"({"entry_permitted": true, "require_login": false})");
   PanelOptions o;
   o.machine = 2;
   o.level = 3;
@@ -178,6 +181,11 @@ TEST(PrepareStartUp, TheLevelWithoutALogin) {
       {"NoUsersVariables", false, "{}", std::nullopt, 5, ""},  // the demo's variables.json holds 5
       {"BadDefault", false, R"({"default_level": 9})", std::nullopt, -1, "\"default_level\" must be"},
       {"BadKeys", false, R"({"keys": {"4": "help"}})", std::nullopt, -1, "key 4 is the page's own"},
+      // A project that has had users fails closed when its users file goes.
+      {"NoUsersButRequired", false, R"({"require_login": true})", std::nullopt, -1,
+       "but its project.json sets \"require_login\": it does not start without its users"},
+      {"NoUsersNotRequired", false, R"({"require_login": false})", std::nullopt, 5, ""},
+      {"BadRequireLogin", false, R"({"require_login": "yes"})", std::nullopt, -1, "\"require_login\" must be"},
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(row.name);
@@ -199,6 +207,74 @@ TEST(PrepareStartUp, TheLevelWithoutALogin) {
     EXPECT_EQ(s.variables.at(names::kPasswort), Value::Integer(static_cast<std::int16_t>(row.level)));
     EXPECT_EQ(s.users.empty(), !row.users);
     EXPECT_EQ(s.audit_trail, demo / "Pressidor/audit.db");
+  }
+}
+
+// Without a word in project.json, a trail that holds a login is what says the project has had users.
+TEST(PrepareStartUp, AProjectWhoseTrailHoldsLoginsDoesNotStartWithoutItsUsers) {
+  DemoCopy demo;
+  demo.Write("project.json", R"({"entry_permitted": true})");
+  std::filesystem::remove(demo / "users.json");
+  StartUp s;
+  ASSERT_EQ(PrepareStartUp({}, demo.Root(), &s), "");
+  {
+    sqlite::SqliteAuditTrail trail((demo / "Pressidor/audit.db").string());
+    AuditEntry login;
+    login.kind = kAuditLogin;
+    login.user = "technician";
+    login.phase = kAuditDone;
+    trail.Append(login);
+  }
+  const std::string error = PrepareStartUp({}, demo.Root(), &s);
+  EXPECT_NE(error.find("but its audit trail holds logins"), std::string::npos) << error;
+  demo.Write("project.json", R"({"entry_permitted": true, "require_login": false})");
+  EXPECT_EQ(PrepareStartUp({}, demo.Root(), &s), "");
+}
+
+// Each users.json that once hung the panel, froze it or let a cheap hash pass without a word: the start is
+// refused at once (or, for the cheap hash, warned of), never hung on.
+TEST(PrepareStartUp, AUsersFileThatWouldHangOrFreezeThePanelIsRefused) {
+  const std::string hash = "$argon2id$v=19$m=65536,t=2,p=1$c2FsdHNhbHRzYWx0$aGFzaGhhc2hoYXNoaGFzaGhhc2g";
+  const auto user = [](const std::string& name, const std::string& secret) {
+    return R"({"users": [{"name": ")" + name + R"(", "level": 5, "secret": ")" + secret + R"("}]})";
+  };
+  const struct {
+    const char* name;
+    std::function<void(DemoCopy&)> make;
+    const char* refused;  // part of the refusal; "" when the project starts
+    const char* warned;   // part of the warning; "" for none
+  } rows[] = {
+      {"Fifo",
+       [](DemoCopy& d) { std::filesystem::remove(d / "users.json"), ::mkfifo((d / "users.json").c_str(), 0600); },
+       "no regular file", ""},
+      {"ThreeHundredMegabytes", [](DemoCopy& d) { std::filesystem::resize_file(d / "users.json", 300ull << 20); },
+       "larger than 1024 KiB", ""},
+      {"AbsurdPasses",
+       [&](DemoCopy& d) { d.Write("users.json", user("a", "$argon2id$v=19$m=65536,t=1000000000,p=1$c2FsdA$aGFzaA")); },
+       "costs more than a login may take", ""},
+      {"FourGigabytes",
+       [&](DemoCopy& d) { d.Write("users.json", user("a", "$argon2id$v=19$m=4194304,t=2,p=1$c2FsdA$aGFzaA")); },
+       "costs more than a login may take", ""},
+      {"CheapHash",
+       [&](DemoCopy& d) { d.Write("users.json", user("a", "$argon2id$v=19$m=65536,t=1,p=1$c2FsdA$aGFzaA")); }, "",
+       "hashed more cheaply than pressidor-users does"},
+      {"DirectionOverride", [&](DemoCopy& d) { d.Write("users.json", user("x\\u202Enaicinhcet", hash)); },
+       "writing direction", ""},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    DemoCopy demo;
+    row.make(demo);
+    StartUp s;
+    const std::string error = PrepareStartUp({}, demo.Root(), &s);
+    if (*row.refused) {
+      EXPECT_NE(error.find(row.refused), std::string::npos) << error;
+      continue;
+    }
+    ASSERT_EQ(error, "");
+    std::filesystem::permissions(demo / "users.json",
+                                 std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+    EXPECT_NE(UsersFileWarning(s).find(row.warned), std::string::npos) << UsersFileWarning(s);
   }
 }
 

@@ -22,6 +22,7 @@ inline constexpr qt::DialogText kAuditFailed{"Host.AuditFailed", "The audit trai
 inline constexpr qt::DialogText kLoginTitle{"Host.Login.Title", "Log in"};
 inline constexpr qt::DialogText kLoginPin{"Host.Login.Pin", "PIN"};
 inline constexpr qt::DialogText kLoginWrong{"Host.Login.Wrong", "Wrong PIN. %1 more tries before the lockout."};
+inline constexpr qt::DialogText kLoginChecking{"Host.Login.Checking", "Checking the PIN…"};
 inline constexpr qt::DialogText kLoginLocked{"Host.Login.Locked", "Locked for %1 s after too many wrong tries."};
 inline constexpr qt::DialogText kLoginUnavailable{"Host.Login.Unavailable", "The users cannot be read: %1"};
 inline constexpr qt::DialogText kLoginNoUsers{"Host.Login.NoUsers", "No users are set up for this panel."};
@@ -71,6 +72,7 @@ inline constexpr qt::DialogText kAll[] = {
     kLoginTitle,
     kLoginPin,
     kLoginWrong,
+    kLoginChecking,
     kLoginLocked,
     kLoginUnavailable,
     kLoginNoUsers,

@@ -87,15 +87,25 @@ void LoginDialog::Type(const QString& keys) {
 }
 
 void LoginDialog::PressOk() {
+  if (checking_) return;
   if (picked_.isEmpty()) {
     message_->setText(HostText(texts_, host_texts::kLoginPick));
     return;
   }
   std::string secret = pin_.toStdString();
   Wipe();
-  const host::LoginResult r = try_login_(picked_.toStdString(), secret);
+  checking_ = true;
+  message_->setText(HostText(texts_, host_texts::kLoginChecking));
+  const std::weak_ptr<LoginDialog*> alive = alive_;
+  try_login_(picked_.toStdString(), secret, [alive](const host::LoginResult& r) {
+    if (const auto dialog = alive.lock()) (*dialog)->Answer(r);
+  });
   std::fill(secret.begin(), secret.end(), '\0');
   secret.clear();
+}
+
+void LoginDialog::Answer(const host::LoginResult& r) {
+  checking_ = false;
   switch (r.outcome) {
     case host::LoginOutcome::LoggedIn: Close(); return;
     case host::LoginOutcome::WrongSecret:

@@ -1,9 +1,11 @@
 #pragma once
-// The login: pick the user, enter the PIN on the keypad (a keyboard types letters too), OK. A wrong PIN says
-// so and how many tries are left; a locked user, for how long. The PIN is shown as dots only and wiped from
-// memory once it has been checked.
+// The login: pick the user, enter the PIN on the keypad (a keyboard types letters too), OK. While the PIN is
+// checked (off the user-interface thread: a costly hash must not freeze the screen) the dialog says so and takes
+// no second OK. A wrong PIN says so and how many tries are left; a locked user, for how long. The PIN is shown
+// as dots only and wiped from memory once it has been handed on.
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -17,7 +19,9 @@ namespace pressidor::panel {
 
 class LoginDialog : public PanelDialog {
  public:
-  using TryLogin = std::function<host::LoginResult(const std::string& name, const std::string& secret)>;
+  // Tries the login and calls `done` with its result, on the user-interface thread, now or later.
+  using Done = std::function<void(const host::LoginResult&)>;
+  using TryLogin = std::function<void(const std::string& name, const std::string& secret, Done done)>;
 
   // The dialog closes once a login succeeded.
   LoginDialog(QWidget& screen, const qt::TextCatalogue& texts, const std::vector<UserAccount>& users,
@@ -32,6 +36,8 @@ class LoginDialog : public PanelDialog {
   QString PickedUser() const { return picked_; }
   QString ShownPin() const;
   QString Message() const;
+  // Whether a PIN is being checked now.
+  bool Checking() const { return checking_; }
 
  protected:
   void keyPressEvent(QKeyEvent* event) override;
@@ -39,6 +45,7 @@ class LoginDialog : public PanelDialog {
  private:
   void Wipe();
   void ShowPin();
+  void Answer(const host::LoginResult& r);
 
   const qt::TextCatalogue& texts_;
   TryLogin try_login_;
@@ -47,6 +54,9 @@ class LoginDialog : public PanelDialog {
   std::vector<QPushButton*> user_buttons_;
   QLabel* pin_label_;
   QLabel* message_;
+  bool checking_ = false;
+  // Tells a check that ends after the dialog has gone that nobody is waiting.
+  std::shared_ptr<LoginDialog*> alive_ = std::make_shared<LoginDialog*>(this);
 };
 
 }  // namespace pressidor::panel

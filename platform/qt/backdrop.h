@@ -3,9 +3,6 @@
 // then paints opaquely: the site paints nothing beneath such a child on its repaints.
 
 #include <QObject>
-#include <QPixmap>
-#include <QPoint>
-#include <QSize>
 #include <cstdint>
 
 class QPainter;
@@ -23,24 +20,24 @@ class Backdrop {
   virtual std::uint64_t BackdropGeneration() const = 0;
 };
 
-// The site's surface beneath a child that draws no ground of its own (a label's text), kept as an opaque
-// picture of the child's size: the child paints it first and is then opaque, so that the site paints nothing
-// beneath it. On a parent that is no site it does nothing and the child stays transparent.
-class BackdropCache : public QObject {
+// The site's surface beneath a child that draws no ground of its own (a label's text): the child draws it into
+// the picture of its look and is then opaque, so that the site paints nothing beneath it. On a parent that is
+// no site the child stays transparent.
+class SiteGround : public QObject {
  public:
   // Marks the child opaque when its parent is a site; call from the child's constructor.
-  explicit BackdropCache(QWidget& child);
+  explicit SiteGround(QWidget& child);
   // A move repaints the child: an opaque child's pixels would otherwise be moved with it, ground and all.
   bool eventFilter(QObject* watched, QEvent* event) override;
-  // Paints the surface beneath the child, taken again when the surface, the child's place or its size changed.
-  void Paint(QPainter& p);
+  bool OnSite() const { return site_ != nullptr; }
+  // What a look drawn on the ground depends on besides the child's own state; 0 off a site.
+  std::uint64_t Generation() const;
+  // Paints the surface beneath the child at the child's coordinates; nothing off a site.
+  void Paint(QPainter& p) const;
 
  private:
   QWidget& child_;
   const Backdrop* site_;
-  QPixmap taken_;
-  QPoint at_;
-  std::uint64_t generation_ = 0;
 };
 
 }  // namespace pressidor::qt

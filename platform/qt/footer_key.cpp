@@ -2,16 +2,38 @@
 
 #include <QPainter>
 
+#include "platform/qt/last_few.h"
+
 namespace pressidor::qt {
 
 namespace {
 constexpr int kEdgePixels = 3;  // the raised edge and a pixel of air
-}
 
-FooterKey::FooterKey(QWidget* parent) : QAbstractButton(parent), colour_(192, 192, 192) {
+struct KeyLook {
+  qint64 picture;
+  QString caption;
+  QColor colour;
+  bool enabled, down;
+  QSize size;
+  qreal dpr;
+  QFont font;
+  bool operator==(const KeyLook&) const = default;
+};
+}  // namespace
+
+// Paging changes the paging keys' pictures and states back and forth, each pressed and released: all four looks
+// are kept.
+struct FooterKey::Looks {
+  LastFew<KeyLook, QPixmap, 4> drawn;
+};
+
+FooterKey::FooterKey(QWidget* parent)
+    : QAbstractButton(parent), colour_(192, 192, 192), looks_(std::make_unique<Looks>()) {
   setFocusPolicy(Qt::NoFocus);
   setAttribute(Qt::WA_OpaquePaintEvent);  // it fills itself: neither the bar nor the page is painted beneath a key
 }
+
+FooterKey::~FooterKey() = default;
 
 void FooterKey::SetPicture(const QImage& picture) {
   if (picture.cacheKey() == picture_.cacheKey()) return;
@@ -49,7 +71,13 @@ QRect FooterKey::PictureRect() const {
 }
 
 void FooterKey::paintEvent(QPaintEvent*) {
-  QPainter p(this);
+  const KeyLook look{picture_.cacheKey(), caption_, colour_, isEnabled(), isDown(), size(),
+                     devicePixelRatioF(), font()};
+  const QPixmap& drawn = looks_->drawn.Get(look, [&] { return OpaqueLook(*this, [&](QPainter& p) { Draw(p); }); });
+  QPainter(this).drawPixmap(0, 0, drawn);
+}
+
+void FooterKey::Draw(QPainter& p) const {
   p.setRenderHint(QPainter::SmoothPixmapTransform);
   const QRect r = rect();
   const bool down = isDown();

@@ -6,12 +6,14 @@
 
 #include <QAbstractButton>
 #include <QImage>
+#include <memory>
 
 namespace pressidor::qt {
 
 class FooterKey : public QAbstractButton {
  public:
   explicit FooterKey(QWidget* parent);
+  ~FooterKey() override;
 
   // Each returns at once when nothing changes.
   void SetPicture(const QImage& picture);
@@ -31,9 +33,12 @@ class FooterKey : public QAbstractButton {
   void paintEvent(QPaintEvent* event) override;
 
  private:
+  void Draw(QPainter& p) const;
   QImage picture_;
   QString caption_;
   QColor colour_;
+  struct Looks;
+  std::unique_ptr<Looks> looks_;
 };
 
 }  // namespace pressidor::qt

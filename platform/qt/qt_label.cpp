@@ -6,6 +6,7 @@
 
 #include "platform/qt/backdrop.h"
 #include "platform/qt/colour.h"
+#include "platform/qt/last_few.h"
 #include "platform/qt/page_fonts.h"
 
 namespace pressidor::qt {
@@ -47,15 +48,32 @@ Qt::Alignment LabelAlignment(int alignment) {
 
 Qt::LayoutDirection LabelDirection(int alignment) { return alignment >= 3 ? Qt::RightToLeft : Qt::LeftToRight; }
 
+namespace {
+
+struct LabelLook {
+  QString text;
+  Colour colour;
+  std::int16_t alignment;
+  QFont font;
+  QSize size;
+  qreal dpr;
+  QPoint at;
+  std::uint64_t ground;
+  bool operator==(const LabelLook&) const = default;
+};
+
+}  // namespace
+
 struct QtLanguageLabel::State {
   State(const TextCatalogue& t, const ChildDesign& d, QWidget& label)
-      : texts(t), text(QString::fromUtf8(d.text ? d.text : "")), text_colour(d.fore_colour), backdrop(label) {}
+      : texts(t), text(QString::fromUtf8(d.text ? d.text : "")), text_colour(d.fore_colour), ground(label) {}
   const TextCatalogue& texts;
   std::string key;
   QString text;
   Colour text_colour;
   std::int16_t alignment = 0;
-  BackdropCache backdrop;
+  SiteGround ground;
+  LastFew<LabelLook, QPixmap> looks;  // a caption of page 1 and of page 2
 };
 
 QtLanguageLabel::QtLanguageLabel(const ChildDesign& d, TwipsScale scale, EventSink sink, const TextCatalogue& texts,
@@ -118,14 +136,25 @@ std::string QtLanguageLabel::TextKey() const { return s_->key; }
 void QtLanguageLabel::paintEvent(QPaintEvent*) {
   // Transparent, as a VWSIndex label with BackStyle 0: the page's surface (its grey, or the background
   // picture that gives the white heading its dark band) shows through.
+  auto draw = [&](QPainter& p) {
+    p.setPen(ToQColor(s_->text_colour));
+    p.setFont(font());
+    p.setLayoutDirection(LabelDirection(s_->alignment));
+    const int margin = 2;
+    p.drawText(rect().adjusted(margin, 0, -margin, 0),
+               LabelAlignment(s_->alignment) | Qt::AlignAbsolute | Qt::AlignVCenter, s_->text);
+  };
   QPainter p(this);
-  s_->backdrop.Paint(p);  // the surface, taken once: the site paints nothing beneath the label
-  p.setPen(ToQColor(s_->text_colour));
-  p.setFont(font());
-  p.setLayoutDirection(LabelDirection(s_->alignment));
-  const int margin = 2;
-  p.drawText(rect().adjusted(margin, 0, -margin, 0),
-             LabelAlignment(s_->alignment) | Qt::AlignAbsolute | Qt::AlignVCenter, s_->text);
+  if (!s_->ground.OnSite()) return draw(p);
+  // On a site: the surface and the text drawn once into the look's picture, which the site never paints beneath.
+  const LabelLook look{s_->text, s_->text_colour,     s_->alignment, font(),
+                       size(),   devicePixelRatioF(), pos(),         s_->ground.Generation()};
+  p.drawPixmap(0, 0, s_->looks.Get(look, [&] {
+    return OpaqueLook(*this, [&](QPainter& q) {
+      s_->ground.Paint(q);
+      draw(q);
+    });
+  }));
 }
 
 void QtLanguageLabel::mousePressEvent(QMouseEvent* event) { RaiseMouseDown(*event); }

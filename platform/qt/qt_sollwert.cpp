@@ -5,6 +5,7 @@
 
 #include "platform/qt/colour.h"
 #include "platform/qt/keypad_buffer.h"
+#include "platform/qt/last_few.h"
 
 namespace pressidor::qt {
 
@@ -18,6 +19,20 @@ QString DisplayOf(const pressidor::Value& v) {
 }
 }  // namespace
 
+namespace {
+
+struct FieldLook {
+  QString shown;
+  Colour colour;
+  bool editing, locked;
+  QFont font;
+  QSize size;
+  qreal dpr;
+  bool operator==(const FieldLook&) const = default;
+};
+
+}  // namespace
+
 struct QtSollwert::State {
   pressidor::Value value;
   QString shown;
@@ -26,6 +41,7 @@ struct QtSollwert::State {
   bool editing = false;
   std::string variable;
   std::function<void(int)> locked_click;
+  LastFew<FieldLook, QPixmap> looks;  // the value of page 1 and of page 2
 };
 
 QtSollwert::QtSollwert(const ChildDesign& d, TwipsScale scale, EventSink sink, QWidget* parent)
@@ -125,7 +141,12 @@ void QtSollwert::changeEvent(QEvent* event) {
 }
 
 void QtSollwert::paintEvent(QPaintEvent*) {
-  QPainter p(this);
+  const FieldLook look{s_->shown, s_->fore_colour, s_->editing, Locked(), font(), size(), devicePixelRatioF()};
+  QPainter(this).drawPixmap(0, 0,
+                            s_->looks.Get(look, [&] { return OpaqueLook(*this, [&](QPainter& p) { Draw(p); }); }));
+}
+
+void QtSollwert::Draw(QPainter& p) const {
   const QRect r = rect();
   p.fillRect(r, s_->editing ? QColor(255, 250, 205) : QColor(Qt::white));
   // Sunken edge: dark above and left, light below and right.

@@ -50,6 +50,7 @@ class QtSollwert : public QWidget, public Sollwert, public ChildCore {
   void mousePressEvent(QMouseEvent* event) override;
 
  private:
+  void Draw(QPainter& p) const;
   struct State;
   std::unique_ptr<State> s_;
 };

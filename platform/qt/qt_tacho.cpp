@@ -6,27 +6,12 @@
 #include <optional>
 #include <utility>
 
+#include "platform/qt/last_few.h"
 #include "platform/qt/marker_code.h"
 
 namespace pressidor::qt {
 
 namespace {
-
-// The last two things drawn and what each was drawn for: paging to and fro finds both pages' again.
-template <class Key, class Made>
-class LastTwo {
- public:
-  template <class Make>
-  const Made& Get(const Key& key, Make make) {
-    if (entries_[0] && entries_[0]->first == key) return entries_[0]->second;
-    std::swap(entries_[0], entries_[1]);
-    if (!entries_[0] || !(entries_[0]->first == key)) entries_[0].emplace(key, make());
-    return entries_[0]->second;
-  }
-
- private:
-  std::array<std::optional<std::pair<Key, Made>>, 2> entries_;
-};
 
 struct FaceKey {
   QSize size;
@@ -57,9 +42,9 @@ struct QtTacho::State {
   const Backdrop* backdrop;  // the site's, or none: the face is then drawn on a transparent ground
   DialSnapshot snap;
   QString unit;
-  LastTwo<FaceKey, QPixmap> faces;
+  LastFew<FaceKey, QPixmap> faces;
   // What shows the limit and the setpoint.
-  LastTwo<SpriteKey, DialSprite> limits, markers;
+  LastFew<SpriteKey, DialSprite> limits, markers;
   // Made for parts_size and parts_dpr: the read-out's font and the hub, and the read-out's box for each state
   // as it is first shown (inactive, in alarm, normal).
   DialParts parts;

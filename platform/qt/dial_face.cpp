@@ -83,21 +83,23 @@ DialGeometry DialGeometry::For(QSize size) {
   return g;
 }
 
-QPixmap PaintDialFace(QSize size, qreal dpr, const DialScale& s, const QString& unit, bool aktiv,
-                      const std::function<void(QPainter&)>& beneath) {
-  // Drawn as an image: a 32-bit one without alpha copies to the screen on the calling thread, where one with
-  // alpha is blended through the raster engine's worker threads.
-  QImage face(size * dpr, beneath ? QImage::Format_RGB32 : QImage::Format_ARGB32_Premultiplied);
+QPixmap FaceOnGround(const QPixmap& face, const std::function<void(QPainter&)>& ground) {
+  QImage image(face.size(), QImage::Format_RGB32);
+  image.setDevicePixelRatio(face.devicePixelRatio());
+  QPainter p(&image);
+  ground(p);
+  p.drawPixmap(0, 0, face);
+  p.end();
+  return QPixmap::fromImage(std::move(image));
+}
+
+QPixmap PaintDialFace(QSize size, qreal dpr, const DialScale& s, const QString& unit, bool aktiv) {
+  QImage face(size * dpr, QImage::Format_ARGB32_Premultiplied);
   face.setDevicePixelRatio(dpr);
   face.fill(Qt::transparent);
   if (size.isEmpty()) return QPixmap::fromImage(std::move(face));
   const DialGeometry g = DialGeometry::For(size);
   QPainter p(&face);
-  if (beneath) {
-    p.save();
-    beneath(p);
-    p.restore();
-  }
   p.setRenderHint(QPainter::Antialiasing);
 
   // Panel with a raised edge; grey when inactive.
@@ -164,6 +166,31 @@ DialSprite Sprite(const QRectF& area, qreal dpr, Draw draw) {
   p.translate(-whole.topLeft());
   draw(p);
   return sprite;
+}
+
+QPixmap SharedDialFace(QSize size, qreal dpr, const DialScale& scale, const QString& unit, bool aktiv, bool* drawn) {
+  struct Face {
+    QSize size;
+    qreal dpr;
+    DialScale scale;
+    QString unit;
+    bool aktiv;
+    QPixmap pixmap;
+  };
+  // Dials of one page look alike: the face is drawn once and each dial puts it on its own ground. Only faces a
+  // dial still holds are kept. Never destroyed: pixmaps must not outlive the application, and those still here
+  // at its end belong to no dial.
+  static auto& faces = *new std::vector<Face>;
+  std::erase_if(faces, [](const Face& f) { return f.pixmap.isDetached(); });
+  for (const Face& f : faces) {
+    if (f.size == size && f.dpr == dpr && f.scale == scale && f.unit == unit && f.aktiv == aktiv) {
+      if (drawn) *drawn = false;
+      return f.pixmap;
+    }
+  }
+  faces.push_back({size, dpr, scale, unit, aktiv, PaintDialFace(size, dpr, scale, unit, aktiv)});
+  if (drawn) *drawn = true;
+  return faces.back().pixmap;
 }
 
 DialSprite PaintLimitSprite(const DialGeometry& g, qreal dpr, const DialSnapshot& s) {

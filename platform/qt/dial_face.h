@@ -52,10 +52,14 @@ struct DialParts {
   DialSprite hub;
 };
 
-// The face over what `beneath` paints (dial pixels), opaque and 32-bit, so that drawing it is a plain copy; without
-// `beneath`, on a transparent ground.
-QPixmap PaintDialFace(QSize size, qreal device_pixel_ratio, const DialScale& scale, const QString& unit, bool aktiv,
-                      const std::function<void(QPainter&)>& beneath = {});
+// The face on a transparent ground.
+QPixmap PaintDialFace(QSize size, qreal device_pixel_ratio, const DialScale& scale, const QString& unit, bool aktiv);
+// The same face, shared with every dial that shows it while one holds it; *drawn tells whether it was drawn now.
+QPixmap SharedDialFace(QSize size, qreal device_pixel_ratio, const DialScale& scale, const QString& unit, bool aktiv,
+                       bool* drawn = nullptr);
+// The face over what `ground` paints (dial pixels), opaque and 32-bit, so that drawing it is a plain copy on the
+// calling thread, where a face with alpha is blended through the raster engine's worker threads.
+QPixmap FaceOnGround(const QPixmap& face, const std::function<void(QPainter&)>& ground);
 // The limit zone with the limit's mark, and the setpoint marker; none when there is none to show. The zone is
 // translucent and the marker antialiased: drawn here once, not on every repaint.
 DialSprite PaintLimitSprite(const DialGeometry& g, qreal device_pixel_ratio, const DialSnapshot& s);

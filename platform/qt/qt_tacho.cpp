@@ -24,6 +24,12 @@ struct FaceKey {
   bool operator==(const FaceKey&) const = default;
 };
 
+// A face as the dial shows it, on the site's ground beneath it, and the face shared with dials alike, held so
+// that the next dial alike puts the same on its ground instead of drawing it again.
+struct DialFace {
+  QPixmap shown, shared;
+};
+
 // What a limit or setpoint sprite shows: its value, nullopt for none.
 struct SpriteKey {
   QSize size;
@@ -42,7 +48,7 @@ struct QtTacho::State {
   const Backdrop* backdrop;  // the site's, or none: the face is then drawn on a transparent ground
   DialSnapshot snap;
   QString unit;
-  LastFew<FaceKey, QPixmap> faces;
+  LastFew<FaceKey, DialFace> faces;
   // What shows the limit and the setpoint.
   LastFew<SpriteKey, DialSprite> limits, markers;
   // Made for parts_size and parts_dpr: the read-out's font and the hub, and the read-out's box for each state
@@ -161,16 +167,19 @@ const QPixmap& QtTacho::FaceFor(qreal dpr) {
                     s_->snap.aktiv,
                     pos(),
                     s_->backdrop ? s_->backdrop->BackdropGeneration() : 0};
-  return s_->faces.Get(key, [&] {
-    ++s_->face_renders;
-    std::function<void(QPainter&)> beneath;
-    if (s_->backdrop)
-      beneath = [this](QPainter& p) {
-        p.translate(-pos());
-        s_->backdrop->PaintBackdrop(p, geometry());
-      };
-    return PaintDialFace(size(), dpr, s_->snap.scale, s_->unit, s_->snap.aktiv, beneath);
-  });
+  return s_->faces
+      .Get(key,
+           [&] {
+             ++s_->face_renders;
+             DialFace face;
+             face.shared = SharedDialFace(size(), dpr, s_->snap.scale, s_->unit, s_->snap.aktiv);
+             face.shown = !s_->backdrop ? face.shared : FaceOnGround(face.shared, [this](QPainter& p) {
+               p.translate(-pos());
+               s_->backdrop->PaintBackdrop(p, geometry());
+             });
+             return face;
+           })
+      .shown;
 }
 
 void QtTacho::paintEvent(QPaintEvent*) {

@@ -21,6 +21,7 @@ enum class EventKind : std::uint8_t {
   IniEingabe_EingabeFertig,
   IniEingabe_LostFocus,
   Fußzeile_TasteClick,
+  Variablen_Quittung,
 };
 
 // An event of the component itself or of one of its children, with the handler's arguments.

@@ -59,6 +59,8 @@ void Pressidor::Sollwert_MouseDown(std::int16_t Index, std::int16_t, std::int16_
   Procedure p{"Sollwert_MouseDown", errors()};
   State& st = state_;
   Children& c = children_;
+  // While a change is on its way, its answer decides what the fields hold.
+  if (st.Write.Outcome == WriteState::Sending) return;
   if (!st.EntryPermitted) {
     p([&] { g().platform.messages.Show(c.vwLanguage().TextByKey(names::kEntryRefusedTextKey)); });
     return;

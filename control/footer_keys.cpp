@@ -1,3 +1,4 @@
+#include "control/page_steps.h"
 #include "control/pressidor.h"
 #include "services/names.h"
 #include "services/procedure.h"
@@ -15,7 +16,7 @@ void Pressidor::Fußzeile_TasteClick(std::int16_t Taste) noexcept {
             // Both flags are read, as a classic And does (procedure.h).
             const bool ini = c.iniEingabe().Aktiv();
             const bool mask = c.eingabemaske().Aktiv();
-            return !ini && !mask && !st.ConfirmPending;
+            return !ini && !mask && !st.ConfirmPending && st.Write.Outcome != WriteState::Sending;
           })) {
         // The colour is also the one every later unlock of the footer restores, so the key keeps showing the
         // mode as it is.
@@ -40,15 +41,9 @@ void Pressidor::Fußzeile_TasteClick(std::int16_t Taste) noexcept {
       break;
     case 10:
       st.ConfirmPending = false;
-      if (st.ValuesChanged) {
-        // The change signal goes out only when the setpoints really reached the HMI.
-        if (WriteValues()) {
-          p([&] {
-            std::int16_t status = 0;
-            hmi().Write(names::ChangeSignal(st.MachineName), Value::Integer(1), status);
-          });
-        }
-      }
+      // The change signal goes out only once the setpoints are confirmed where the page reads them: here when
+      // that was at once, else from the follow-up that sees it.
+      if (st.ValuesChanged && WriteValues(true)) WriteChangeSignal(p, hmi(), st);
       break;
     case 11:
       if (st.ConfirmPending) {

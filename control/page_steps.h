@@ -28,6 +28,11 @@ void PlaceDialog(Procedure& p, const MGlobal& g, Child& dialog, int index);
 void ArmConfirmKeys(Procedure& p, Children& c, State& st);
 // After a write-back that reached nothing: the edit stays pending. Always false.
 bool KeepPendingEdit(Procedure& p, Children& c, State& st);
+// Writes 1 to the machine's change signal: setpoints were accepted and confirmed.
+void WriteChangeSignal(Procedure& p, HmiVariables& hmi, const State& st);
+// Whether a field's value differs from what the page last put there, compared as numbers; a value that does not
+// convert counts as changed.
+bool FieldChanged(const Value& field, const Value& shown) noexcept;
 
 // Whether the operator may edit the gauge shown in slot 1 to 4: its preset was loaded whole and the operator's
 // level reaches its own; false when it cannot be told.

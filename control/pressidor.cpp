@@ -63,6 +63,7 @@ void Pressidor::Raise(const ChildEvent& e) noexcept {
     case K::IniEingabe_EingabeFertig: return IniEingabe_EingabeFertig();
     case K::IniEingabe_LostFocus: return IniEingabe_LostFocus();
     case K::Fußzeile_TasteClick: return Fußzeile_TasteClick(e.key);
+    case K::Variablen_Quittung: return Variablen_Quittung();
   }
 }
 

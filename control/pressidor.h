@@ -54,6 +54,9 @@ class Pressidor {
   void IniEingabe_EingabeFertig() noexcept;
   void IniEingabe_LostFocus() noexcept;
   void Fußzeile_TasteClick(std::int16_t Taste) noexcept;
+  // The variables may have answered a setpoint change the page sent: the site asks while one is on its way, the
+  // timer on every tick.
+  void Variablen_Quittung() noexcept;
 
   const State& state() const { return state_; }
   Children& children() { return children_; }
@@ -63,8 +66,18 @@ class Pressidor {
   // The steps several procedures share are in control/page_steps.h; these two run procedures of their own.
   // The service-mode branch of a click on a setpoint field.
   void OpenBoundsDialog(Procedure& p, std::int16_t index);
-  // WerteSchreiben; true when the setpoint array reached the HMI.
-  bool WriteValues() noexcept;
+  // WerteSchreiben: sends what the operator changed; its answer is taken at once when it is there already, else
+  // by FollowWrite later. True when the change was confirmed at once, for key 10 to signal it; with signal, a
+  // later confirmation signals it by itself.
+  bool WriteValues(bool signal) noexcept;
+  // Takes the answer to the change on its way, or not confirmed, when there is one; tick: a timer tick, which
+  // also counts how long the page has waited.
+  void FollowWrite(Procedure& p, bool tick);
+  // The change stands as `stands` holds it: fields, markers and footer as after an accept, the signal when asked.
+  // False when a field the operator changed since keeps the edit pending.
+  bool ConcludeWrite(Procedure& p, const Value& stands, bool signal);
+  // The refresh's step for slot k's setpoint field: it follows the HMI's value unless the slot is being edited.
+  void FollowSetpoint(Procedure& p, const Value& setpoints, int k, int gauge, bool editing);
 
   MGlobal& g() { return module_.global; }
   ErrorReporting& errors() { return module_.global.errors; }

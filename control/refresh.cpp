@@ -1,5 +1,6 @@
 #include "control/page_steps.h"
 #include "control/pressidor.h"
+#include "platform/element_changes.h"
 #include "services/names.h"
 #include "services/procedure.h"
 
@@ -69,28 +70,61 @@ void PutElement(Procedure& p, const Value& array, const std::string& name, int i
 
 void Pressidor::Timer_Timer() noexcept {
   Procedure p{"Timer_Timer", errors()};
+  State& st = state_;
   Children& c = children_;
-  const std::string actual_name = names::ActualArray(state_.MachineName);
-  const std::string limit_name = names::LimitArray(state_.MachineName);
-  Value actual, limits;
-  // A failed read is reported once, by the read: the slots' steps that need its array are left out, and the
-  // dials' age of their values tells the rest.
+  FollowWrite(p, true);
+  const std::string actual_name = names::ActualArray(st.MachineName);
+  const std::string limit_name = names::LimitArray(st.MachineName);
+  Value setpoints, actual, limits;
+  // A failed read is reported once, by the read, and the dials show no value for it rather than the last one:
+  // a value the variables cannot give now (gone quiet, not connected) is no live value. The fields follow what
+  // the HMI holds, whoever wrote it; a field the operator is editing keeps the edit, and a change made elsewhere
+  // meanwhile is shown beside it.
+  const bool have_setpoints = p([&] { setpoints = ReadVariable(hmi(), names::SetpointArray(st.MachineName)); });
   const bool have_actual = p([&] { actual = ReadVariable(hmi(), actual_name); });
   const bool have_limits = p([&] { limits = ReadVariable(hmi(), limit_name); });
+  bool editing = st.Write.Outcome == WriteState::Sending;
+  if (have_setpoints && !editing) editing = p.test([&] { return c.eingabemaske().Aktiv(); });
   for (int k = 1; k <= kSlots; ++k) {
-    const int i = state_.PageOffset + k - 1;
+    const int i = st.PageOffset + k - 1;
+    if (have_setpoints) FollowSetpoint(p, setpoints, k, i, editing);
     if (have_actual) {
       PutElement(
           p, actual, actual_name, i, [&](std::int16_t v) { c.tacho(k).SetIstwert(v); },
           [&] { c.tacho(k).SetKeinWert(TachoWert::Istwert); });
+    } else {
+      p([&] { c.tacho(k).SetKeinWert(TachoWert::Istwert); });
     }
     if (have_limits) {
       PutElement(
           p, limits, limit_name, i, [&](std::int16_t v) { c.tacho(k).SetGrenzwert(v); },
           [&] { c.tacho(k).SetKeinWert(TachoWert::Grenzwert); });
+    } else {
+      p([&] { c.tacho(k).SetKeinWert(TachoWert::Grenzwert); });
     }
-    SetMarker(p, c, state_, k, i);
+    SetMarker(p, c, st, k, i);
   }
+}
+
+void Pressidor::FollowSetpoint(Procedure& p, const Value& setpoints, int k, int gauge, bool editing) {
+  State& st = state_;
+  Children& c = children_;
+  p([&] {
+    const Value& now = setpoints.At(gauge);
+    Value& shown = st.ShownSetpoints.at(k - 1);
+    Value& elsewhere = st.ChangedElsewhere.at(k - 1);
+    if (SameValue(now, shown)) {
+      elsewhere = Value();
+      return;
+    }
+    if (editing || FieldChanged(c.sollwert(k).Value(), shown)) {
+      elsewhere = now;
+      return;
+    }
+    c.sollwert(k).SetValue(now);
+    shown = now;
+    elsewhere = Value();
+  });
 }
 
 void Pressidor::SeiteWechseln() noexcept {

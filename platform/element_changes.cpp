@@ -49,17 +49,32 @@ bool HoldsChanges(const Value& array, const std::vector<ElementChange>& changes)
   });
 }
 
-WriteTicket KeptOutcomes::Add(WriteOutcome outcome) {
-  if (kept_.size() >= kKept) kept_.erase(kept_.begin());
+WriteTicket KeptOutcomes::Add(WriteOutcome outcome, Clock::time_point now) {
+  while (kept_.size() >= kKept && now - kept_.front().added > kKeptFor) kept_.pop_front();
   const WriteTicket ticket = next_++;
-  kept_.emplace_back(ticket, std::move(outcome));
+  kept_.push_back({ticket, now, std::move(outcome)});
   return ticket;
 }
 
+namespace {
+
+// Tickets count up, so the kept ones are in order.
+template <class Kept>
+auto FindKept(Kept& kept, WriteTicket ticket) {
+  const auto it =
+      std::lower_bound(kept.begin(), kept.end(), ticket, [](const auto& k, WriteTicket t) { return k.ticket < t; });
+  return it != kept.end() && it->ticket == ticket ? it : kept.end();
+}
+
+}  // namespace
+
+void KeptOutcomes::Replace(WriteTicket ticket, WriteOutcome outcome) {
+  if (const auto it = FindKept(kept_, ticket); it != kept_.end()) it->outcome = std::move(outcome);
+}
+
 WriteOutcome KeptOutcomes::Find(WriteTicket ticket) const {
-  for (const auto& [t, outcome] : kept_)
-    if (t == ticket) return outcome;
-  return UnknownTicket(ticket);
+  const auto it = FindKept(kept_, ticket);
+  return it != kept_.end() ? it->outcome : UnknownTicket(ticket);
 }
 
 WriteOutcome UnknownTicket(WriteTicket ticket) {

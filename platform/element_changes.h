@@ -2,7 +2,9 @@
 // The rule every holder of an array applies to ChangeElements (hmi_variables.h): the in-process store under
 // its lock, the recording map, and the gateway that owns an array on a broker.
 
+#include <chrono>
 #include <cstddef>
+#include <deque>
 #include <string>
 #include <vector>
 
@@ -24,17 +26,28 @@ std::vector<ElementConflict> ApplyElementChanges(const std::string& name, Value&
 // Whether the array holds every value the changes ask for.
 bool HoldsChanges(const Value& array, const std::vector<ElementChange>& changes);
 
-// A ticket's outcomes for a holder that decides at once: the last few are kept, older ones count as unknown.
+// The outcomes of a holder's tickets: each is kept for ten minutes at least, and beyond the last few only for
+// that long, so that a writer asks in time however many others write meanwhile; older ones count as unknown.
 class KeptOutcomes {
  public:
-  WriteTicket Add(WriteOutcome outcome);
+  using Clock = std::chrono::steady_clock;
+
+  WriteTicket Add(WriteOutcome outcome, Clock::time_point now = Clock::now());
+  // A later answer to a ticket Add gave; nothing when it is no longer kept.
+  void Replace(WriteTicket ticket, WriteOutcome outcome);
   WriteOutcome Find(WriteTicket ticket) const;
 
   static constexpr std::size_t kKept = 64;
+  static constexpr std::chrono::minutes kKeptFor{10};
 
  private:
+  struct Kept {
+    WriteTicket ticket;
+    Clock::time_point added;
+    WriteOutcome outcome;
+  };
   WriteTicket next_ = 1;
-  std::vector<std::pair<WriteTicket, WriteOutcome>> kept_;  // oldest first
+  std::deque<Kept> kept_;  // oldest first
 };
 
 // The outcome of a ticket nobody knows.

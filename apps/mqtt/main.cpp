@@ -4,6 +4,7 @@
 #include <spdlog/spdlog.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <csignal>
@@ -13,6 +14,7 @@
 #include <map>
 #include <set>
 #include <string>
+#include <thread>
 
 #include "apps/cli/command_line.h"
 #include "apps/simulator/machine_simulator.h"
@@ -20,6 +22,7 @@
 #include "platform/memory/json_values.h"
 #include "platform/mqtt/mqtt_variables.h"
 #include "platform/mqtt/panel_variables.h"
+#include "platform/mqtt/variable_owner.h"
 #include "platform/mqtt/variable_service.h"
 #include "services/names.h"
 
@@ -42,8 +45,9 @@ constexpr const char* kUsage =
     "                 what the broker holds for those names; each panel's own \"Ch-1.\" variables stay\n"
     "                 off the broker\n"
     "  simulate       runs the demo machines: each machine's actual values follow its setpoints;\n"
-    "                 subscribes to the variables of these machines only, whatever else the broker\n"
-    "                 holds; stops on Ctrl-C or after N steps\n"
+    "                 owns their setpoint arrays, applying the panels' changes one at a time so that\n"
+    "                 none is lost; subscribes to the variables of these machines only, whatever else\n"
+    "                 the broker holds; stops on Ctrl-C or after N steps\n"
     "\n"
     "Options:\n"
     "  --broker mqtt://HOST[:PORT][/PREFIX]   the broker, always needed (mqtts:// for TLS; default port\n"
@@ -173,10 +177,13 @@ Options Parse(int argc, char** argv) {
   return o;
 }
 
-std::unique_ptr<mqtt::MqttVariables> Open(const Options& o) {
+// source: the program keeps what it writes current, and its heartbeat vouches for it.
+std::unique_ptr<mqtt::MqttVariables> Open(const Options& o, bool source = false) {
   mqtt::ServiceOptions options;
   options.settings_file = o.settings_file;
-  return std::make_unique<mqtt::MqttVariables>(mqtt::ResolveSettings(o.broker, options));
+  mqtt::MqttSettings settings = mqtt::ResolveSettings(o.broker, options);
+  settings.source = source;
+  return std::make_unique<mqtt::MqttVariables>(settings);
 }
 
 int PublishDemo(const Options& o) {
@@ -209,7 +216,7 @@ int PublishDemo(const Options& o) {
 int Simulate(const Options& o) {
   const sigset_t stop = StopSignals();
   pthread_sigmask(SIG_BLOCK, &stop, nullptr);  // before the service starts its threads, which inherit it
-  auto service = Open(o);
+  auto service = Open(o, true);
   // As publish-demo: a broker that is not there is an error, not a wait without end.
   const auto give_up = std::chrono::steady_clock::now() + kConnectTimeout;
   while (!service->WaitUntilReady(200ms)) {
@@ -229,8 +236,18 @@ int Simulate(const Options& o) {
               << " (parameter<.maschinenanzahl> and parameter<.maschinenbez_N>); run publish-demo first\n";
     return 2;
   }
+  // The machines' setpoints are this gateway's: panels ask it to change them, and it applies one request at a
+  // time, as they come, on a thread of its own that sleeps until one does.
+  mqtt::VariableOwner owner(*service);
   std::string list;
-  for (const auto& m : simulator.machines()) list += (list.empty() ? "" : ", ") + m.designation;
+  for (const auto& m : simulator.machines()) {
+    list += (list.empty() ? "" : ", ") + m.designation;
+    owner.Own(names::SetpointArray(m.designation));
+  }
+  std::atomic<bool> stopping{false};
+  std::thread serving([&] {
+    while (!stopping) owner.Serve(1s);
+  });
   std::cout << "simulating " << list << " on " << o.broker << " as '" << service->ClientId() << "'" << std::endl;
   // Steps keep their beat: each is due an interval after the one before, however long that one took.
   auto due = std::chrono::steady_clock::now();
@@ -240,6 +257,8 @@ int Simulate(const Options& o) {
     due = std::max(due + std::chrono::milliseconds(o.interval_ms), std::chrono::steady_clock::now());
     if (StopBy(due)) break;
   }
+  stopping = true;
+  serving.join();
   return 0;  // the service says "offline" as it goes
 }
 

@@ -103,6 +103,7 @@ struct Panel::State {
   std::unique_ptr<assembly::ActivityWatch> activity;
   Panel* panel = nullptr;
   bool leaving = false;
+  std::function<void()> after_refresh;  // asked for before there was a page
   // The secret being checked off the user-interface thread; waited for before the platform goes.
   std::future<void> secret_check;
 };
@@ -140,7 +141,9 @@ void Panel::State::Made(qt::PressidorWidget& page) {
 }
 
 void Panel::State::Settled(qt::PressidorWidget* page) {
-  window.SetPlaceholder(page ? QString() : HostText(texts, host_texts::kLevelNotSet));
+  window.SetPlaceholder(page                          ? QString()
+                        : pages.WaitingForVariables() ? HostText(texts, host_texts::kWaitingForVariables)
+                                                      : HostText(texts, host_texts::kLevelNotSet));
   if (dialog) dialog->raise();
   window.RaiseOverlays();
 }
@@ -155,6 +158,7 @@ void Panel::State::OnTick() {
   if (actual && limits) alarms.Update(machine, actual->value, limits->value, std::chrono::system_clock::now());
   if (auto* a = dynamic_cast<AlarmsDialog*>(dialog.data())) a->Refresh();
   session.Tick();
+  if (after_refresh && pages.Page()) std::exchange(after_refresh, {})();
 }
 
 void Panel::State::Message(const QString& text) {
@@ -366,7 +370,12 @@ void Panel::Leave() {
 }
 
 void Panel::AfterNextRefresh(std::function<void()> done) {
-  // Connected after the host's own tick, so it runs once the page and the host have both refreshed.
+  // Connected after the host's own tick, so it runs once the page and the host have both refreshed. A page still
+  // waiting for its variables does so on its first tick.
+  if (!HasPage()) {
+    s_->after_refresh = std::move(done);
+    return;
+  }
   QObject::connect(&Page().Signals(), &qt::SiteSignals::Refreshed, &s_->window, std::move(done),
                    Qt::SingleShotConnection);
 }
@@ -374,7 +383,7 @@ void Panel::AfterNextRefresh(std::function<void()> done) {
 void Panel::AfterFirstRefresh(std::function<void()> done) {
   // The page refreshes as it is shown, before the event loop runs; what that refresh asked to be painted is
   // painted before a call posted now.
-  if (Page().Refreshes() > 0)
+  if (HasPage() && Page().Refreshes() > 0)
     QTimer::singleShot(0, &s_->window, std::move(done));
   else
     AfterNextRefresh(std::move(done));

@@ -79,7 +79,8 @@ void PageSlot::Settle() {
     page_->hide();
     page_.reset();
   }
-  if (want_page_) {
+  waiting_ = want_page_ && !platform_.VariablesReady();
+  if (want_page_ && !waiting_) {
     Build();
     idle_timer_.stop();
   } else {
@@ -103,6 +104,7 @@ void PageSlot::Build() {
 
 void PageSlot::Tick() {
   if (page_) platform_.ShowStatus(*page_);
+  if (waiting_ && platform_.VariablesReady()) Schedule();
   if (hooks_.tick) hooks_.tick();
 }
 

@@ -2,7 +2,9 @@
 // The page on a host's widget. The page reads its machine and access level once, so the host's logic asks for
 // a new instance whenever either changes (host::PageHost); the slot replaces the page on the event loop, never
 // inside one of the page's own handlers or timer ticks, which are still running when the host decides, and
-// never while a modal box is open, which may be the page's own.
+// never while a modal box is open, which may be the page's own. Nor is a page made before its variables are
+// ready (a panel PC that starts before its broker): its start-up reads would fail and keep what they failed
+// to read; the slot waits, and makes it once they are.
 
 #include <QTimer>
 #include <functional>
@@ -47,6 +49,8 @@ class PageSlot : public host::PageHost {
   void Settle();
   // The page standing now; nullptr while there is none.
   qt::PressidorWidget* Page() const { return page_.get(); }
+  // A page is wanted but waits for the variables to be ready.
+  bool WaitingForVariables() const { return waiting_; }
   // How many page instances were made so far.
   int Builds() const { return builds_; }
 
@@ -62,7 +66,7 @@ class PageSlot : public host::PageHost {
   QTimer idle_timer_;    // the host's tick while there is no page to give one
   std::unique_ptr<qt::PressidorWidget> page_;
   int builds_ = 0;
-  bool want_page_ = true, settling_ = false;
+  bool want_page_ = true, settling_ = false, waiting_ = false;
 };
 
 }  // namespace pressidor::assembly

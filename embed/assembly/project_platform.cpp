@@ -321,16 +321,26 @@ void ProjectPlatform::ShowStatus(qt::PressidorWidget& page) {
   if (!p_->trail_warning.empty())
     status << QString::fromStdString(p_->texts.Text(qt::texts::kHeaderTrailBroken))
                   .arg(QString::fromStdString(p_->trail_warning));
-  if (broker && !broker->IsReady())
+  if (broker && !broker->IsReady()) {
     status << QString::fromStdString(p_->texts.Text(qt::texts::kHeaderNotConnected))
                   .arg(QString::fromStdString(broker->Broker()));
+  } else if (broker) {
+    if (const auto quiet = broker->QuietSources(); !quiet.empty())
+      status << QString::fromStdString(p_->texts.Text(qt::texts::kHeaderQuiet))
+                    .arg(QString::fromStdString(quiet.front().client), QString::fromStdString(quiet.front().since));
+  }
   if (auto* header = page.Find<qt::QtHeader>("Header")) header->SetStatus(status.join("  ·  "));
   if (!broker) return;
-  // A write the page was told had failed has reached the broker after all: say so where the failure stands.
-  for (const std::string& notice : broker->TakeNotices())
-    p_->module.global.errors.FehlerMelden(0, notice, kBrokerSource, "");
+  // A write the page was told had failed has reached the broker after all: say so where the failure stands, and
+  // on the page, where the operator was told (of a late change the page tells by itself, in its words).
+  for (const auto& notice : broker->TakeNotices()) {
+    p_->module.global.errors.FehlerMelden(0, notice.text, kBrokerSource, "");
+    if (!notice.change) page.ShowNotice(QString::fromStdString(notice.text));
+  }
 }
 
 const std::string& ProjectPlatform::TrailWarning() const { return p_->trail_warning; }
+
+bool ProjectPlatform::VariablesReady() { return !p_->remote.broker || p_->remote.broker->IsReady(); }
 
 }  // namespace pressidor::assembly

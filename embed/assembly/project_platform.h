@@ -101,11 +101,13 @@ class ProjectPlatform {
   void SetFailureSink(std::function<void(const Failure&)> sink);
 
   // On every new page and once a second: the header says whether the audit trail held at start and, on a
-  // broker, whether it is connected; the error log gets the notices of writes reported as failed that reached
-  // the broker after all.
+  // broker, whether it is connected or which source of values has gone quiet; the page and the error log get
+  // the notices of writes reported as failed that reached the broker after all.
   void ShowStatus(qt::PressidorWidget& page);
   // The entry at which the trail was found broken at start, as text; "" when it held.
   const std::string& TrailWarning() const;
+  // Whether the variables can be read: always in memory; on a broker once connected with its values in.
+  bool VariablesReady();
 
  private:
   struct Parts;

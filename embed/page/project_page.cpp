@@ -203,8 +203,10 @@ QString ProjectPage::start() {
   };
   hooks.settled = [this](qt::PressidorWidget* page) {
     if (!page) {
-      // The level could not be set: no page may stand that still grants the old one.
-      s_->error = "the access level cannot be set";
+      // The variables are not there yet (the page comes once they are), or the level could not be set: no page
+      // may stand that still grants the old one.
+      s_->error = s_->site && s_->site->slot.WaitingForVariables() ? "waiting for the HMI variables"
+                                                                   : "the access level cannot be set";
       setMinimumSize(0, 0);
       updateGeometry();
       update();

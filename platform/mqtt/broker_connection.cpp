@@ -9,11 +9,15 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdio>
 #include <ctime>
 
+#include "platform/element_changes.h"
 #include "platform/mqtt/mosquitto_library.h"
+#include "platform/mqtt/payload.h"
+#include "platform/mqtt/protocol.h"
 #include "platform/mqtt/topic_names.h"
 
 namespace pressidor::mqtt {
@@ -42,7 +46,8 @@ void QuickAcks(mosquitto* c) {
   if (fd >= 0) setsockopt(fd, IPPROTO_TCP, TCP_QUICKACK, &on, sizeof on);
 }
 
-// The local time of day a steady-clock moment had, as "HH:MM:SS".
+}  // namespace
+
 std::string TimeOfDay(Clock::time_point at) {
   const auto wall = std::chrono::system_clock::now() -
                     std::chrono::duration_cast<std::chrono::system_clock::duration>(Clock::now() - at);
@@ -53,6 +58,16 @@ std::string TimeOfDay(Clock::time_point at) {
   std::strftime(text, sizeof text, "%H:%M:%S", &local);
   return text;
 }
+
+std::string StatusKey(const std::string& client_id) { return std::string("\0s", 2) + client_id; }
+std::string OwnedKey(const std::string& name) { return std::string("\0o", 2) + name; }
+
+std::string TopicOfKey(const std::string& prefix, const std::string& key) {
+  if (key.size() < 2 || key[0] != '\0') return VariableTopic(prefix, key);
+  return key[1] == 's' ? StatusTopic(prefix, key.substr(2)) : SetTopic(prefix, key.substr(2));
+}
+
+namespace {
 
 MqttSettings WithClientId(MqttSettings s, const std::string& id) {
   s.client_id = id;
@@ -66,6 +81,7 @@ BrokerConnection::BrokerConnection(MqttSettings settings)
       s(WithClientId(std::move(settings), identity.Id())),
       status_topic(mqtt::StatusTopic(s.prefix, s.client_id)),
       sync_topic(s.prefix + "/sync/" + EncodeTopicLevel(s.client_id)),
+      reply_topic(ReplyTopic(s.prefix, s.client_id)),
       broker(std::string(s.tls ? "mqtts://" : "mqtt://") + s.host + ":" + std::to_string(s.port)) {}
 
 void BrokerConnection::Start() {
@@ -97,13 +113,17 @@ void BrokerConnection::Stop() {
   network_.join();
 }
 
+void BrokerConnection::Notice(const std::string& text, bool change) {
+  spdlog::warn("MQTT variables: {}", text);
+  if (notices.size() < kMaxNotices) notices.push_back({text, change});
+}
+
 void BrokerConnection::Notice(const WriteAcks::Arrival& a) {
   const std::string text = "Write of HMI variable '" + a.name + "' reported as failed at " + TimeOfDay(a.failed_at) +
                            " has reached broker " + broker +
                            (a.acknowledged ? " after all (acknowledged late)" : " after all (the broker holds it)") +
                            ": its value is live";
-  spdlog::warn("MQTT variables: {}", text);
-  if (notices.size() < kMaxNotices) notices.push_back(text);
+  Notice(text, false);
 }
 
 void BrokerConnection::NotConnected() const {
@@ -145,7 +165,8 @@ bool BrokerConnection::RunOneConnection(bool quiet) {
   Mosquitto().int_option(c, MOSQ_OPT_TCP_NODELAY, 1);
   if (!s.user.empty())
     Mosquitto().username_pw_set(c, s.user.c_str(), s.password.empty() ? nullptr : s.password.c_str());
-  Mosquitto().will_set(c, status_topic.c_str(), 7, "offline", kQos, true);
+  const std::string will = OfflineWill();
+  Mosquitto().will_set(c, status_topic.c_str(), static_cast<int>(will.size()), will.data(), kQos, true);
   if (s.tls) {
     const int rc = Mosquitto().tls_set(c, s.ca_file.empty() ? nullptr : s.ca_file.c_str(),
                                        s.ca_file.empty() ? "/etc/ssl/certs" : nullptr, nullptr, nullptr, nullptr);
@@ -204,7 +225,9 @@ bool BrokerConnection::RunOneConnection(bool quiet) {
           break;
         }
         acks.Expire(now - kInDoubtFor);
+        std::erase_if(changes, [&](const auto& c) { return now - c.second.sent > kInDoubtFor; });
       }
+      if (!Heartbeat(c)) break;
       SendChunk();
       QuickAcks(c);
       rc = Mosquitto().loop(c, kLoopWaitMs, 1);
@@ -238,9 +261,40 @@ bool BrokerConnection::RunOneConnection(bool quiet) {
   return served;
 }
 
+bool BrokerConnection::Heartbeat(mosquitto* c) {
+  const auto now = Clock::now();
+  {
+    std::lock_guard lock(m);
+    if (!accepted) return true;
+    if (unanswered_since && now - *unanswered_since > kFreshFor) {
+      // Stopped, frozen or cut off without the connection closing: nothing it holds is live any more.
+      spdlog::warn("MQTT variables: {} answered nothing for {} ms; renewing the connection", broker,
+                   std::chrono::duration_cast<std::chrono::milliseconds>(now - *unanswered_since).count());
+      return false;
+    }
+    if (now < next_heartbeat) return true;
+    next_heartbeat = now + kHeartbeatEvery;
+  }
+  const std::string status = EncodeStatus(true, NowMs());
+  int mid = 0;
+  int rc;
+  {
+    std::lock_guard cl(client_mutex);
+    rc = Mosquitto().publish(c, &mid, status_topic.c_str(), static_cast<int>(status.size()), status.data(), kQos, true);
+  }
+  std::lock_guard lock(m);
+  if (rc != MOSQ_ERR_SUCCESS) return true;  // the loop finds the connection gone
+  acks.Own(mid);
+  heartbeat_mids.insert(mid);
+  if (!unanswered_since) unanswered_since = now;
+  return true;
+}
+
 void BrokerConnection::OrderlyStop(mosquitto* c) {
   int mid = 0;
-  if (Mosquitto().publish(c, &mid, status_topic.c_str(), 7, "offline", kQos, true) == MOSQ_ERR_SUCCESS) {
+  const std::string offline = EncodeStatus(false, NowMs());
+  if (Mosquitto().publish(c, &mid, status_topic.c_str(), static_cast<int>(offline.size()), offline.data(), kQos,
+                          true) == MOSQ_ERR_SUCCESS) {
     {
       std::lock_guard lock(m);
       offline_mid = mid;
@@ -285,7 +339,7 @@ void BrokerConnection::SendChunk() {
   }
   std::vector<std::string> topics;
   topics.reserve(names.size());
-  for (const auto& n : names) topics.push_back(VariableTopic(s.prefix, n));
+  for (const auto& n : names) topics.push_back(TopicOfKey(s.prefix, n));
   std::vector<char*> filters;
   for (auto& t : topics) filters.push_back(t.data());
   int rc = MOSQ_ERR_SUCCESS;
@@ -324,13 +378,20 @@ void BrokerConnection::OnConnect(mosquitto* c, int rc) {
     sent_marker = 0;
     chunk.clear();
     announced = false;
+    sources.clear();  // heard again with the subscriptions
+    heartbeat_mids.clear();
+    unanswered_since.reset();
   }
-  int online_mid = 0, subscribe_mid = 0;
-  Mosquitto().publish(c, &online_mid, status_topic.c_str(), 6, "online", kQos, true);
+  const std::string online = EncodeStatus(true, NowMs());
+  int online_mid = 0, subscribe_mid = 0, replies_mid = 0;
+  Mosquitto().publish(c, &online_mid, status_topic.c_str(), static_cast<int>(online.size()), online.data(), kQos, true);
   Mosquitto().subscribe(c, &subscribe_mid, sync_topic.c_str(), kQos);
+  Mosquitto().subscribe(c, &replies_mid, reply_topic.c_str(), kQos);
   std::lock_guard lock(m);
   acks.Own(online_mid);
+  next_heartbeat = Clock::now() + kHeartbeatEvery;
   sync_mid = subscribe_mid;
+  reply_mid = replies_mid;
   // Only now may other threads send chunks: their markers must come after the sync subscription.
   accepted = true;
   cv.notify_all();
@@ -363,15 +424,106 @@ void BrokerConnection::OnMessage(const mosquitto_message* msg) {
     cv.notify_all();
     return;
   }
-  const auto name = VariableOfTopic(s.prefix, topic);
-  if (!name) return;
-  KeptValues::Message message = KeptValues::Decode(bytes, length);
   std::lock_guard lock(m);
-  if (acks.IsInDoubt(*name))
-    if (const auto arrival = acks.Heard(*name, std::string(bytes, length))) Notice(*arrival);
-  if (message.unreadable && kept.Wanted(*name) && kept.Find(*name).state != KeptValues::State::Unreadable)
-    spdlog::warn("MQTT variables: unreadable message for '{}': {}", *name, message.why);
-  if (kept.Take(*name, std::move(message))) cv.notify_all();
+  if (topic == reply_topic) return TakeReply(std::string(bytes, length));
+  if (const auto name = VariableOfTopic(s.prefix, topic)) return TakeVariable(*name, msg);
+  if (const auto client = ClientOfStatusTopic(s.prefix, topic)) return TakeStatus(*client, msg);
+  if (const auto name = VariableOfSetTopic(s.prefix, topic); name && kept.Wanted(OwnedKey(*name))) {
+    if (requests.size() >= kMaxRequests) {
+      spdlog::warn("MQTT variables: more than {} requests waiting; the one for '{}' is dropped", kMaxRequests, *name);
+      return;
+    }
+    requests.push_back({*name, std::string(bytes, length)});
+    cv.notify_all();
+  }
+}
+
+namespace {
+
+// When a message was current on this clock: one that comes while subscribed, now; a retained one handed over
+// on subscribing, as old as its sender's time stamp says (no stamp: long ago).
+Clock::time_point AsOf(const mosquitto_message* msg, std::int64_t timestamp_ms) {
+  const auto now = Clock::now();
+  if (!msg->retain) return now;
+  if (timestamp_ms <= 0) return now - std::chrono::hours(24);
+  return now - std::chrono::milliseconds(std::max<std::int64_t>(0, NowMs() - timestamp_ms));
+}
+
+}  // namespace
+
+void BrokerConnection::TakeVariable(const std::string& name, const mosquitto_message* msg) {
+  const auto* bytes = static_cast<const char*>(msg->payload);
+  const std::size_t length = msg->payloadlen > 0 ? static_cast<std::size_t>(msg->payloadlen) : 0;
+  KeptValues::Message message = KeptValues::Decode(bytes, length);
+  message.as_of = AsOf(msg, message.timestamp_ms);
+  if (acks.IsInDoubt(name))
+    if (const auto arrival = acks.Heard(name, std::string(bytes, length))) Notice(*arrival);
+  if (message.unreadable && kept.Wanted(name) && kept.Find(name).state != KeptValues::State::Unreadable)
+    spdlog::warn("MQTT variables: unreadable message for '{}': {}", name, message.why);
+  if (!kept.Wanted(name)) return;
+  // Its source's heartbeat is what tells whether it is still live.
+  if (!message.source.empty()) kept.Want(StatusKey(message.source));
+  if (!message.deleted && !message.unreadable)
+    for (auto& [ticket, change] : changes) {
+      if (change.name != name || change.outcome.state != WriteOutcome::State::Waiting) continue;
+      if (!HoldsChanges(message.value, change.changes)) continue;
+      change.outcome.state = WriteOutcome::State::Done;
+      change.outcome.stands = message.value;
+      change.outcome.late = Clock::now() > change.deadline;
+      if (change.outcome.late)
+        Notice("Change of HMI variable '" + name + "' not confirmed by " + TimeOfDay(change.deadline) +
+                   " has arrived after all: its values stand",
+               true);
+    }
+  kept.Take(name, std::move(message));
+  cv.notify_all();
+}
+
+void BrokerConnection::TakeStatus(const std::string& client, const mosquitto_message* msg) {
+  const std::string key = StatusKey(client);
+  if (!kept.Wanted(key)) return;
+  const std::string payload(static_cast<const char*>(msg->payload),
+                            msg->payloadlen > 0 ? static_cast<std::size_t>(msg->payloadlen) : 0);
+  Source& source = sources[client];
+  source.heard = true;
+  const auto status = DecodeStatus(payload);
+  source.online = status && status->online;
+  source.as_of = AsOf(msg, status ? status->timestamp_ms : 0);
+  kept.Take(key, KeptValues::Message{});
+  cv.notify_all();
+}
+
+void BrokerConnection::TakeReply(const std::string& payload) {
+  Reply reply;
+  try {
+    reply = DecodeReply(payload);
+  } catch (const Failure& f) {
+    spdlog::warn("MQTT variables: unreadable reply on {}: {}", reply_topic, f.description);
+    return;
+  }
+  const auto it = std::find_if(changes.begin(), changes.end(), [&](const auto& c) { return c.second.id == reply.id; });
+  if (it == changes.end() || it->second.outcome.state != WriteOutcome::State::Waiting) return;
+  WriteOutcome& o = it->second.outcome;
+  o.late = Clock::now() > it->second.deadline;
+  switch (reply.result) {
+    case Reply::Result::Done: {
+      // Only the array as this client reads it confirms the change; an owner's word alone does not.
+      const auto kept_now = kept.Find(it->second.name);
+      if (kept_now.state != KeptValues::State::Kept || !HoldsChanges(kept_now.value, it->second.changes)) return;
+      o.state = WriteOutcome::State::Done;
+      o.stands = kept_now.value;
+      break;
+    }
+    case Reply::Result::Conflict:
+      o.state = WriteOutcome::State::Conflict;
+      o.conflicts = std::move(reply.conflicts);
+      break;
+    case Reply::Result::Refused:
+      o.state = WriteOutcome::State::Refused;
+      o.why = "refused by the owner of '" + it->second.name + "': " + reply.why;
+      break;
+  }
+  cv.notify_all();
 }
 
 void BrokerConnection::OnPublish(int mid, int reason) {
@@ -380,6 +532,7 @@ void BrokerConnection::OnPublish(int mid, int reason) {
     offline_acked = true;
     return;
   }
+  if (heartbeat_mids.erase(mid)) unanswered_since.reset();
   bool own = false;
   const auto arrival = acks.Acknowledged(mid, reason, kept.Changes(), &own);
   if (own && reason >= kFirstRefusal)
@@ -400,6 +553,12 @@ void BrokerConnection::OnSubscribe(int mid, int count, const int* granted) {
       quiet_attempt = true;
       Renew();
     }
+    return;
+  }
+  if (mid == reply_mid) {
+    if (count > 0 && granted[0] >= kFirstRefusal)
+      spdlog::error("MQTT variables: {} refused the subscription to {}: {}; changes cannot be confirmed", broker,
+                    reply_topic, Mosquitto().reason_string(granted[0]));
     return;
   }
   // Any other SUBACK answers the one chunk awaited.

@@ -13,20 +13,36 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
+#include <deque>
+#include <map>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
+#include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
+#include "platform/hmi_variables.h"
 #include "platform/mqtt/client_identity.h"
 #include "platform/mqtt/kept_values.h"
 #include "platform/mqtt/mqtt_settings.h"
+#include "platform/mqtt/mqtt_variables.h"
 #include "platform/mqtt/write_acks.h"
 
 namespace pressidor::mqtt {
 
 inline constexpr const char* kVariablesSource = "HmiVariables";
 inline constexpr int kQos = 1;
+
+// The kept names that stand for other topics than a variable's: a source's status, and the requests for a
+// variable this client owns. A variable's name never starts with a NUL byte (the service refuses such names).
+std::string StatusKey(const std::string& client_id);
+std::string OwnedKey(const std::string& name);
+std::string TopicOfKey(const std::string& prefix, const std::string& key);
+
+// The local time of day a steady-clock moment had, as "HH:MM:SS".
+std::string TimeOfDay(std::chrono::steady_clock::time_point at);
 
 class BrokerConnection {
  public:
@@ -59,14 +75,16 @@ class BrokerConnection {
     accepted = false;
     cv.notify_all();
   }
-  // Says that a write in doubt reached the broker: in the log and for TakeNotices.
+  // Says that a write in doubt reached the broker, or a change not confirmed in time arrived after all: in the
+  // log and for TakeNotices.
   void Notice(const WriteAcks::Arrival& arrival);
+  void Notice(const std::string& text, bool change);
 
   [[noreturn]] void NotConnected() const;
 
   const ClientIdentity identity;
   const MqttSettings s;
-  const std::string status_topic, sync_topic;
+  const std::string status_topic, sync_topic, reply_topic;
   const std::string broker;  // "mqtt://HOST:PORT", for messages
 
   mutable std::mutex m;
@@ -80,14 +98,45 @@ class BrokerConnection {
   int connections = 0;           // accepted by the broker so far
   int offline_mid = -1;
   bool offline_acked = false;
-  int sync_mid = -1;  // the SUBACK of the sync topic; every other SUBACK is the awaited chunk's
+  int sync_mid = -1;   // the SUBACK of the sync topic; every other SUBACK but the reply topic's is the awaited chunk's
+  int reply_mid = -1;  // the SUBACK of the reply topic
   // The chunk whose marker is awaited: at most one at a time, so that a SUBACK can only be its own.
   std::uint64_t sent_marker = 0;
   std::vector<std::string> chunk;
   Clock::time_point chunk_sent;
   KeptValues kept;
   WriteAcks acks;
-  std::vector<std::string> notices;
+  std::vector<BrokerConnectionNotice> notices;
+
+  // The heartbeats of the sources named by the values kept.
+  struct Source {
+    bool heard = false;
+    bool online = false;
+    Clock::time_point as_of;  // when its last status was current
+  };
+  std::unordered_map<std::string, Source> sources;
+
+  // The changes of elements sent to a variable's owner, until they are settled and a while after.
+  struct Change {
+    std::string name, id;
+    std::vector<ElementChange> changes;
+    Clock::time_point sent, deadline;
+    WriteOutcome outcome;  // Waiting until answered
+  };
+  std::map<WriteTicket, Change> changes;
+  WriteTicket next_change = 1;
+  std::uint64_t next_request = 1;
+  // Requests for the variables this client owns, in the order they came.
+  struct Incoming {
+    std::string name, payload;
+  };
+  std::deque<Incoming> requests;
+  static constexpr std::size_t kMaxRequests = 10000;
+
+  // The heartbeat: when the next goes out, and since when one has gone unanswered.
+  Clock::time_point next_heartbeat;
+  std::optional<Clock::time_point> unanswered_since;
+  std::unordered_set<int> heartbeat_mids;
 
   std::mutex client_mutex;
   mosquitto* client = nullptr;
@@ -102,6 +151,12 @@ class BrokerConnection {
   void OnConnect(mosquitto* c, int rc);
   void OnDisconnect();
   void OnMessage(const mosquitto_message* msg);
+  // With `m` held: a variable's message, a source's status, a request or a reply.
+  void TakeVariable(const std::string& name, const mosquitto_message* msg);
+  void TakeStatus(const std::string& client, const mosquitto_message* msg);
+  void TakeReply(const std::string& payload);
+  // Sends the heartbeat when it is due; false when the broker has left one unanswered too long.
+  bool Heartbeat(mosquitto* c);
   void OnPublish(int mid, int reason);
   void OnSubscribe(int mid, int count, const int* granted);
 

@@ -15,7 +15,10 @@ KeptValues::Message KeptValues::Decode(const char* bytes, std::size_t length) {
     m.why = "message of " + std::to_string(length) + " bytes is too large";
   } else {
     try {
-      m.value = DecodePayload(std::string(bytes, length)).value;
+      Payload p = DecodePayload(std::string(bytes, length));
+      m.value = std::move(p.value);
+      m.timestamp_ms = p.timestamp_ms;
+      m.source = std::move(p.source);
     } catch (const Failure& f) {
       m.unreadable = true;
       m.why = f.description;
@@ -57,6 +60,8 @@ KeptValues::Lookup KeptValues::Find(const std::string& name) const {
   } else if (e.heard && !e.last.deleted) {
     l.state = State::Kept;
     l.value = e.last.value;
+    l.source = e.last.source;
+    l.as_of = e.last.as_of;
   } else if (e.heard || (e.marker != 0 && e.marker <= answered_)) {
     l.state = State::Missing;
   }
@@ -101,6 +106,7 @@ void KeptValues::KeepWritten(const std::string& name, const Value& value, std::u
   if (it == entries_.end() || it->second.changed > as_of) return;
   Message m;
   m.value = value;
+  m.as_of = Clock::now();
   Take(name, std::move(m));
 }
 

@@ -10,6 +10,7 @@
 //
 // Not thread-safe: the service keeps it behind its lock.
 
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <deque>
@@ -23,12 +24,17 @@ namespace pressidor::mqtt {
 
 class KeptValues {
  public:
+  using Clock = std::chrono::steady_clock;
+
   // A message as it came, decoded.
   struct Message {
     bool deleted = false;     // an empty retained message: the variable is gone
     bool unreadable = false;  // not a payload of ours
     std::string why;          // with unreadable: what is wrong, for the log and the read's failure
     Value value;
+    std::int64_t timestamp_ms = 0;  // the sender's, 0 when it gave none
+    std::string source;             // the client whose heartbeat vouches for it; empty for a parameter
+    Clock::time_point as_of;        // when it was current, on this clock (the service sets it)
   };
   // Never fails: an oversized or malformed payload is an unreadable message.
   static Message Decode(const char* bytes, std::size_t length);
@@ -45,6 +51,8 @@ class KeptValues {
     Value value;
     std::string why;
     int reason = 0;
+    std::string source;  // Kept: the message's source
+    Clock::time_point as_of;
   };
 
   // Wants the name from now on; true when it is new, so that its subscription is still to go out.
@@ -80,6 +88,13 @@ class KeptValues {
   // Every name wanted at the last Restart has been answered since.
   bool Refilled() const { return refill_marker_ != 0 && answered_ >= refill_marker_; }
   std::size_t Size() const { return entries_.size(); }
+  // Calls fn with every variable whose value is kept now (not the keys of other topics).
+  template <class Fn>
+  void ForEachKept(Fn fn) const {
+    for (const auto& [name, e] : entries_)
+      if (!name.empty() && name[0] != '\0')
+        if (const Lookup l = Find(name); l.state == State::Kept) fn(name, l);
+  }
 
  private:
   struct Entry {

@@ -16,12 +16,15 @@ struct MqttSettings {
   std::string password;
   bool tls = false;
   std::string ca_file;  // with tls: the CA certificates that sign the broker's; empty: the system's
-  std::chrono::seconds keep_alive{10};
+  std::chrono::seconds keep_alive{5};
   std::chrono::milliseconds write_timeout{2000};      // wait for the broker's acknowledgement of a write
   std::chrono::milliseconds subscribe_timeout{1000};  // a first read waits this long for its retained value
   std::chrono::milliseconds connect_timeout{5000};    // one attempt, from the socket to the first values
   std::chrono::milliseconds reconnect_min{250};       // back-off after a lost connection, doubling ...
   std::chrono::milliseconds reconnect_max{10000};     // ... up to this
+  // Not from the file: a program that keeps the values it writes current (a gateway) names itself as their
+  // source, so that its heartbeat vouches for them (docs/mqtt.md, "Freshness").
+  bool source = false;
 };
 
 // Takes host, port and prefix from "mqtt://HOST[:PORT][/PREFIX]" or "mqtts://..." (TLS, port 8883 unless given);

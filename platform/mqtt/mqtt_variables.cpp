@@ -2,9 +2,13 @@
 
 #include <spdlog/spdlog.h>
 
+#include <algorithm>
+
+#include "platform/element_changes.h"
 #include "platform/mqtt/broker_connection.h"
 #include "platform/mqtt/mosquitto_library.h"
 #include "platform/mqtt/payload.h"
+#include "platform/mqtt/protocol.h"
 #include "platform/mqtt/topic_names.h"
 
 namespace pressidor::mqtt {
@@ -25,13 +29,39 @@ struct MqttVariables::Impl : BrokerConnection {
          kSource);
   }
 
-  // The name's topic; fails for a name too long to have one.
+  // The name's topic; fails for a name too long to have one, or one that would stand for another topic.
   std::string Topic(const std::string& name) const {
+    if (!name.empty() && name[0] == '\0')
+      Fail(ErrorNumber::NotAvailable, "An HMI variable name cannot start with a NUL byte", kSource);
     std::string topic = VariableTopic(s.prefix, name);
     if (topic.size() > kMaxTopicBytes)
       Fail(ErrorNumber::NotAvailable, "HMI variable name too long for a topic: '" + name.substr(0, 80) + "...'",
            kSource);
     return topic;
+  }
+
+  // Whether a kept value may be shown as live: a parameter (no source) always; otherwise while it or its
+  // source's heartbeat is younger than kFreshFor. Fails saying which source went quiet and since when.
+  void CheckFresh(const std::string& name, const KeptValues::Lookup& found) const {
+    if (found.source.empty()) return;
+    const auto now = Clock::now();
+    if (now - found.as_of <= kFreshFor) return;
+    const auto it = sources.find(found.source);
+    if (it != sources.end() && it->second.online && now - it->second.as_of <= kFreshFor) return;
+    Fail(ErrorNumber::NotAvailable, "HMI variable '" + name + "' has no fresh value: " + Quiet(found), kSource);
+  }
+
+  // "source 'gw' quiet since 10:41:07", "offline since", "not heard".
+  std::string Quiet(const KeptValues::Lookup& found) const {
+    const auto it = sources.find(found.source);
+    if (it == sources.end() || !it->second.heard)
+      return "source '" + found.source + "' not heard, value from " + TimeOfDay(found.as_of);
+    const auto last = std::max(found.as_of, it->second.as_of);
+    return "source '" + found.source + "' " + (it->second.online ? "quiet" : "offline") + " since " + TimeOfDay(last);
+  }
+
+  bool SourceAnswered(const KeptValues::Lookup& found) const {
+    return found.source.empty() || kept.Find(StatusKey(found.source)).state != KeptValues::State::Waiting;
   }
 };
 
@@ -51,15 +81,25 @@ Value MqttVariables::Read(const std::string& name) {
   auto found = d.kept.Find(name);
   // A broker that left the last chunk unanswered for that long will not answer this one in time either: one
   // wait is enough, not one per variable of a page's start-up.
-  if (found.state == KeptValues::State::Waiting && !d.Stalled(d.s.subscribe_timeout)) {
+  // A value that names its source waits for the source's status too: without it its age cannot be judged.
+  if ((found.state == KeptValues::State::Waiting || !d.SourceAnswered(found)) && !d.Stalled(d.s.subscribe_timeout)) {
     const std::uint64_t generation = d.generation;
     const auto deadline = Clock::now() + d.s.subscribe_timeout;
-    lock.unlock();
-    d.SendChunk();
-    lock.lock();
-    d.cv.wait_until(lock, deadline, [&] {
-      return !d.accepted || d.generation != generation || d.kept.Find(name).state != KeptValues::State::Waiting;
-    });
+    auto answered = [&] {
+      const auto now_found = d.kept.Find(name);
+      return now_found.state != KeptValues::State::Waiting && d.SourceAnswered(now_found);
+    };
+    while (true) {
+      lock.unlock();
+      d.SendChunk();
+      lock.lock();
+      // The source's status may become wanted meanwhile, and then needs a chunk of its own.
+      const bool over = !d.cv.wait_until(lock, deadline, [&] {
+        return !d.accepted || d.generation != generation || answered() || (!d.Awaiting() && d.kept.HasUnsent());
+      });
+      if (over || !d.accepted || d.generation != generation || answered()) break;
+      if (!d.Awaiting() && !d.kept.HasUnsent()) break;
+    }
     // A connection that ended after the wait was up did not cut it short: the broker left it unanswered.
     if (!d.accepted || d.generation != generation) {
       if (Clock::now() < deadline) d.NotConnected();
@@ -69,7 +109,7 @@ Value MqttVariables::Read(const std::string& name) {
     }
   }
   switch (found.state) {
-    case KeptValues::State::Kept: return found.value;
+    case KeptValues::State::Kept: d.CheckFresh(name, found); return found.value;
     case KeptValues::State::Waiting:
       Fail(ErrorNumber::NotAvailable,
            "HMI variable '" + name + "' not available: broker " + d.broker +
@@ -91,7 +131,7 @@ Value MqttVariables::Read(const std::string& name) {
 void MqttVariables::Write(const std::string& name, const Value& value, std::int16_t& /*status*/) {
   Impl& d = *impl_;
   const std::string topic = d.Topic(name);
-  const std::string payload = EncodePayload(value, NowMs());
+  const std::string payload = EncodePayload(value, NowMs(), d.s.source ? d.s.client_id : "");
   if (payload.size() > kMaxPayloadBytes)
     Fail(ErrorNumber::Overflow, "Value of HMI variable '" + name + "' too large for a message", kSource);
 
@@ -145,6 +185,128 @@ void MqttVariables::Write(const std::string& name, const Value& value, std::int1
        kSource);
 }
 
+WriteTicket MqttVariables::ChangeElements(const std::string& name, const std::vector<ElementChange>& changes) {
+  Impl& d = *impl_;
+  d.Topic(name);
+  const std::string topic = SetTopic(d.s.prefix, name);
+  Request request;
+  WriteTicket ticket;
+  {
+    std::lock_guard lock(d.m);
+    if (!d.accepted) d.NotConnected();
+    ticket = d.next_change++;
+    request.id = d.s.client_id + ":" + std::to_string(d.next_request++);
+  }
+  request.from = d.s.client_id;
+  request.changes = changes;
+  const std::string payload = EncodeRequest(request, NowMs());
+  BrokerConnection::Change change{name, request.id, changes, Clock::now(), Clock::now() + d.s.write_timeout, {}};
+  {
+    std::lock_guard lock(d.m);
+    // What cannot be sent fails now: the kept array must have the elements. One that holds the values
+    // already needs no owner.
+    if (const auto kept = d.kept.Find(name); kept.state == KeptValues::State::Kept) {
+      Value trial = kept.value;
+      ApplyElementChanges(name, trial, changes);
+      if (HoldsChanges(kept.value, changes)) {
+        change.outcome.state = WriteOutcome::State::Done;
+        change.outcome.stands = kept.value;
+        d.changes[ticket] = std::move(change);
+        return ticket;
+      }
+    }
+  }
+  int rc = MOSQ_ERR_NO_CONN;
+  {
+    std::lock_guard cl(d.client_mutex);
+    {
+      std::lock_guard lock(d.m);
+      if (!d.accepted || !d.client) d.NotConnected();
+      d.changes[ticket] = change;
+    }
+    rc = Mosquitto().publish(d.client, nullptr, topic.c_str(), static_cast<int>(payload.size()), payload.data(), kQos,
+                             false);
+  }
+  if (rc != MOSQ_ERR_SUCCESS) {
+    std::lock_guard lock(d.m);
+    d.changes.erase(ticket);
+    Fail(ErrorNumber::NotAvailable, "Change of HMI variable '" + name + "' not sent: " + Mosquitto().strerror(rc),
+         kSource);
+  }
+  return ticket;
+}
+
+WriteOutcome MqttVariables::Outcome(WriteTicket ticket) {
+  Impl& d = *impl_;
+  std::lock_guard lock(d.m);
+  const auto it = d.changes.find(ticket);
+  if (it == d.changes.end()) return UnknownTicket(ticket);
+  WriteOutcome o = it->second.outcome;
+  if (o.state == WriteOutcome::State::Waiting && Clock::now() > it->second.deadline) {
+    o.state = WriteOutcome::State::NotConfirmed;
+    o.why = "the change of '" + it->second.name + "' was not confirmed within " +
+            std::to_string(d.s.write_timeout.count()) + " ms (is its owner, the gateway, running and reachable?)";
+  }
+  return o;
+}
+
+void MqttVariables::Own(const std::string& name) {
+  Impl& d = *impl_;
+  {
+    std::lock_guard lock(d.m);
+    d.Topic(name);
+    d.kept.Want(OwnedKey(name));
+  }
+  d.SendChunk();
+}
+
+std::optional<MqttVariables::IncomingRequest> MqttVariables::NextRequest(std::chrono::milliseconds wait) {
+  Impl& d = *impl_;
+  std::unique_lock lock(d.m);
+  if (!d.cv.wait_for(lock, wait, [&] { return !d.requests.empty() || d.stopping; }) || d.requests.empty())
+    return std::nullopt;
+  BrokerConnection::Incoming next = std::move(d.requests.front());
+  d.requests.pop_front();
+  return IncomingRequest{std::move(next.name), std::move(next.payload)};
+}
+
+bool MqttVariables::Answer(const std::string& client_id, const std::string& reply) {
+  Impl& d = *impl_;
+  const std::string topic = ReplyTopic(d.s.prefix, client_id);
+  std::lock_guard cl(d.client_mutex);
+  {
+    std::lock_guard lock(d.m);
+    if (!d.accepted || !d.client) return false;
+  }
+  int mid = 0;
+  if (Mosquitto().publish(d.client, &mid, topic.c_str(), static_cast<int>(reply.size()), reply.data(), kQos, false) !=
+      MOSQ_ERR_SUCCESS)
+    return false;
+  std::lock_guard lock(d.m);
+  d.acks.Own(mid);
+  return true;
+}
+
+std::vector<MqttVariables::QuietSource> MqttVariables::QuietSources() const {
+  Impl& d = *impl_;
+  std::lock_guard lock(d.m);
+  std::vector<QuietSource> quiet;
+  d.kept.ForEachKept([&](const std::string& name, const KeptValues::Lookup& found) {
+    if (found.source.empty() ||
+        std::any_of(quiet.begin(), quiet.end(), [&](const QuietSource& q) { return q.client == found.source; }))
+      return;
+    try {
+      d.CheckFresh(name, found);
+    } catch (const Failure&) {
+      const auto it = d.sources.find(found.source);
+      const auto last =
+          it != d.sources.end() && it->second.heard ? std::max(found.as_of, it->second.as_of) : found.as_of;
+      quiet.push_back({found.source, TimeOfDay(last)});
+    }
+  });
+  return quiet;
+}
+
 bool MqttVariables::WaitUntilReady(std::chrono::milliseconds timeout) {
   std::unique_lock lock(impl_->m);
   return impl_->cv.wait_for(lock, timeout, [&] { return impl_->Ready(); });
@@ -165,7 +327,7 @@ std::size_t MqttVariables::Subscriptions() const {
   return impl_->kept.Size();
 }
 
-std::vector<std::string> MqttVariables::TakeNotices() {
+std::vector<MqttVariables::Notice> MqttVariables::TakeNotices() {
   std::lock_guard lock(impl_->m);
   return std::exchange(impl_->notices, {});
 }

@@ -1,15 +1,18 @@
 #pragma once
 // The HMI variables on an MQTT broker, shared by several panels and a gateway to the machines.
 //
-// Each variable is a retained topic (topic_names.h) carrying {"v": value, "ts": ms} (payload.h). The service
-// subscribes to a variable on its first read and keeps its value from then on (kept_values.h); it never
-// subscribes to the whole prefix, so its cost follows the variables read, not the plant. Writes go out
-// retained at QoS 1 and return once the broker has acknowledged them (write_acks.h). The network runs on a
-// thread of the service's own (broker_connection.h); Read and Write are for one thread, the user-interface
+// Each variable is a retained topic (topic_names.h) carrying {"v": value, "ts": ms, "src": client} (payload.h).
+// The service subscribes to a variable on its first read and keeps its value from then on (kept_values.h); it
+// never subscribes to the whole prefix, so its cost follows the variables read, not the plant. A value that
+// names its source is shown only while it or its source's heartbeat is fresh (protocol.h). Writes go out
+// retained at QoS 1 and return once the broker has acknowledged them (write_acks.h); changes of elements go to
+// the variable's owner and are confirmed by the variable as it comes back. The network runs on a thread of the
+// service's own (broker_connection.h); Read, Write and ChangeElements are for one thread, the user-interface
 // thread.
 
 #include <chrono>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -17,6 +20,11 @@
 #include "platform/mqtt/mqtt_settings.h"
 
 namespace pressidor::mqtt {
+
+struct BrokerConnectionNotice {
+  std::string text;
+  bool change = false;  // about a change of elements (ChangeElements), whose outcome tells its caller too
+};
 
 class MqttVariables : public HmiVariables {
  public:
@@ -39,6 +47,26 @@ class MqttVariables : public HmiVariables {
   // and TakeNotices tells when it shows that it did); 70 when the broker refuses it (access control); 13 or
   // 6 for a value JSON cannot carry.
   void Write(const std::string& name, const Value& value, std::int16_t& status) override;
+  // Sends a request to the variable's owner and returns at once; done once the variable as this service reads
+  // it holds every value asked for (at once, when it does already), a conflict or refused as the owner
+  // answers, not confirmed after the write timeout, and still watched for ten minutes. Fails 3146 while not
+  // connected, 13 or 9 when the kept value is no array or too short, and like Write for a value JSON cannot
+  // carry.
+  WriteTicket ChangeElements(const std::string& name, const std::vector<ElementChange>& changes) override;
+  WriteOutcome Outcome(WriteTicket ticket) override;
+
+  // --- For the owner of variables (a gateway), on a thread of its own.
+  // Takes the requests for the variable from now on, on every connection; it is read (and so subscribed) too.
+  void Own(const std::string& name);
+  struct IncomingRequest {
+    std::string name;     // the owned variable
+    std::string payload;  // as it came: protocol.h decodes it
+  };
+  // The next request for an owned variable, in the order they came; nullopt when none came within the wait.
+  std::optional<IncomingRequest> NextRequest(std::chrono::milliseconds wait);
+  // Publishes an answer on the client's reply topic (QoS 1, not retained) without waiting; false when it could
+  // not be sent.
+  bool Answer(const std::string& client_id, const std::string& reply);
 
   // Waits until connected, with the variables read so far subscribed again; false when the time ran out first.
   bool WaitUntilReady(std::chrono::milliseconds timeout);
@@ -47,9 +75,16 @@ class MqttVariables : public HmiVariables {
   int Connections() const;
   // How many variables are subscribed (or to be, on the next connection).
   std::size_t Subscriptions() const;
-  // Writes that were reported as failed and have since been seen to reach the broker, one sentence each,
-  // since the last call; for a host to report. Each is also in the service's log.
-  std::vector<std::string> TakeNotices();
+  // Writes that were reported as failed, and changes not confirmed in time, that have since been seen to reach
+  // the broker, one sentence each, since the last call; for a host to report. Each is also in the service's log.
+  using Notice = BrokerConnectionNotice;
+  std::vector<Notice> TakeNotices();
+  // The sources of values read so far that have no fresh value now, each with when it was last heard: for a
+  // host to name ("gateway-1", "10:41:07").
+  struct QuietSource {
+    std::string client, since;
+  };
+  std::vector<QuietSource> QuietSources() const;
   const std::string& ClientId() const;
   const std::string& StatusTopic() const;
   // The broker as a URL, without credentials: "mqtt://HOST:PORT".

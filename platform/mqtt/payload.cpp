@@ -6,6 +6,8 @@
 #include <limits>
 #include <nlohmann/json.hpp>
 
+#include "platform/bounded_json.h"
+
 namespace pressidor::mqtt {
 
 namespace {
@@ -89,10 +91,15 @@ Value FromJson(const json& j, int depth) {
 
 }  // namespace
 
-std::string EncodePayload(const Value& value, std::int64_t timestamp_ms) {
+nlohmann::json ValueToJson(const Value& value) { return ToJson(value); }
+
+Value ValueFromJson(const nlohmann::json& j) { return FromJson(j, 0); }
+
+std::string EncodePayload(const Value& value, std::int64_t timestamp_ms, const std::string& source) {
   json j = json::object();
   if (!value.IsEmpty()) j["v"] = ToJson(value);
   j["ts"] = timestamp_ms;
+  if (!source.empty()) j["src"] = source;
   try {
     return j.dump();  // strict: invalid UTF-8 throws rather than being replaced
   } catch (const json::exception&) {
@@ -103,7 +110,7 @@ std::string EncodePayload(const Value& value, std::int64_t timestamp_ms) {
 Payload DecodePayload(const std::string& text) {
   json j;
   try {
-    j = json::parse(text);
+    j = ParseJson(text);
   } catch (const json::exception& e) {
     Malformed(e.what());
   }
@@ -112,6 +119,10 @@ Payload DecodePayload(const std::string& text) {
   if (const auto ts = j.find("ts"); ts != j.end()) {
     if (!ts->is_number_integer()) Malformed("\"ts\" is not a whole number");
     p.timestamp_ms = ts->get<std::int64_t>();
+  }
+  if (const auto src = j.find("src"); src != j.end()) {
+    if (!src->is_string()) Malformed("\"src\" is not a text");
+    p.source = src->get<std::string>();
   }
   if (const auto v = j.find("v"); v != j.end()) p.value = FromJson(*v, 0);
   return p;

@@ -115,14 +115,38 @@ std::string VariableTopic(const std::string& prefix, const std::string& name) {
   return prefix + "/var/" + EncodeTopicLevel(name);
 }
 
-std::optional<std::string> VariableOfTopic(const std::string& prefix, const std::string& topic) {
-  const std::string head = prefix + "/var/";
+namespace {
+
+std::optional<std::string> LevelUnder(const std::string& prefix, const char* kind, const std::string& topic) {
+  const std::string head = prefix + "/" + kind + "/";
   if (topic.size() < head.size() || topic.compare(0, head.size(), head) != 0) return std::nullopt;
   return DecodeTopicLevel(topic.substr(head.size()));
 }
 
+}  // namespace
+
+std::optional<std::string> VariableOfTopic(const std::string& prefix, const std::string& topic) {
+  return LevelUnder(prefix, "var", topic);
+}
+
 std::string StatusTopic(const std::string& prefix, const std::string& client_id) {
   return prefix + "/status/" + EncodeTopicLevel(client_id);
+}
+
+std::optional<std::string> ClientOfStatusTopic(const std::string& prefix, const std::string& topic) {
+  return LevelUnder(prefix, "status", topic);
+}
+
+std::string SetTopic(const std::string& prefix, const std::string& name) {
+  return prefix + "/set/" + EncodeTopicLevel(name);
+}
+
+std::optional<std::string> VariableOfSetTopic(const std::string& prefix, const std::string& topic) {
+  return LevelUnder(prefix, "set", topic);
+}
+
+std::string ReplyTopic(const std::string& prefix, const std::string& client_id) {
+  return prefix + "/reply/" + EncodeTopicLevel(client_id);
 }
 
 }  // namespace pressidor::mqtt

@@ -25,8 +25,14 @@ std::string VariableTopic(const std::string& prefix, const std::string& name);
 // The variable name of a topic under the prefix; nullopt for any other topic.
 std::optional<std::string> VariableOfTopic(const std::string& prefix, const std::string& topic);
 
-// Retained "online" / "offline" of one client.
+// The retained status and heartbeat of one client (protocol.h), and the client a status topic belongs to.
 std::string StatusTopic(const std::string& prefix, const std::string& client_id);
+std::optional<std::string> ClientOfStatusTopic(const std::string& prefix, const std::string& topic);
+// Requests to a variable's owner to change it, and the variable a request topic is for.
+std::string SetTopic(const std::string& prefix, const std::string& name);
+std::optional<std::string> VariableOfSetTopic(const std::string& prefix, const std::string& topic);
+// The owners' answers to one client's requests.
+std::string ReplyTopic(const std::string& prefix, const std::string& client_id);
 
 // The longest topic MQTT can carry, in bytes.
 inline constexpr std::size_t kMaxTopicBytes = 65535;

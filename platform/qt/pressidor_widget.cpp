@@ -2,6 +2,7 @@
 
 #include <QPainter>
 #include <QResizeEvent>
+#include <array>
 #include <optional>
 
 #include "control/page_keys.h"
@@ -13,12 +14,40 @@
 #include "platform/qt/qt_child_factory.h"
 #include "platform/qt/qt_header.h"
 #include "platform/qt/qt_ini_eingabe.h"
+#include "platform/qt/qt_label.h"
 #include "platform/qt/qt_picture.h"
 #include "platform/qt/qt_sollwert.h"
+#include "platform/qt/setpoint_remark.h"
 #include "platform/qt/site_tick.h"
 #include "services/component_path.h"
 
 namespace pressidor::qt {
+
+namespace {
+
+constexpr int kAnswerPollMs = 20;
+
+// A remark's font: the field's, a little smaller, so that a sentence fits beside it.
+QFont RemarkFont(const QWidget* page) {
+  QFont f = PageTextFont(page);
+  if (f.pixelSize() > 0)
+    f.setPixelSize(std::max(10, f.pixelSize() * 4 / 5));
+  else
+    f.setPointSizeF(std::max(7.0, f.pointSizeF() * 0.8));
+  return f;
+}
+
+// Between the end of the slot's caption ("Setpoint") and its field, or under the field where that is too narrow.
+QRect RemarkPlace(const QWidget& field, const QtLanguageLabel* caption) {
+  const QRect f = field.geometry();
+  const int gap = std::max(4, f.height() / 4);
+  int left = f.left() - 20 * f.height();
+  if (caption) left = caption->x() + caption->fontMetrics().horizontalAdvance(caption->ShownText()) + gap;
+  if (f.left() - gap - left >= 4 * f.height()) return QRect(left, f.top(), f.left() - gap - left, f.height());
+  return QRect(f.right() - 12 * f.height(), f.bottom() + 1, 12 * f.height(), f.height());
+}
+
+}  // namespace
 
 // Torn down in this order: ~PressidorWidget stops the timer, runs Terminate and deletes the component,
 // whose children each leave the widget's Qt object tree as they go (so Qt does not delete them a second
@@ -39,6 +68,10 @@ struct PressidorWidget::State {
   const PresetWrites* preset_writes = nullptr;
 
   QTimer timer;
+  // While a change is on its way, its answer is asked for this often, so that it ends the wait at once.
+  QTimer answers;
+  std::array<SetpointRemark*, kSlots> remarks{};  // Qt children of the widget
+  WriteState noted = WriteState::None;            // the outcome last given a note
   SiteSignals site_signals;
   int depth = 0;  // events being handled; the timer waits while one is
   int refreshes = 0;
@@ -57,6 +90,11 @@ PressidorWidget::PressidorWidget(Module& module, const TextCatalogue& texts, QWi
   s_->timer.setInterval(1000);
   connect(&s_->timer, &QTimer::timeout, this, [this] { Tick(); });
   s_->timer.start();
+  s_->answers.setInterval(kAnswerPollMs);
+  connect(&s_->answers, &QTimer::timeout, this, [this] {
+    if (s_->depth == 0) Deliver(EventKind::Variablen_Quittung);
+  });
+  for (auto& remark : s_->remarks) remark = new SetpointRemark(this);
 }
 
 PressidorWidget::~PressidorWidget() {
@@ -109,6 +147,10 @@ int PressidorWidget::Refreshes() const { return s_->refreshes; }
 void PressidorWidget::SetPresetWrites(const PresetWrites* writes) { s_->preset_writes = writes; }
 const PageNote& PressidorWidget::Note() const { return s_->note; }
 
+void PressidorWidget::ShowNotice(const QString& text) {
+  s_->note.Show(text, QRect(rect().center(), QSize(1, 1)), PageNote::Tone::Success, PageTextFont(this));
+}
+
 void PressidorWidget::Deliver(const ChildEvent& e) {
   if (!s_->component) return;
   if (e.kind == EventKind::IniEingabe_EingabeFertig) return DeliverBounds(e);
@@ -118,7 +160,36 @@ void PressidorWidget::Deliver(const ChildEvent& e) {
   ++s_->depth;
   s_->component->Raise(e);
   --s_->depth;
+  FollowAnswers();
   if (host_key) emit s_->site_signals.HostKey(e.key);
+}
+
+void PressidorWidget::FollowAnswers() {
+  if (!s_->component) return;
+  const pressidor::State& st = s_->component->state();
+  if (st.Write.Outcome != WriteState::Sending)
+    s_->answers.stop();
+  else if (!s_->answers.isActive())
+    s_->answers.start();
+  const QFont font = RemarkFont(this);
+  for (int k = 1; k <= kSlots; ++k) {
+    auto* field = Find<QtSollwert>("Sollwert(" + std::to_string(k) + ")");
+    auto* caption = Find<QtLanguageLabel>("BeschriftungGrenzwert(" + std::to_string(k) + ")");
+    if (!field) continue;
+    s_->remarks[static_cast<std::size_t>(k - 1)]->Show(RemarkOf(st, k, s_->texts), RemarkPlace(*field, caption), font);
+  }
+  if (st.Write.Outcome == s_->noted) return;
+  s_->noted = st.Write.Outcome;
+  const auto note = NoteOf(st.Write.Outcome);
+  if (!note) return;
+  // Beside the first field the change concerned.
+  QRect near(rect().center(), QSize(1, 1));
+  for (int k = kSlots; k >= 1; --k)
+    if (!st.Write.Sent[static_cast<std::size_t>(k - 1)].IsEmpty())
+      if (auto* field = Find<QtSollwert>("Sollwert(" + std::to_string(k) + ")")) near = field->geometry();
+  s_->note.Show(QString::fromStdString(s_->texts.Text(*note)), near,
+                st.Write.Outcome == WriteState::ArrivedLate ? PageNote::Tone::Success : PageNote::Tone::Failure,
+                PageTextFont(this));
 }
 
 void PressidorWidget::DeliverBounds(const ChildEvent& e) {
@@ -130,6 +201,7 @@ void PressidorWidget::DeliverBounds(const ChildEvent& e) {
   ++s_->depth;
   s_->component->Raise(e);
   --s_->depth;
+  FollowAnswers();
   if (!confirmed || !s_->preset_writes) return;
   const auto after = s_->preset_writes->Counts();
   const bool saved = PresetWrites::Saved(before, after);

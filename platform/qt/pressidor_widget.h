@@ -58,6 +58,8 @@ class PressidorWidget : public QWidget, public Container, public Backdrop {
   void SetPresetWrites(const PresetWrites* writes);
   // The note the page shows for a moment: why a field is locked, whether the bounds were saved.
   const PageNote& Note() const;
+  // A host's notice in that note, as good news: a change reported as failed that arrived after all.
+  void ShowNotice(const QString& text);
 
   // Whether one of the component's handlers is running now: one that waits for its message box, or one still on
   // its way out after the box closed. The widget must not be deleted then.
@@ -103,6 +105,9 @@ class PressidorWidget : public QWidget, public Container, public Backdrop {
 
  private:
   void Deliver(const ChildEvent& e);
+  // After every event: asks for the answer to a change on its way until it comes, and shows what became of the
+  // page's last change beside its fields and in a note.
+  void FollowAnswers();
   // The note for a click on the locked field of a slot.
   void ExplainLock(int slot);
   // The bounds dialog's OK handed on, and the note on what became of it.

@@ -88,10 +88,25 @@ inline constexpr DialogText kBoundsChangedElsewhere{
 // Hints on a click on a locked setpoint field.
 inline constexpr DialogText kFieldLevelRequired{"Sollwert.LevelRequired", "Access level %1 required"};
 inline constexpr DialogText kFieldNoPreset{"Sollwert.NoPreset", "No preset for this gauge"};
+// Beside a setpoint field: another writer's value, and what became of the operator's change.
+inline constexpr DialogText kFieldChangedElsewhere{"Sollwert.ChangedElsewhere", "changed to %1 elsewhere"};
+inline constexpr DialogText kFieldConflictBy{"Sollwert.ConflictBy", "not written: %1 set by %2"};
+inline constexpr DialogText kFieldConflict{"Sollwert.Conflict", "not written: %1 set elsewhere"};
+inline constexpr DialogText kFieldNotConfirmed{"Sollwert.NotConfirmed", "not confirmed"};
+// A note on the page when an accepted change was not simply made.
+inline constexpr DialogText kWriteConflict{
+    "Sollwert.WriteConflict",
+    "Not written: a setpoint was changed elsewhere meanwhile. Check it, then accept again or discard."};
+inline constexpr DialogText kWriteNotConfirmed{
+    "Sollwert.WriteNotConfirmed", "Not confirmed by the HMI: the change is still pending. Accept again or discard."};
+inline constexpr DialogText kWriteArrivedLate{"Sollwert.WriteArrivedLate",
+                                              "The change arrived after all: its values are live."};
+inline constexpr DialogText kWriteRefused{"Sollwert.WriteRefused", "Not written: the HMI refused the change."};
 // The message box's button.
 inline constexpr DialogText kMessageOk{"MessageBox.OK", "OK"};
-// The header's status line when the variables' broker is not connected.
+// The header's status line when the variables' broker is not connected, or a source of values went quiet.
 inline constexpr DialogText kHeaderNotConnected{"Header.NotConnected", "Broker %1 not connected"};
+inline constexpr DialogText kHeaderQuiet{"Header.Quiet", "No fresh values from %1 since %2"};
 // The header's status line when the audit trail did not hold at start (%1: the first entry that fails).
 inline constexpr DialogText kHeaderTrailBroken{"Header.TrailBroken", "Audit trail broken at entry %1"};
 
@@ -115,8 +130,17 @@ inline constexpr DialogText kAll[] = {kKeypadEnter,
                                       kBoundsChangedElsewhere,
                                       kFieldLevelRequired,
                                       kFieldNoPreset,
+                                      kFieldChangedElsewhere,
+                                      kFieldConflictBy,
+                                      kFieldConflict,
+                                      kFieldNotConfirmed,
+                                      kWriteConflict,
+                                      kWriteNotConfirmed,
+                                      kWriteArrivedLate,
+                                      kWriteRefused,
                                       kMessageOk,
                                       kHeaderNotConnected,
+                                      kHeaderQuiet,
                                       kHeaderTrailBroken};
 }  // namespace texts
 

@@ -1,5 +1,7 @@
 #include "platform/recording/recording_variables.h"
 
+#include <utility>
+
 namespace pressidor {
 
 namespace {
@@ -55,13 +57,17 @@ WriteTicket RecordingVariables::ChangeElements(const std::string& name, const st
   try {
     if (backend_) {
       ticket = backend_->ChangeElements(name, changes);
-    } else {
+    } else if (hold_) {
       const auto it = values_.find(name);
       if (it == values_.end()) Unknown(name);
-      WriteOutcome outcome;
-      outcome.conflicts = ApplyElementChanges(name, it->second, changes);
-      outcome.state = outcome.conflicts.empty() ? WriteOutcome::State::Done : WriteOutcome::State::Conflict;
-      if (outcome.conflicts.empty()) outcome.stands = written = it->second;
+      // What cannot be sent fails now, as it would on a broker.
+      Value trial = it->second;
+      ApplyElementChanges(name, trial, changes);
+      ticket = outcomes_.Add({});
+      held_.push_back({ticket, name, changes});
+    } else {
+      WriteOutcome outcome = Decide(name, changes);
+      written = outcome.stands;
       ticket = outcomes_.Add(std::move(outcome));
     }
   } catch (...) {
@@ -69,6 +75,40 @@ WriteTicket RecordingVariables::ChangeElements(const std::string& name, const st
   }
   recorder_.Log({kObject, name, 0, Direction::Put, written, {}, false});
   return ticket;
+}
+
+WriteOutcome RecordingVariables::Decide(const std::string& name, const std::vector<ElementChange>& changes) {
+  const auto it = values_.find(name);
+  if (it == values_.end()) Unknown(name);
+  WriteOutcome outcome;
+  outcome.conflicts = ApplyElementChanges(name, it->second, changes);
+  outcome.state = outcome.conflicts.empty() ? WriteOutcome::State::Done : WriteOutcome::State::Conflict;
+  if (outcome.conflicts.empty()) outcome.stands = it->second;
+  return outcome;
+}
+
+void RecordingVariables::ExpireHeld() {
+  for (const Held& h : held_) {
+    WriteOutcome o;
+    o.state = WriteOutcome::State::NotConfirmed;
+    o.why = "no confirmation in time";
+    outcomes_.Replace(h.ticket, o);
+  }
+}
+
+void RecordingVariables::AnswerHeld() {
+  for (const Held& h : std::exchange(held_, {})) {
+    const bool late = outcomes_.Find(h.ticket).state == WriteOutcome::State::NotConfirmed;
+    WriteOutcome o;
+    try {
+      o = Decide(h.name, h.changes);
+    } catch (const Failure& f) {
+      o.state = WriteOutcome::State::Refused;
+      o.why = f.description;
+    }
+    o.late = late;
+    outcomes_.Replace(h.ticket, std::move(o));
+  }
 }
 
 WriteOutcome RecordingVariables::Outcome(WriteTicket ticket) {

@@ -30,11 +30,26 @@ class RecordingVariables : public HmiVariables {
   const std::map<std::string, Value>& Values() const { return values_; }
   // Forwards every Read and Write to the given service instead of the own map; nullptr goes back to the map.
   void SetBackend(HmiVariables* backend) { backend_ = backend; }
+  // From now on the own map answers changes of elements later, as an array's owner on a broker does: Waiting
+  // until ExpireHeld makes them NotConfirmed, and either until AnswerHeld decides them, in the order they came.
+  void HoldChanges(bool hold) { hold_ = hold; }
+  void ExpireHeld();
+  void AnswerHeld();
 
  private:
   Recorder& recorder_;
   std::map<std::string, Value> values_;
+  struct Held {
+    WriteTicket ticket;
+    std::string name;
+    std::vector<ElementChange> changes;
+  };
+  // Decides a change on the own map; Unknown fails as a Failure.
+  WriteOutcome Decide(const std::string& name, const std::vector<ElementChange>& changes);
+
   KeptOutcomes outcomes_;
+  bool hold_ = false;
+  std::vector<Held> held_;
   HmiVariables* backend_ = nullptr;
 };
 

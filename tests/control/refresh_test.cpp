@@ -38,8 +38,13 @@ TEST_F(RefreshTest, SetpointMarkerRule) {
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(row.name);
-    auto fresh =
-        StartFresh([&](RecordingVariables& v) { v.Set(names::NegativeRangeFlag(1, 1), Value::Boolean(row.negative)); });
+    // The HMI holds the value too: with no edit pending the refresh takes the field from it.
+    auto fresh = StartFresh([&](RecordingVariables& v) {
+      v.Set(names::NegativeRangeFlag(1, 1), Value::Boolean(row.negative));
+      Value setpoints = v.Values().at(names::SetpointArray("A"));
+      setpoints.At(0) = row.v;
+      v.Set(names::SetpointArray("A"), setpoints);
+    });
     fresh->Child("Tacho(1)").SetProperty("SollMarke", Value::Integer(7));
     fresh->Child("Sollwert(1)").SetProperty("Value", row.v);
     fresh->page->Timer_Timer();
@@ -75,8 +80,9 @@ TEST_F(RefreshTest, AFailedReadIsReportedOnceNamingItsArray) {
   EXPECT_NE(Reports()[0].description.find(names::ActualArray("A")), std::string::npos) << DumpReports();
   EXPECT_NE(Reports()[1].description.find(names::LimitArray("A")), std::string::npos) << DumpReports();
   for (const auto& r : Reports()) EXPECT_EQ("Timer_Timer", r.procedure);
-  EXPECT_EQ(Value::Integer(100), Prop("Tacho(1)", "Istwert"));
-  EXPECT_EQ(Value::Integer(900), Prop("Tacho(1)", "Grenzwert"));
+  // The dials show no value for what could not be read, not the last one as if it were live.
+  EXPECT_EQ(Value::Null(), Prop("Tacho(1)", "Istwert"));
+  EXPECT_EQ(Value::Null(), Prop("Tacho(1)", "Grenzwert"));
 }
 
 // An element that is no 16-bit number is no value: that dial shows it as unavailable (Null on the recording

@@ -220,10 +220,12 @@ TEST_F(TransferTest, AShortSetpointArrayIsNotWrittenAndTheEditStaysPending) {
 }
 
 // A host's WerteSchreiben with no edit pending that reaches nothing leaves the page as usual: keys 10 and 11
-// are not armed for an edit that does not exist.
+// are not armed for an edit that does not exist. With nothing changed nothing is written, so only a failed read
+// is reported.
 TEST_F(TransferTest, AFailedWriteWithNothingPendingLeavesThePageAsUsual) {
   for (const char* fail : {"read:", "write:"}) {
     SCOPED_TRACE(fail);
+    const bool reported = std::string(fail) == "read:";
     Pressidor& c = Shown();
     rec.recorder().Fail(fail + names::SetpointArray("A"));
     c.WerteSchreiben();
@@ -234,7 +236,7 @@ TEST_F(TransferTest, AFailedWriteWithNothingPendingLeavesThePageAsUsual) {
     EXPECT_EQ(Value::Integer(1110), Key(10, "TasteTextNr"));
     EXPECT_EQ(Value::Boolean(true), Key(6, "TasteFreigabe"));  // the footer is unlocked
     EXPECT_EQ(Value::Boolean(true), Prop("Sollwert(1)", "Enabled"));
-    EXPECT_FALSE(ReportsOf("WerteSchreiben").empty());
+    EXPECT_EQ(ReportsOf("WerteSchreiben").empty(), !reported) << DumpReports();
     rec.recorder().HealAll();
     page.reset();
   }
@@ -260,6 +262,147 @@ TEST_F(TransferTest, ChangeSignalFailureIsReportedAfterTheSetpoints) {
   EXPECT_EQ(Value::Double(555), Var(names::SetpointArray("A")).At(0));
   ASSERT_EQ(1u, Reports().size()) << DumpReports();
   EXPECT_EQ("Fußzeile_TasteClick", Reports()[0].procedure);
+}
+
+// Another writer changed the gauge the operator edited since the page showed it: nothing is written, the edit
+// stays pending with the value that stands now beside it, and accepting again (having seen it) writes over it.
+TEST_F(TransferTest, AGaugeChangedElsewhereMeanwhileIsAConflictAndNothingIsWritten) {
+  Pressidor& c = Shown();
+  Edit(c, 2, 666);
+  Edit(c, 3, 333);
+  Set(names::SetpointArray("A"), Numbers({10, 450, 30, 40, 50, 60, 70, 80}));  // another panel's accept
+  c.Fußzeile_TasteClick(10);
+  EXPECT_EQ(Numbers({10, 450, 30, 40, 50, 60, 70, 80}), Var(names::SetpointArray("A")));  // 333 neither
+  EXPECT_EQ(Value::Integer(0), Var(names::ChangeSignal("A")));
+  EXPECT_EQ(WriteState::Conflict, c.state().Write.Outcome);
+  EXPECT_EQ(Value::Double(450), c.state().Write.ConflictNow[1]);
+  EXPECT_TRUE(c.state().Write.ConflictNow[2].IsEmpty());
+  EXPECT_EQ(Value::Double(666), Prop("Sollwert(2)", "Value"));
+  EXPECT_TRUE(c.state().ValuesChanged && c.state().ConfirmPending);
+  EXPECT_EQ(Value::Boolean(true), Key(10, "TasteFreigabe"));
+  EXPECT_EQ(Value::Boolean(true), Key(11, "TasteFreigabe"));
+
+  c.Fußzeile_TasteClick(10);
+  EXPECT_EQ(Numbers({10, 666, 333, 40, 50, 60, 70, 80}), Var(names::SetpointArray("A")));
+  EXPECT_EQ(Value::Integer(1), Var(names::ChangeSignal("A")));
+  EXPECT_EQ(WriteState::Done, c.state().Write.Outcome);
+  EXPECT_TRUE(c.state().Write.ConflictNow[1].IsEmpty());
+  EXPECT_FALSE(c.state().ValuesChanged || c.state().ConfirmPending);
+  EXPECT_TRUE(Reports().empty()) << DumpReports();
+}
+
+// While no edit is pending the refresh shows what the HMI holds in the fields and markers; while one is, the
+// edited field keeps the operator's value and a change made elsewhere stands beside it, and the other fields
+// still follow.
+TEST_F(TransferTest, TheRefreshShowsSetpointsOthersWrote) {
+  Pressidor& c = Shown();
+  Set(names::SetpointArray("A"), Numbers({10, -20, 35, 40, 50, 60, 70, 80}));
+  c.Timer_Timer();
+  EXPECT_EQ(Value::Double(35), Prop("Sollwert(3)", "Value"));
+  EXPECT_EQ(Value::Integer(10035), Prop("Tacho(3)", "SollMarke"));
+  EXPECT_EQ(Value::Double(35), c.state().ShownSetpoints[2]);
+
+  Edit(c, 1, 555);
+  Set(names::SetpointArray("A"), Numbers({11, -20, 36, 40, 50, 60, 70, 80}));
+  c.Timer_Timer();
+  EXPECT_EQ(Value::Double(555), Prop("Sollwert(1)", "Value"));
+  EXPECT_EQ(Value::Double(11), c.state().ChangedElsewhere[0]);
+  EXPECT_EQ(Value::Double(36), Prop("Sollwert(3)", "Value"));
+  EXPECT_TRUE(c.state().ChangedElsewhere[2].IsEmpty());
+  EXPECT_TRUE(c.state().ValuesChanged);
+
+  c.Fußzeile_TasteClick(10);  // against 10, which it no longer holds
+  EXPECT_EQ(WriteState::Conflict, c.state().Write.Outcome);
+  EXPECT_EQ(Numbers({11, -20, 36, 40, 50, 60, 70, 80}), Var(names::SetpointArray("A")));
+  c.Fußzeile_TasteClick(11);
+  EXPECT_EQ(Value::Double(11), Prop("Sollwert(1)", "Value"));
+  EXPECT_TRUE(c.state().ChangedElsewhere[0].IsEmpty());
+  EXPECT_EQ(WriteState::None, c.state().Write.Outcome);
+
+  // The mask open on a field is an edit too, before anything is typed.
+  c.Sollwert_MouseDown(4);
+  Set(names::SetpointArray("A"), Numbers({11, -20, 36, 44, 50, 60, 70, 80}));
+  c.Timer_Timer();
+  EXPECT_EQ(Value::Double(40), Prop("Sollwert(4)", "Value"));
+  EXPECT_EQ(Value::Double(44), c.state().ChangedElsewhere[3]);
+  EXPECT_TRUE(Reports().empty()) << DumpReports();
+}
+
+// An answer that comes later: while the change is on its way neither key nor field acts and the refresh leaves
+// the fields; the answer ends the edit and signals the change, from whichever procedure sees it.
+TEST_F(TransferTest, AnAcceptAnsweredLaterLocksTheKeysUntilItsAnswer) {
+  Pressidor& c = Shown();
+  rec.variables().HoldChanges(true);
+  Edit(c, 2, 666);
+  c.Fußzeile_TasteClick(10);
+  EXPECT_EQ(WriteState::Sending, c.state().Write.Outcome);
+  EXPECT_EQ(Value::Boolean(false), Key(10, "TasteFreigabe"));
+  EXPECT_EQ(Value::Boolean(false), Key(11, "TasteFreigabe"));
+  EXPECT_TRUE(c.state().ValuesChanged);  // a host still finds the edit pending
+  c.Sollwert_MouseDown(1);
+  EXPECT_EQ(Value::Boolean(false), Prop("Eingabemaske", "Aktiv"));
+  c.Fußzeile_TasteClick(10);
+  c.Fußzeile_TasteClick(11);
+  Set(names::SetpointArray("A"), Numbers({10, -20, 31, 40, 50, 60, 70, 80}));
+  c.Timer_Timer();
+  c.Variablen_Quittung();
+  EXPECT_EQ(Value::Double(666), Prop("Sollwert(2)", "Value"));
+  EXPECT_EQ(Value::Double(30), Prop("Sollwert(3)", "Value"));
+  EXPECT_EQ(Value::Integer(0), Var(names::ChangeSignal("A")));
+
+  rec.variables().AnswerHeld();
+  c.Variablen_Quittung();
+  EXPECT_EQ(WriteState::Done, c.state().Write.Outcome);
+  EXPECT_EQ(Numbers({10, 666, 31, 40, 50, 60, 70, 80}), Var(names::SetpointArray("A")));
+  EXPECT_EQ(Value::Double(31), Prop("Sollwert(3)", "Value"));
+  EXPECT_EQ(Value::Integer(1), Var(names::ChangeSignal("A")));
+  EXPECT_FALSE(c.state().ValuesChanged || c.state().ConfirmPending);
+  EXPECT_EQ(Value::String("Standard\\F_Save_1280.gif"), Key(10, "TasteBild"));
+  EXPECT_TRUE(Reports().empty()) << DumpReports();
+}
+
+// No confirmation in time: the edit stays pending with a report and armed keys; the change is still watched, and
+// when it shows after all the pending edit ends (if the fields still hold it). A discarded edit is not brought
+// back by a late arrival, but the page still tells that it arrived, and the refresh shows it.
+TEST_F(TransferTest, AChangeNotConfirmedStaysPendingUntilItArrives) {
+  for (const bool discard : {false, true}) {
+    SCOPED_TRACE(discard ? "discarded meanwhile" : "still pending");
+    Pressidor& c = Shown();
+    rec.variables().HoldChanges(true);
+    Edit(c, 1, 555);
+    c.Fußzeile_TasteClick(10);
+    rec.variables().ExpireHeld();
+    c.Timer_Timer();
+    EXPECT_EQ(WriteState::NotConfirmed, c.state().Write.Outcome);
+    EXPECT_TRUE(c.state().ValuesChanged && c.state().ConfirmPending);
+    EXPECT_EQ(Value::Boolean(true), Key(10, "TasteFreigabe"));
+    EXPECT_EQ(Value::Boolean(true), Key(11, "TasteFreigabe"));
+    ASSERT_EQ(1u, ReportsOf("Timer_Timer").size()) << DumpReports();
+    EXPECT_NE(ReportsOf("Timer_Timer")[0].description.find("not confirmed"), std::string::npos);
+    c.Timer_Timer();
+    EXPECT_EQ(1u, Reports().size()) << DumpReports();  // said once
+    if (discard) c.Fußzeile_TasteClick(11);
+
+    rec.variables().AnswerHeld();
+    c.Variablen_Quittung();
+    EXPECT_EQ(Value::Double(555), Var(names::SetpointArray("A")).At(0));
+    if (discard) {
+      EXPECT_EQ(WriteState::ArrivedLate, c.state().Write.Outcome);
+      EXPECT_EQ(Value::Integer(0), Var(names::ChangeSignal("A")));
+      c.Timer_Timer();
+      EXPECT_EQ(Value::Double(555), Prop("Sollwert(1)", "Value"));
+    } else {
+      EXPECT_EQ(WriteState::ArrivedLate, c.state().Write.Outcome);
+      EXPECT_FALSE(c.state().ValuesChanged || c.state().ConfirmPending);
+      EXPECT_EQ(Value::Integer(1), Var(names::ChangeSignal("A")));
+    }
+    EXPECT_EQ(0u, c.state().Write.Ticket);
+    rec.variables().HoldChanges(false);
+    Set(names::ChangeSignal("A"), Value::Integer(0));
+    Set(names::SetpointArray("A"), Numbers({10, -20, 30, 40, 50, 60, 70, 80}));
+    rec.reporters().Clear();
+    page.reset();
+  }
 }
 
 TEST_F(TransferTest, ReadTakesLimitsHalvesToEven) {

@@ -231,13 +231,20 @@ TEST_F(MqttBrokerTest, StatusIsOnlineWhileConnectedAndOfflineAfterAnOrderlyStop)
   auto v = Connect(s);
   const std::string topic = "pressidor/status/panel%2Fleft";
   EXPECT_EQ(v->StatusTopic(), topic);
+  // The heartbeat renews the retained status every second, each with its own time.
   auto online = RetainedMessages(broker_, topic, 1);
   ASSERT_EQ(online.size(), 1u);
-  EXPECT_EQ(online[0].payload, "online");
+  const auto first = nlohmann::json::parse(online[0].payload);
+  EXPECT_EQ(first.at("state"), "online");
+  EXPECT_EQ(first.at("every_ms"), 1000);
+  EXPECT_TRUE(Eventually([&] {
+    const auto later = RetainedMessages(broker_, topic, 1);
+    return later.size() == 1 && nlohmann::json::parse(later[0].payload).at("ts") > first.at("ts");
+  }));
   v.reset();
   auto offline = RetainedMessages(broker_, topic, 1);
   ASSERT_EQ(offline.size(), 1u);
-  EXPECT_EQ(offline[0].payload, "offline");
+  EXPECT_EQ(nlohmann::json::parse(offline[0].payload).at("state"), "offline");
 }
 
 TEST_F(MqttBrokerTest, ValuesJsonCannotCarryFailTheWrite) {
@@ -313,8 +320,8 @@ TEST_F(MqttBrokerTest, OnlyTheVariablesReadAreSubscribedAndTheSameOnesAgainOnEve
   EXPECT_EQ(v->Read(kActuals), Ints({1, 2, 3, 4, 5, 6, 7, 8}));
   EXPECT_EQ(FailureOf([&] { v->Read("parameter<.nirgends>"); }).number, static_cast<int>(ErrorNumber::NotAvailable));
   EXPECT_EQ(v->Read(kActuals), Ints({1, 2, 3, 4, 5, 6, 7, 8}));  // subscribed once
-  const std::vector<std::string> once{"pressidor/sync/panel-1", VariableTopic("pressidor", kActuals),
-                                      "pressidor/var/parameter<.nirgends>"};
+  const std::vector<std::string> once{"pressidor/sync/panel-1", "pressidor/reply/panel-1",
+                                      VariableTopic("pressidor", kActuals), "pressidor/var/parameter<.nirgends>"};
   EXPECT_EQ(broker_.Subscriptions("panel-1"), once);
   EXPECT_EQ(v->Subscriptions(), 2u);
 
@@ -429,7 +436,7 @@ TEST_F(MqttBrokerTest, AWriteReportedAsFailedThatReachedTheBrokerIsNoticed) {
 
     std::vector<std::string> notices;
     EXPECT_TRUE(Eventually([&] {
-      for (auto& n : v->TakeNotices()) notices.push_back(n);
+      for (auto& n : v->TakeNotices()) notices.push_back(n.text);
       return !notices.empty();
     }));
     ASSERT_EQ(notices.size(), 1u);

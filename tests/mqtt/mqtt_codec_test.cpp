@@ -11,6 +11,7 @@
 
 #include "platform/mqtt/mqtt_settings.h"
 #include "platform/mqtt/payload.h"
+#include "platform/mqtt/protocol.h"
 #include "platform/mqtt/topic_names.h"
 #include "platform/mqtt/variable_service.h"
 
@@ -128,6 +129,107 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(Payload, TheWireFormIsVAndTs) {
   EXPECT_EQ(EncodePayload(Value::Array(Ints({1, 2})), 42), R"({"ts":42,"v":[1,2]})");
   EXPECT_EQ(EncodePayload(Value(), 42), R"({"ts":42})");
+  // A source's values name it; a parameter names none.
+  EXPECT_EQ(EncodePayload(Value::Integer(1), 42, "gw/1"), R"({"src":"gw/1","ts":42,"v":1})");
+  EXPECT_EQ(DecodePayload(R"({"src":"gw/1","ts":42,"v":1})").source, "gw/1");
+  EXPECT_EQ(DecodePayload(R"({"v":1})").source, "");
+}
+
+// The status and heartbeat of a client, as every client and earlier versions publish it.
+TEST(Protocol, StatusOfEveryFormAndNothingElse) {
+  const struct {
+    const char* text;
+    bool known, online;
+    std::int64_t ts;
+  } rows[] = {
+      {R"({"every_ms":1000,"state":"online","ts":99})", true, true, 99},
+      {R"({"state":"offline"})", true, false, 0},
+      {"online", true, true, 0},
+      {"offline", true, false, 0},
+      {R"({"state":"asleep","ts":1})", false, false, 0},
+      {R"({"ts":1})", false, false, 0},
+      {"Online", false, false, 0},
+      {"[1]", false, false, 0},
+      {"", false, false, 0},
+  };
+  for (const auto& row : rows) {
+    const auto status = DecodeStatus(row.text);
+    ASSERT_EQ(status.has_value(), row.known) << row.text;
+    if (!status) continue;
+    EXPECT_EQ(status->online, row.online) << row.text;
+    EXPECT_EQ(status->timestamp_ms, row.ts) << row.text;
+  }
+  EXPECT_TRUE(DecodeStatus(EncodeStatus(true, 5))->online);
+  EXPECT_FALSE(DecodeStatus(OfflineWill())->online);
+}
+
+TEST(Protocol, RequestsAndRepliesComeBackAsSent) {
+  Request r{
+      "panel:7", "panel", {{1, Value::Integer(20), Value::Double(666.5)}, {7, Value::Null(), Value::String("x")}}};
+  const Request back = DecodeRequest(EncodeRequest(r, 5));
+  EXPECT_EQ(back.id, "panel:7");
+  EXPECT_EQ(back.from, "panel");
+  ASSERT_EQ(back.changes.size(), 2u);
+  EXPECT_EQ(back.changes[0].index, 1u);
+  EXPECT_EQ(back.changes[0].was, Value::Integer(20));
+  EXPECT_EQ(back.changes[0].value, Value::Double(666.5));
+  EXPECT_EQ(back.changes[1].was, Value::Null());
+
+  Reply conflict{"panel:7", Reply::Result::Conflict, {{1, Value::Integer(450), "panel-2"}}, ""};
+  const Reply c = DecodeReply(EncodeReply(conflict));
+  EXPECT_EQ(c.result, Reply::Result::Conflict);
+  ASSERT_EQ(c.conflicts.size(), 1u);
+  EXPECT_EQ(c.conflicts[0].now, Value::Integer(450));
+  EXPECT_EQ(c.conflicts[0].by, "panel-2");
+  EXPECT_EQ(DecodeReply(EncodeReply({"x", Reply::Result::Refused, {}, "why"})).why, "why");
+  EXPECT_EQ(DecodeReply(R"({"id":"x","result":"done"})").result, Reply::Result::Done);
+}
+
+// An owner takes only what it can apply as asked: anything else is refused naming what is wrong, and a message
+// that still names its sender can be answered.
+TEST(Protocol, MalformedRequestsAndRepliesAreRefused) {
+  const std::string changes = R"("changes":[{"i":1,"was":1,"v":2}])";
+  const std::string too_many = R"({"id":"a","from":"b","changes":[)" + [] {
+    std::string c;
+    for (int i = 0; i < 1001; ++i) c += std::string(i ? "," : "") + R"({"i":0,"was":1,"v":2})";
+    return c;
+  }() + "]}";
+  const struct {
+    const char* name;
+    std::string text;
+    bool answerable;
+  } requests[] = {
+      {"not JSON", "{", false},
+      {"no id", R"({"from":"b",)" + changes + "}", false},
+      {"no sender", R"({"id":"a",)" + changes + "}", false},
+      {"no changes", R"({"id":"a","from":"b"})", true},
+      {"no change at all", R"({"id":"a","from":"b","changes":[]})", true},
+      {"too many changes", too_many, true},
+      {"an index that is no whole number", R"({"id":"a","from":"b","changes":[{"i":1.5,"was":1,"v":2}]})", true},
+      {"a negative index", R"({"id":"a","from":"b","changes":[{"i":-1,"was":1,"v":2}]})", true},
+      {"an array for a value", R"({"id":"a","from":"b","changes":[{"i":1,"was":1,"v":[2]}]})", true},
+      {"no value", R"({"id":"a","from":"b","changes":[{"i":1,"was":1}]})", true},
+      {"nested too deep", R"({"id":"a","from":"b","x":)" + std::string(70, '[') + std::string(70, ']') + "}", false},
+  };
+  for (const auto& row : requests) {
+    SCOPED_TRACE(row.name);
+    try {
+      DecodeRequest(row.text);
+      ADD_FAILURE() << "taken";
+    } catch (const Failure& f) {
+      EXPECT_EQ(f.number, static_cast<int>(ErrorNumber::TypeMismatch));
+    }
+    EXPECT_EQ(RequestSender(row.text).has_value(), row.answerable);
+  }
+  for (const std::string bad : {R"({"id":"a"})", R"({"id":"a","result":"maybe"})", R"({"id":"a","result":"conflict"})",
+                                R"({"id":"a","result":"conflict","conflicts":[{"now":1}]})"}) {
+    try {
+      DecodeReply(bad);
+      ADD_FAILURE() << bad << " was taken";
+    } catch (const Failure& f) {
+      EXPECT_EQ(f.number, static_cast<int>(ErrorNumber::TypeMismatch)) << bad;
+    }
+  }
 }
 
 TEST(Payload, WhatJsonCannotCarryFailsInsteadOfBeingChanged) {

@@ -21,6 +21,7 @@
 #include "services/names.h"
 #include "tests/mqtt/plant_publisher.h"
 #include "tests/mqtt/test_broker.h"
+#include "tests/mqtt/test_gateway.h"
 
 namespace pressidor::mqtt {
 namespace {
@@ -76,13 +77,21 @@ struct Panel {
     page->UserControl_Show();
   }
 
-  // The operator edits slot k of the visible page to v in the input mask and accepts with key 10.
+  // The operator edits slot k of the visible page to v in the input mask and accepts with key 10; the page's
+  // site then asks for the answer until it comes, as the Qt site does.
   void Accept(int k, double v) {
     page->Sollwert_MouseDown(static_cast<std::int16_t>(k));
     rec.child("Sollwert(" + std::to_string(k) + ")")->SetProperty("Value", Value::Double(v));
     page->Eingabemaske_EingabeAenderung();
     page->Eingabemaske_Eingabefertig();
     page->Fußzeile_TasteClick(10);
+    AwaitAnswer();
+  }
+  void AwaitAnswer() {
+    EXPECT_TRUE(Eventually([&] {
+      page->Variablen_Quittung();
+      return page->state().Write.Outcome != WriteState::Sending;
+    }));
   }
   double Field(int k) { return ToDouble(rec.child("Sollwert(" + std::to_string(k) + ")")->Property("Value")); }
   Value Dial(int k, const std::string& member) {
@@ -121,6 +130,10 @@ class MqttComponentTest : public ::testing::Test {
     plant_ = std::make_unique<MqttVariables>(SettingsFor(broker_));
     ASSERT_TRUE(plant_->WaitUntilReady(5s));
     PublishPlant({100, 200, 300, 400, 500, 600, 700, 800});
+    MqttSettings gateway = SettingsFor(broker_);
+    gateway.client_id = "gateway";
+    gateway_ = std::make_unique<testing::TestGateway>(gateway, std::vector<std::string>{names::SetpointArray("A")});
+    ASSERT_TRUE(gateway_->Ready());
   }
 
   // Every gauge of machine "A" editable over its whole range, 0 to 1000, at access level 0.
@@ -154,6 +167,7 @@ class MqttComponentTest : public ::testing::Test {
   testing::TestBroker broker_;
   std::filesystem::path root_;
   std::unique_ptr<MqttVariables> plant_;
+  std::unique_ptr<testing::TestGateway> gateway_;  // owns machine A's setpoints
 };
 
 TEST_F(MqttComponentTest, TwoPanelsSeeEachOthersAcceptedSetpoints) {
@@ -189,10 +203,11 @@ TEST_F(MqttComponentTest, ABrokerThatGoesAwayIsReportedAndThePageRecovers) {
 
   broker_.Stop();
   ASSERT_TRUE(Eventually([&] { return !panel.broker_side->IsReady(); }, 5s));
-  // Both reads of the tick (actual values, limits) are reported; the steps that needed them fail after them.
+  // The three reads of the tick (setpoints, actual values, limits) are reported; the steps that needed them
+  // fail after them.
   panel.page->Timer_Timer();
-  EXPECT_EQ(NotConnectedReports(panel, "Timer_Timer"), 2) << panel.DumpReports();
-  EXPECT_EQ(panel.Dial(1, "Istwert"), Value::Integer(100));  // the dial keeps its value, nothing is made up
+  EXPECT_EQ(NotConnectedReports(panel, "Timer_Timer"), 3) << panel.DumpReports();
+  EXPECT_EQ(panel.Dial(1, "Istwert"), Value::Null());  // no value, not the last one shown as live
 
   panel.rec.reporters().Clear();
   panel.Accept(1, 555);
@@ -221,7 +236,9 @@ TEST_F(MqttComponentTest, ABrokerThatGoesAwayIsReportedAndThePageRecovers) {
     return panel.Reports().size() == before && panel.Dial(1, "Istwert") == Value::Integer(111);
   }));
   panel.rec.reporters().Clear();
+  ASSERT_TRUE(gateway_->Service().WaitUntilReady(10s));
   panel.page->Fußzeile_TasteClick(10);
+  panel.AwaitAnswer();
   EXPECT_TRUE(panel.Reports().empty()) << panel.DumpReports();
   EXPECT_EQ(Outside(names::SetpointArray("A")), nlohmann::json::parse("[555,20,30,40,50,60,70,80]"));
 }

@@ -6,6 +6,7 @@
 
 #include <QPushButton>
 #include <QTest>
+#include <csignal>
 #include <fstream>
 #include <nlohmann/json.hpp>
 
@@ -15,12 +16,16 @@
 #include "platform/mqtt/panel_variables.h"
 #include "platform/mqtt/topic_names.h"
 #include "platform/qt/footer_key.h"
+#include "platform/qt/page_note.h"
 #include "platform/qt/qt_eingabemaske.h"
 #include "platform/qt/qt_fusszeile.h"
 #include "platform/qt/qt_header.h"
+#include "platform/qt/qt_label.h"
 #include "platform/qt/qt_sollwert.h"
+#include "platform/qt/qt_tacho.h"
 #include "services/names.h"
 #include "tests/mqtt/test_broker.h"
+#include "tests/mqtt/test_gateway.h"
 #include "tests/panel/demo_copy.h"
 #include "tests/support/file_bytes.h"
 
@@ -70,6 +75,20 @@ class MqttPanelTest : public ::testing::Test {
   }
 
   qt::QtHeader& Header() { return *panel->Page().Find<qt::QtHeader>("Header"); }
+  // A text of the panel's language (the demo's German).
+  QString Text(const qt::DialogText& text) {
+    qt::TextCatalogue texts;
+    texts.LoadProject(demo.Root(), "de", nullptr);
+    return QString::fromStdString(texts.Text(text));
+  }
+  mqtt::MqttSettings GatewaySettings() {
+    mqtt::MqttSettings s;
+    mqtt::ApplyUrl(s, broker_.Url());
+    s.client_id = "gateway";
+    s.reconnect_min = std::chrono::milliseconds(50);
+    s.reconnect_max = std::chrono::milliseconds(400);
+    return s;
+  }
   template <class T>
   T& Child(const std::string& name) {
     T* child = panel->Page().Find<T>(name);
@@ -103,7 +122,12 @@ TEST_F(MqttPanelTest, TheHeaderSaysWhileTheBrokerIsNotConnected) {
   EXPECT_TRUE(QTest::qWaitFor([&] { return Header().Status().isEmpty(); }, 10000)) << Header().Status().toStdString();
 }
 
-TEST_F(MqttPanelTest, AWriteReportedAsFailedThatReachedTheBrokerGetsANoticeInTheErrorLog) {
+// A change the broker holds back: key 10 returns at once and the page waits for the answer with keys 10 and 11
+// locked; after the write timeout the page says the change is not confirmed and the edit stays pending; when
+// it arrives after all, the page says so and the pending edit ends.
+TEST_F(MqttPanelTest, AChangeNotConfirmedStaysPendingAndItsLateArrivalEndsIt) {
+  testing::TestGateway gateway(GatewaySettings(), {names::SetpointArray("A")});
+  ASSERT_TRUE(gateway.Ready());
   Start();
   // Gauge 2 needs level 1: the demo's operator logs in (PIN 2222), which makes a new page.
   const int builds = panel->PageBuilds();
@@ -112,19 +136,81 @@ TEST_F(MqttPanelTest, AWriteReportedAsFailedThatReachedTheBrokerGetsANoticeInThe
   Click(Child<qt::QtSollwert>("Sollwert(2)"));
   for (const char* key : {"4", "5", "0", "Eingabe"}) PressPad(key);
 
-  // The broker takes the setpoints into its input but answers only after the write has given up.
   broker_.Pause();
   Click(Child<qt::QtFußzeile>("Fußzeile").Key(10));
-  broker_.Resume();
-  EXPECT_NE(Log().find("not acknowledged"), std::string::npos) << Log();
-  EXPECT_NE(Log().find("may still have reached the broker"), std::string::npos) << Log();
+  // The click came back while the broker answers nothing: the screen did not wait for it.
+  const State& st = panel->Page().Component().state();
+  EXPECT_EQ(st.Write.Outcome, WriteState::Sending);
+  EXPECT_FALSE(Child<qt::QtFußzeile>("Fußzeile").Key(11).isEnabled());
 
-  const std::string notice = "Notice: Write of HMI variable '" + names::SetpointArray("A") + "' reported as failed";
-  EXPECT_TRUE(QTest::qWaitFor([&] { return Log().find(notice) != std::string::npos; }, 10000)) << Log();
-  EXPECT_NE(Log().find("its value is live (source: HmiVariables)"), std::string::npos) << Log();
+  EXPECT_TRUE(QTest::qWaitFor([&] { return st.Write.Outcome == WriteState::NotConfirmed; }, 5000));
+  EXPECT_EQ(panel->Page().Note().Text(), Text(qt::texts::kWriteNotConfirmed));
+  EXPECT_TRUE(st.ValuesChanged && st.ConfirmPending);
+  EXPECT_TRUE(Child<qt::QtFußzeile>("Fußzeile").Key(11).isEnabled());
+  EXPECT_TRUE(QTest::qWaitFor([&] { return Log().find("not confirmed") != std::string::npos; }, 3000)) << Log();
+
+  broker_.Resume();
+  EXPECT_TRUE(QTest::qWaitFor([&] { return st.Write.Outcome == WriteState::ArrivedLate; }, 10000));
+  EXPECT_EQ(panel->Page().Note().Text(), Text(qt::texts::kWriteArrivedLate));
+  EXPECT_FALSE(st.ValuesChanged || st.ConfirmPending);
+  EXPECT_TRUE(QTest::qWaitFor([&] { return Log().find("has arrived after all") != std::string::npos; }, 3000)) << Log();
   const auto held = testing::RetainedMessages(broker_, mqtt::VariableTopic("pressidor", names::SetpointArray("A")), 1);
   ASSERT_EQ(held.size(), 1u);
   EXPECT_EQ(nlohmann::json::parse(held[0].payload).at("v").at(1), 450);
+}
+
+// A panel PC that starts before its broker shows that it waits, and then the whole page of its machine, as it
+// would have shown had the broker been there first: designation, captions, limits and setpoints.
+TEST_F(MqttPanelTest, APanelStartedBeforeItsBrokerShowsItsMachineOnceItConnects) {
+  broker_.Stop();
+  Start();  // gives the broker 3 s, then shows the screen
+  EXPECT_FALSE(panel->HasPage());
+  EXPECT_EQ(panel->Window().Placeholder(), QString::fromUtf8("warte auf die HMI-Variablen"));
+  // Long enough for several failed attempts and the longest back-off the settings allow.
+  QTest::qWait(2000);
+  EXPECT_FALSE(panel->HasPage());
+
+  ASSERT_TRUE(broker_.Start());
+  PublishDemo();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return panel->HasPage(); }, 10000));
+  EXPECT_EQ(panel->Window().Placeholder(), "");
+  EXPECT_EQ(Header().Designation(), "A");
+  EXPECT_EQ(Child<qt::QtLanguageLabel>("Beschriftung(1)").TextKey(), "@Pressidor.A.11");
+  const State& st = panel->Page().Component().state();
+  EXPECT_EQ(st.MachineName, "A");
+  EXPECT_EQ(Child<qt::QtSollwert>("Sollwert(1)").ShownText(), "600");
+  EXPECT_GT(st.SlotLimits[0], 0);
+}
+
+// A machine whose values do not change while its gateway lives is not stale; a gateway that stops (killed, so
+// that nothing says it goes) turns the dials stale and the header names it.
+TEST_F(MqttPanelTest, DialsStayLiveWithAQuietGatewayAndGoStaleWhenItStops) {
+  // One step at the start, then quiet for an hour: only the heartbeat vouches for the values.
+  testing::ChildProcess gateway(
+      {PRESSIDOR_MQTT_TOOL, "simulate", "--broker", broker_.Url(), "--interval-ms", "3600000"},
+      {"PRESSIDOR_MQTT_CLIENT_ID=gateway-hall1"});
+  ASSERT_TRUE(gateway.Started());
+  ASSERT_TRUE(QTest::qWaitFor(
+      [&] {
+        const auto m = testing::RetainedMessages(broker_, mqtt::VariableTopic("pressidor", names::ActualArray("A")), 1);
+        return m.size() == 1 && m[0].payload.find("gateway-hall1") != std::string::npos;
+      },
+      10000));
+  Start();
+  auto dials_stale = [&] {
+    std::string out;
+    for (int k = 1; k <= 4; ++k)
+      out += Child<qt::QtTacho>("Tacho(" + std::to_string(k) + ")").Snapshot().stale ? "S" : "-";
+    return out;
+  };
+  // Well past the 3 s a value stays fresh on its own.
+  QTest::qWait(4500);
+  EXPECT_EQ(dials_stale(), "----");
+  EXPECT_EQ(Header().Status(), "");
+
+  gateway.Kill(SIGKILL);
+  EXPECT_TRUE(QTest::qWaitFor([&] { return dials_stale() == "SSSS"; }, 10000)) << dials_stale();
+  EXPECT_TRUE(Header().Status().contains("gateway-hall1")) << Header().Status().toStdString();
 }
 
 }  // namespace

@@ -6,9 +6,11 @@
 
 #include <filesystem>
 #include <fstream>
+#include <nlohmann/json.hpp>
 #include <set>
 
 #include "platform/mqtt/mqtt_variables.h"
+#include "platform/mqtt/protocol.h"
 #include "services/names.h"
 #include "tests/mqtt/plant_publisher.h"
 #include "tests/mqtt/test_broker.h"
@@ -131,10 +133,11 @@ TEST_F(MqttToolTest, SimulatorMovesActualsAndItsStatusGoesOfflineWhenKilled) {
                    {"PRESSIDOR_MQTT_CLIENT_ID=simulator-1"});
   ASSERT_TRUE(sim.Started());
   const std::string status = "pressidor/status/simulator-1";
-  EXPECT_TRUE(Eventually([&] {
+  auto state = [&] {
     const auto m = RetainedMessages(broker_, status, 1);
-    return m.size() == 1 && m[0].payload == "online";
-  }));
+    return m.size() == 1 ? nlohmann::json::parse(m[0].payload).value("state", "") : "";
+  };
+  EXPECT_TRUE(Eventually([&] { return state() == "online"; }));
 
   auto v = Watch();
   EXPECT_TRUE(Eventually([&] { return NearSetpoints(*v, "A") && NearSetpoints(*v, "B"); }, 15s));
@@ -146,10 +149,7 @@ TEST_F(MqttToolTest, SimulatorMovesActualsAndItsStatusGoesOfflineWhenKilled) {
   }
 
   sim.Kill(SIGKILL);
-  EXPECT_TRUE(Eventually([&] {
-    const auto m = RetainedMessages(broker_, status, 1);
-    return m.size() == 1 && m[0].payload == "offline";
-  }));
+  EXPECT_TRUE(Eventually([&] { return state() == "offline"; }));
 }
 
 // Without a client_id a process goes by the same id after every restart, so a killed and restarted one
@@ -165,7 +165,10 @@ TEST_F(MqttToolTest, ARestartedProcessKeepsItsStatusTopicAndTwoAtOnceHaveTwo) {
   auto online = [&](std::size_t count) {
     return Eventually([&] {
       std::size_t n = 0;
-      for (const auto& m : RetainedMessages(broker_, "pressidor/status/#")) n += m.payload == "online";
+      for (const auto& m : RetainedMessages(broker_, "pressidor/status/#")) {
+        const auto status = DecodeStatus(m.payload);
+        n += status && status->online;
+      }
       return n == count;
     });
   };

@@ -127,7 +127,8 @@ TEST(Run, FailuresFromTheStartAndByStepAreReportedWithTheirSource) {
   EXPECT_EQ(sources, (std::vector<std::string>{"Tacho(2)", "HmiVariables"})) << out["final"]["reports"].dump(1);
   EXPECT_EQ(out["final"]["reports"][0]["procedure"], "Timer_Timer");
   EXPECT_EQ(out["final"]["reports"][0]["number"], 440);
-  EXPECT_EQ(out["final"]["children"]["Tacho(1)"]["Istwert"], 100);
+  // A tick that could not read the actual values shows none, not the last ones as if they were live.
+  EXPECT_TRUE(out["final"]["children"]["Tacho(1)"]["Istwert"].is_null());
 }
 
 TEST(Run, RefusedEntryShowsTheTextOfKey15000) {

@@ -97,6 +97,7 @@ const std::vector<PageState>& PageStates() {
       {"Page2Pending", true, true, false, true},
       {"Page2Service", true, true, true, false},
       {"Page2ServicePending", true, true, true, true},
+      {"Page1Sending", true, false, false, true, true},
   };
   return states;
 }
@@ -133,6 +134,7 @@ const std::vector<EntryPoint>& EntryPoints() {
       {"Fusszeile_TasteClick6", [](P& c) { c.Fußzeile_TasteClick(6); }},
       {"Fusszeile_TasteClick10", [](P& c) { c.Fußzeile_TasteClick(10); }},
       {"Fusszeile_TasteClick11", [](P& c) { c.Fußzeile_TasteClick(11); }},
+      {"Variablen_Quittung", [](P& c) { c.Variablen_Quittung(); }},
   };
   return entries;
 }
@@ -179,6 +181,11 @@ PageWorld::PageWorld(SweepProject& project, const PageState& state) {
     rec.child("Sollwert(1)")->SetProperty("Value", Value::Double(123));
     c.Eingabemaske_EingabeAenderung();
     c.Eingabemaske_Eingabefertig();
+    if (state.sending) {
+      // Accepted; the variables answer later, as an array's owner on a broker does.
+      v.HoldChanges(true);
+      c.Fußzeile_TasteClick(10);
+    }
   }
   rec.recorder().SetLogging(true);
   rec.recorder().ClearCalls();
@@ -190,7 +197,9 @@ PageWorld::PageWorld(SweepProject& project, const PageState& state) {
   need(st.MachineName == "A", "machine A is not selected");
   need(st.PageOffset == (state.page2 ? 4 : 0), "the page offset is not the state's");
   need(st.ServiceMode == state.service, "service mode is not the state's");
-  need(st.ConfirmPending == (state.pending && !state.service), "the setpoint edit is not the state's");
+  need(st.ConfirmPending == (state.pending && !state.service && !state.sending),
+       "the setpoint edit is not the state's");
+  need((st.Write.Outcome == WriteState::Sending) == state.sending, "the accept is not on its way");
   need(rec.child("IniEingabe")->Property("Aktiv") == Value::Boolean(state.pending && state.service),
        "the bounds dialog is not the state's");
   need(rec.reporters().Reports().empty(), "reaching the state made reports");

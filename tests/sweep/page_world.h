@@ -47,6 +47,7 @@ struct PageState {
   bool page2 = false;
   bool service = false;
   bool pending = false;  // an operator edit waiting for key 10 or 11; in service mode the bounds dialog open
+  bool sending = false;  // with pending: accepted, its confirmation awaited
 };
 const std::vector<PageState>& PageStates();
 

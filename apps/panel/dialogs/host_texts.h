@@ -18,6 +18,7 @@ inline constexpr qt::DialogText kLeave{"Host.Leave", "Leave the panel?"};
 inline constexpr qt::DialogText kEditPending{"Host.EditPending", "Accept or discard the changes first"};
 inline constexpr qt::DialogText kLevelNotSet{"Host.LevelNotSet",
                                              "The access level could not be set. The page returns once it is."};
+inline constexpr qt::DialogText kWaitingForVariables{"Host.WaitingForVariables", "waiting for the HMI variables"};
 inline constexpr qt::DialogText kAuditFailed{"Host.AuditFailed", "The audit trail could not be written: %1"};
 inline constexpr qt::DialogText kLoginTitle{"Host.Login.Title", "Log in"};
 inline constexpr qt::DialogText kLoginPin{"Host.Login.Pin", "PIN"};
@@ -68,6 +69,7 @@ inline constexpr qt::DialogText kAll[] = {
     kLeave,
     kEditPending,
     kLevelNotSet,
+    kWaitingForVariables,
     kAuditFailed,
     kLoginTitle,
     kLoginPin,

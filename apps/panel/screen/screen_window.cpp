@@ -69,6 +69,8 @@ void ScreenWindow::SetPlaceholder(const QString& text) {
   if (!text.isEmpty()) placeholder_->raise();
 }
 
+QString ScreenWindow::Placeholder() const { return placeholder_->isVisible() ? placeholder_->text() : QString(); }
+
 void ScreenWindow::RaiseOverlays() {
   if (placeholder_->isVisible()) placeholder_->raise();
   if (notice_->isVisible()) notice_->raise();

@@ -28,6 +28,7 @@ class ScreenWindow : public QWidget {
   const std::vector<QString>& Notices() const { return notices_; }
   // The text over the area while there is no page; an empty text removes it.
   void SetPlaceholder(const QString& text);
+  QString Placeholder() const;
   // Raises the notice and the placeholder above a page or dialog made after them.
   void RaiseOverlays();
 

@@ -1,0 +1,84 @@
+#include "platform/qt/setpoint_remark.h"
+
+#include <QPainter>
+
+#include "platform/qt/keypad_buffer.h"
+
+namespace pressidor::qt {
+
+namespace {
+// Dark orange on the page grey: read as a warning, and not as the red of an alarm.
+const QColor kRemark(176, 64, 0);
+}  // namespace
+
+SetpointRemark::SetpointRemark(QWidget* page) : QWidget(page) {
+  setAttribute(Qt::WA_TransparentForMouseEvents);
+  setFocusPolicy(Qt::NoFocus);
+  hide();
+}
+
+void SetpointRemark::Show(const QString& text, const QRect& place, const QFont& font) {
+  if (text.isEmpty()) {
+    text_.clear();
+    hide();
+    return;
+  }
+  if (text == text_ && place == geometry() && font == this->font() && isVisible()) return;
+  text_ = text;
+  setFont(font);
+  setGeometry(place);
+  show();
+  raise();
+  update();
+}
+
+void SetpointRemark::paintEvent(QPaintEvent*) {
+  QPainter p(this);
+  p.setPen(kRemark);
+  p.setFont(font());
+  const QString shown = fontMetrics().elidedText(text_, Qt::ElideRight, width());
+  p.drawText(rect(), Qt::AlignRight | Qt::AlignVCenter, shown);
+}
+
+namespace {
+
+QString TextOf(const Value& v) {
+  if (v.IsNumeric()) return QString::fromStdString(FormatNumber(v.RawNumber()));
+  if (v.kind() == Value::Kind::String) return QString::fromStdString(v.RawString());
+  return QString::fromStdString(v.Debug());
+}
+
+}  // namespace
+
+QString RemarkOf(const State& st, int slot, const TextCatalogue& texts) {
+  if (slot < 1 || slot > kSlots) return {};
+  const auto k = static_cast<std::size_t>(slot - 1);
+  const SetpointWrite& w = st.Write;
+  const bool this_page = w.Machine == st.MachineName && w.PageOffset == st.PageOffset;
+  if (this_page && !w.ConflictNow[k].IsEmpty()) {
+    if (w.ConflictBy[k].empty())
+      return QString::fromStdString(texts.Text(texts::kFieldConflict)).arg(TextOf(w.ConflictNow[k]));
+    return QString::fromStdString(texts.Text(texts::kFieldConflictBy))
+        .arg(TextOf(w.ConflictNow[k]), QString::fromStdString(w.ConflictBy[k]));
+  }
+  if (!st.ChangedElsewhere[k].IsEmpty())
+    return QString::fromStdString(texts.Text(texts::kFieldChangedElsewhere)).arg(TextOf(st.ChangedElsewhere[k]));
+  if (this_page && w.Outcome == WriteState::NotConfirmed && !w.Sent[k].IsEmpty())
+    return QString::fromStdString(texts.Text(texts::kFieldNotConfirmed));
+  return {};
+}
+
+std::optional<DialogText> NoteOf(WriteState outcome) {
+  switch (outcome) {
+    case WriteState::Conflict: return texts::kWriteConflict;
+    case WriteState::NotConfirmed: return texts::kWriteNotConfirmed;
+    case WriteState::ArrivedLate: return texts::kWriteArrivedLate;
+    case WriteState::Refused: return texts::kWriteRefused;
+    case WriteState::None:
+    case WriteState::Sending:
+    case WriteState::Done: break;
+  }
+  return std::nullopt;
+}
+
+}  // namespace pressidor::qt

@@ -4,8 +4,10 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <nlohmann/json.hpp>
 #include <set>
 
@@ -162,14 +164,16 @@ TEST_F(MqttToolTest, ARestartedProcessKeepsItsStatusTopicAndTwoAtOnceHaveTwo) {
       if (m.topic != "pressidor/status/publisher") topics.insert(m.topic);
     return topics;
   };
+  // Each topic as it was last heard: within the wait a heartbeat may come after the retained status.
   auto online = [&](std::size_t count) {
     return Eventually([&] {
-      std::size_t n = 0;
+      std::map<std::string, bool> last;
       for (const auto& m : RetainedMessages(broker_, "pressidor/status/#")) {
         const auto status = DecodeStatus(m.payload);
-        n += status && status->online;
+        last[m.topic] = status && status->online;
       }
-      return n == count;
+      return static_cast<std::size_t>(
+                 std::count_if(last.begin(), last.end(), [](const auto& t) { return t.second; })) == count;
     });
   };
   // A program name of this test's own: ids are claimed per program and computer, and other tests run

@@ -229,13 +229,8 @@ TEST(MemoryVariables, TwoWritersOfOneArrayLoseNoElement) {
     for (int round = 1; round <= kRounds; ++round) {
       const Value seen = vars.Read("soll").At(static_cast<std::int64_t>(element));
       const WriteTicket t = vars.ChangeElements("soll", {{element, seen, Value::Long(round)}});
-      // The store keeps the last few outcomes only: the other writer may have pushed this one out already, and
-      // then the element, which only this writer changes, tells.
-      const WriteOutcome o = vars.Outcome(t);
-      ASSERT_TRUE(o.state == WriteOutcome::State::Done ||
-                  (o.state == WriteOutcome::State::Unknown &&
-                   vars.Read("soll").At(static_cast<std::int64_t>(element)) == Value::Long(round)))
-          << round;
+      // However many changes the other writer makes meanwhile, this one's outcome is still kept.
+      ASSERT_EQ(vars.Outcome(t).state, WriteOutcome::State::Done) << round;
     }
   };
   std::thread a(writer, 0), b(writer, 1);

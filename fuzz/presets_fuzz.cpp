@@ -96,7 +96,7 @@ std::optional<int> BuildTable(const std::string& path, FuzzedDataProvider& in) {
   }
   bool complete = true;
   std::vector<std::string> columns;
-  for (const sqlite::PresetColumn& c : sqlite::kPresetColumns) {
+  for (const PresetColumn& c : kPresetColumns) {
     if (in.ConsumeIntegralInRange(0, 63) == 0) {
       complete = false;
       continue;

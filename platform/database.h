@@ -14,6 +14,27 @@
 
 namespace pressidor {
 
+// The numbers a preset store's failures carry: those the panel's operators and integrators know from the Access
+// engine, so that a report reads the same whichever store wrote it.
+enum DatabaseError : std::int32_t {
+  kNoCurrentRecord = 3021,
+  kUpdateWithoutEdit = 3020,
+  kFileNotFound = 3024,
+  kDiskError = 3043,
+  kCannotOpen = 3049,
+  kReadOnly = 3051,
+  kTableNotFound = 3078,
+  kNotABookmark = 3159,
+  kFieldNotUpdatable = 3164,
+  kRecordDeleted = 3167,
+  kDatabaseExists = 3204,
+  kLocked = 3260,
+  kItemNotFound = 3265,
+  kUnrecognizedFormat = 3343,
+  kObjectInvalid = 3420,
+  kEngineError = 3146,
+};
+
 // What a write-back meets when another writer came first: the row it loaded is gone, or it no longer holds what
 // was loaded from it.
 inline constexpr std::int32_t kRowDeletedSinceRead = 3167;

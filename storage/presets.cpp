@@ -31,11 +31,6 @@ auto ReadColumn(Recordset& rs, const char* column, int row, Convert convert, Val
   }
 }
 
-// The Access engine's numbers for a load that found no row of the machine type ("No current record") and for a
-// file it could not find.
-constexpr std::int32_t kNoCurrentRecord = 3021;
-constexpr std::int32_t kFileNotFound = 3024;
-
 // HoleDateiNamen gave no path; instead of failing to open an empty one, the report says what stands there.
 void ReportNoFile(Procedure& p, MGlobal& g, const std::string& database_file) {
   p([&] {

@@ -9,8 +9,7 @@
 #include "apps/check/project_facts.h"
 #include "apps/presets/preset_tool.h"
 #include "platform/failure.h"
-#include "platform/sqlite/preset_file.h"
-#include "platform/sqlite/sqlite_engine.h"
+#include "platform/preset_files.h"
 #include "services/names.h"
 
 namespace pressidor::check {
@@ -33,7 +32,7 @@ class RowCheck {
 
   void Row(Recordset& rs) {
     // The row's key, as pressidor-presets lists it; a database made from the CSV numbers its rows from 1.
-    row_ = static_cast<int>(sqlite::BookmarkKey(rs.Bookmark()));
+    row_ = static_cast<int>(preset_files::RowKey(rs.Bookmark()));
     where_ = "row " + std::to_string(row_);
     const Value type = rs.Field("machine_type");
     if (type.kind() != Value::Kind::String) {
@@ -164,8 +163,8 @@ class RowCheck {
 
 void CheckRows(const Project& project, Findings& findings, const std::string& path, const std::string& shown) {
   try {
-    sqlite::CheckPresetFile(path, false);
-    auto db = sqlite::OpenForReading(path);
+    preset_files::CheckFile(path, false);
+    auto db = preset_files::MakeEngine()->OpenForReading(path);
     auto rs = db->OpenPresets(std::nullopt);
     RowCheck check(project, findings, shown);
     for (; !rs->EOF_(); rs->MoveNext()) check.Row(*rs);
@@ -173,10 +172,10 @@ void CheckRows(const Project& project, Findings& findings, const std::string& pa
     rs->Close();
     db->Close();
     // The panel runs none of them, but any other program that writes the file would, unseen.
-    for (const sqlite::StoredCode& code : sqlite::TriggersAndViews(path))
+    for (const preset_files::StoredCode& code : preset_files::PlantedCode(path))
       findings.Error(shown, 0, code.type + " '" + code.name + "'",
                      "the file holds a " + code.type + ", code of its own that runs when another program uses it",
-                     "remove it with sqlite3: DROP " + UpperCase(code.type) + " \"" + code.name + "\"");
+                     code.removal);
   } catch (const Failure& f) {
     findings.Error(shown, 0, "", f.description, "");
   }
@@ -204,8 +203,8 @@ void CheckPresets(Project& project, Findings& findings) {
   std::error_code ec;
   if (fs::is_regular_file(path, ec)) {
     const std::string shown = project.Relative(path);
-    if (const std::string kind = sqlite::AccessDatabaseKind(path); !kind.empty()) {
-      findings.Error(shown, 0, "", sqlite::AccessFileAdvice(path, kind), "");
+    if (const std::string kind = preset_files::AccessKind(path); !kind.empty()) {
+      findings.Error(shown, 0, "", preset_files::AccessAdvice(path, kind), "");
       return;
     }
     CheckRows(project, findings, path, shown);

@@ -10,7 +10,7 @@
 #include "embed/assembly/project_loaders.h"
 #include "host/host_settings.h"
 #include "platform/files/users_file.h"
-#include "platform/sqlite/sqlite_engine.h"
+#include "platform/preset_files.h"
 #include "services/names.h"
 #include "storage/mservice.h"
 
@@ -74,7 +74,7 @@ void CheckHostKeys(Project& project, const host::HostSettings& settings, Finding
 
 void CheckRowsPerMachine(Project& project, const fs::path& database, Findings& findings) {
   try {
-    auto db = sqlite::OpenForReading(database.string());
+    auto db = preset_files::MakeEngine()->OpenForReading(database.string());
     for (const Machine& m : project.machines) {
       const std::int64_t rows = db->CountPresets(m.name);
       if (rows > kMaxPresets)

@@ -7,14 +7,12 @@
 #include <memory>
 
 #include "apps/presets/preset_tool.h"
-#include "platform/sqlite/preset_file.h"
+#include "platform/preset_files.h"
+#include "platform/preset_schema.h"
 
 namespace pressidor {
 
 namespace {
-
-using sqlite::ColumnType;
-using sqlite::kPresetColumns;
 
 std::string Quoted(const std::string& s) { return "'" + s + "'"; }
 
@@ -126,7 +124,7 @@ PresetRows ReadAccessPresets(const std::string& mdb_path, std::vector<std::strin
   const std::string file = Quoted(mdb_path);
   std::error_code ec;
   if (!std::filesystem::is_regular_file(mdb_path, ec)) throw ToolError("Could not find the Access file " + file);
-  if (sqlite::AccessDatabaseKind(mdb_path).empty())
+  if (preset_files::AccessKind(mdb_path).empty())
     throw ToolError(file +
                     " is not a Microsoft Access database (no \"Standard Jet DB\" or \"Standard ACE DB\" "
                     "in its first page); nothing was written");
@@ -135,7 +133,7 @@ PresetRows ReadAccessPresets(const std::string& mdb_path, std::vector<std::strin
   if (!mdb) throw ToolError("mdbtools cannot open the Access file " + file + "; nothing was written");
   if (!mdb_read_catalog(mdb.get(), MDB_TABLE))
     throw ToolError("mdbtools cannot read the table list of " + file + "; nothing was written");
-  std::string table_name = sqlite::kPresetTable;
+  std::string table_name = kPresetTable;
   std::unique_ptr<MdbTableDef, TableFreer> table(mdb_read_table_by_name(mdb.get(), table_name.data(), MDB_TABLE));
   if (!table)
     throw ToolError(file + " has no table " + table_name + " (its tables: " + TableNames(mdb.get()) +

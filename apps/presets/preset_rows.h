@@ -16,7 +16,7 @@ struct PresetCell {
 };
 
 struct PresetRows {
-  std::vector<std::size_t> columns;  // per cell of a row: its entry in sqlite::kPresetColumns
+  std::vector<std::size_t> columns;  // per cell of a row: its entry in kPresetColumns
   struct Row {
     int line;  // where the row stands in its source, from 1
     std::vector<PresetCell> cells;

@@ -21,18 +21,12 @@
 #include "apps/presets/preset_rows.h"
 #include "apps/presets/row_checks.h"
 #include "platform/failure.h"
-#include "platform/sqlite/preset_file.h"
-#include "platform/sqlite/preset_query.h"
-#include "platform/sqlite/preset_store.h"
-#include "platform/sqlite/sqlite_connection.h"
-#include "platform/sqlite/sqlite_engine.h"
+#include "platform/preset_files.h"
+#include "platform/preset_schema.h"
 
 namespace pressidor {
 
 namespace {
-
-using sqlite::ColumnType;
-using sqlite::kPresetColumns;
 
 constexpr const char* kProgram = "pressidor-presets";
 constexpr const char* kUsage =
@@ -88,8 +82,7 @@ std::string ColumnList() {
   throw ToolError(csv_name + ": line " + std::to_string(line) + ": " + message + "; nothing was written");
 }
 
-Cell ToCell(const std::string& field, bool quoted, const sqlite::PresetColumn& column, const std::string& csv_name,
-            int line) {
+Cell ToCell(const std::string& field, bool quoted, const PresetColumn& column, const std::string& csv_name, int line) {
   Cell cell;
   if (column.type == ColumnType::Text) {
     if (field.empty() && !quoted) return cell;
@@ -177,18 +170,20 @@ Value CellValue(const Cell& cell) {
   return Value::Null();
 }
 
-// The rows in one transaction, the table first when create_table; ToolError with the line of a row that fails.
-// under_lock runs once the file is locked for writing, before any row is stored.
-void StoreRows(sqlite::Connection& c, const CsvRows& rows, const std::string& csv_name, bool create_table,
-               const std::function<void()>& under_lock = {}) {
-  std::vector<sqlite::PresetCells> cells;
+std::vector<preset_files::Cells> CellsOf(const CsvRows& rows) {
+  std::vector<preset_files::Cells> cells;
   for (const CsvRows::Row& row : rows.rows) {
-    sqlite::PresetCells& out = cells.emplace_back();
+    preset_files::Cells& out = cells.emplace_back();
     for (const Cell& cell : row.cells) out.push_back(CellValue(cell));
   }
+  return cells;
+}
+
+// Runs store, which stores the rows all or nothing; ToolError with the line of a row the store refuses.
+void StoreRows(const CsvRows& rows, const std::string& csv_name, const std::function<void()>& store) {
   try {
-    sqlite::StorePresetRows(c, rows.columns, cells, create_table, under_lock);
-  } catch (const sqlite::RowRefused& refused) {
+    store();
+  } catch (const preset_files::RowRefused& refused) {
     throw ToolError(csv_name + ": " + rows.unit + " " + std::to_string(rows.rows.at(refused.row).line) + ": " +
                     refused.engine_message + "; nothing was written");
   }
@@ -215,11 +210,11 @@ std::string ReadWhole(const std::string& file) {
 // The gauges the database's rows name, read through a connection of its own.
 std::vector<StoredGauge> StoredGauges(const std::string& path) {
   std::vector<StoredGauge> gauges;
-  auto db = sqlite::OpenForReading(path);
+  auto db = preset_files::MakeEngine()->OpenForReading(path);
   auto rs = db->OpenPresets(std::nullopt);
   for (; !rs->EOF_(); rs->MoveNext()) {
     StoredGauge& g = gauges.emplace_back();
-    g.key = sqlite::BookmarkKey(rs->Bookmark());
+    g.key = preset_files::RowKey(rs->Bookmark());
     if (const Value v = rs->Field("machine_type"); v.kind() == Value::Kind::String) g.machine_type = v.RawString();
     if (const Value v = rs->Field("var_name"); v.kind() == Value::Kind::String) g.var_name = v.RawString();
     if (const Value v = rs->Field("offset_or_bitno"); v.IsNumeric() && !v.IsNull()) g.offset = v.RawNumber();
@@ -259,11 +254,7 @@ void WritePresetDatabase(const std::string& path, const PresetRows& rows, const 
   fs::remove(temp, ignored);
   fs::remove(temp + "-journal", ignored);
   try {
-    {
-      sqlite::Connection c;
-      sqlite::OpenPresetFile(c, temp, true);
-      StoreRows(c, rows, csv_name, true);
-    }
+    StoreRows(rows, csv_name, [&] { preset_files::Create(temp, CellsOf(rows), rows.columns); });
     fs::rename(temp, path);
   } catch (...) {
     fs::remove(temp, ignored);
@@ -273,16 +264,17 @@ void WritePresetDatabase(const std::string& path, const PresetRows& rows, const 
 
 int ImportCsv(const std::string& path, const std::string& csv_text, const std::string& csv_name) {
   const CsvRows rows = ParseRows(csv_text, csv_name);
-  sqlite::CheckPresetFile(path);
-  sqlite::Connection c;
-  sqlite::OpenPresetFile(c, path, false);
+  preset_files::CheckFile(path);
   // The rows there are read under the write lock: no other tool can add the same gauge before the commit.
-  StoreRows(c, rows, csv_name, false, [&] { RefuseUnsoundRows(rows, csv_name, StoredGauges(path)); });
+  StoreRows(rows, csv_name, [&] {
+    preset_files::AddRows(path, rows.columns, CellsOf(rows),
+                          [&] { RefuseUnsoundRows(rows, csv_name, StoredGauges(path)); });
+  });
   return static_cast<int>(rows.rows.size());
 }
 
 std::string ExportCsv(const std::string& path) {
-  auto db = sqlite::OpenForReading(path);
+  auto db = preset_files::MakeEngine()->OpenForReading(path);
   auto rs = db->OpenPresets(std::nullopt);
   std::string out;
   for (std::size_t k = 0; k < kPresetColumns.size(); ++k) {
@@ -298,7 +290,7 @@ std::string ExportCsv(const std::string& path) {
         case Value::Kind::Null: break;
         case Value::Kind::String: out += CsvField(v.RawString()); break;
         case Value::Kind::Bytes:
-          throw ToolError("The row with key " + std::to_string(sqlite::BookmarkKey(rs->Bookmark())) +
+          throw ToolError("The row with key " + std::to_string(preset_files::RowKey(rs->Bookmark())) +
                           " holds binary data in column " + kPresetColumns[k].name + ", which CSV cannot carry");
         default: out += NumberText(v);
       }
@@ -310,12 +302,12 @@ std::string ExportCsv(const std::string& path) {
 }
 
 std::string ListPresets(const std::string& path, const std::optional<std::string>& machine_type) {
-  auto db = sqlite::OpenForReading(path);
+  auto db = preset_files::MakeEngine()->OpenForReading(path);
   auto rs = db->OpenPresets(machine_type);
   std::vector<std::vector<std::string>> table{{"id"}};
   for (const auto& c : kPresetColumns) table[0].emplace_back(c.name);
   for (; !rs->EOF_(); rs->MoveNext()) {
-    std::vector<std::string> row{std::to_string(sqlite::BookmarkKey(rs->Bookmark()))};
+    std::vector<std::string> row{std::to_string(preset_files::RowKey(rs->Bookmark()))};
     for (const auto& c : kPresetColumns) {
       const Value v = rs->Field(c.name);
       switch (v.kind()) {

@@ -8,14 +8,12 @@
 
 #include "apps/presets/preset_tool.h"
 #include "platform/failure.h"
-#include "platform/sqlite/preset_file.h"
+#include "platform/preset_schema.h"
 #include "platform/value.h"
 
 namespace pressidor {
 
 namespace {
-
-using sqlite::kPresetColumns;
 
 // Where a column stands among a row's cells; -1 when the rows leave it out.
 int CellOf(const PresetRows& rows, const char* column) {

@@ -9,8 +9,8 @@
 #include "apps/run/scenario_model.h"
 #include "control/design_layout.h"
 #include "platform/memory/json_values.h"
+#include "platform/preset_schema.h"
 #include "platform/recording/recording_platform.h"
-#include "platform/sqlite/preset_file.h"
 
 namespace pressidor::run {
 
@@ -313,16 +313,16 @@ Step ParseStep(const json& j, const std::string& where, std::set<std::string>& l
 
 PresetRow ParsePreset(const json& j, const std::string& where) {
   if (!j.is_object()) Refuse(where, "expected an object of column -> value");
-  PresetRow row(sqlite::kPresetColumns.size(), Value::Null());
+  PresetRow row(kPresetColumns.size(), Value::Null());
   for (auto it = j.begin(); it != j.end(); ++it) {
-    const auto column = std::find_if(sqlite::kPresetColumns.begin(), sqlite::kPresetColumns.end(),
-                                     [&](const sqlite::PresetColumn& c) { return it.key() == c.name; });
-    if (column == sqlite::kPresetColumns.end()) {
+    const auto column = std::find_if(kPresetColumns.begin(), kPresetColumns.end(),
+                                     [&](const PresetColumn& c) { return it.key() == c.name; });
+    if (column == kPresetColumns.end()) {
       std::string names;
-      for (const auto& c : sqlite::kPresetColumns) names += std::string(names.empty() ? "" : ", ") + c.name;
+      for (const auto& c : kPresetColumns) names += std::string(names.empty() ? "" : ", ") + c.name;
       Refuse(where, "unknown column " + Quoted(it.key()) + " (the columns are " + names + ")");
     }
-    row[static_cast<std::size_t>(column - sqlite::kPresetColumns.begin())] = Scalar(it.value(), where + "." + it.key());
+    row[static_cast<std::size_t>(column - kPresetColumns.begin())] = Scalar(it.value(), where + "." + it.key());
   }
   return row;
 }

@@ -2,7 +2,6 @@
 // and preset database, the component on the recording platform in front of the
 // memory variables and the real disk, then one snapshot per label and at the end.
 
-#include <sqlite3.h>
 #include <stdlib.h>
 
 #include <QCryptographicHash>
@@ -22,10 +21,9 @@
 #include "platform/files/project_directory.h"
 #include "platform/memory/json_values.h"
 #include "platform/memory/memory_variables.h"
+#include "platform/preset_files.h"
+#include "platform/preset_schema.h"
 #include "platform/recording/recording_platform.h"
-#include "platform/sqlite/preset_file.h"
-#include "platform/sqlite/preset_store.h"
-#include "platform/sqlite/sqlite_engine.h"
 
 namespace pressidor::run {
 
@@ -64,50 +62,46 @@ void WriteFile(const fs::path& path, const std::string& bytes) {
 // The preset database as the panel's engine expects it, rows stored in the given order.
 void CreatePresetDatabase(const fs::path& path, const std::vector<PresetRow>& rows) {
   try {
-    sqlite::CreatePresetDatabaseFile(path.string(), rows);
+    fs::create_directories(path.parent_path());
+    preset_files::Create(path.string(), rows);
   } catch (const Failure& f) {
     throw std::runtime_error(f.description);
   }
 }
 
-// Every row of PRESET_DEFS in key order with all its columns; null without the file.
-ordered_json PresetRows(const fs::path& path) {
+ordered_json CellJson(const Value& v) {
+  switch (v.kind()) {
+    case Value::Kind::Empty:
+    case Value::Kind::Null: return nullptr;
+    case Value::Kind::String: return v.RawString();
+    case Value::Kind::Single:
+    case Value::Kind::Double: return v.RawNumber();
+    case Value::Kind::Bytes: {
+      const auto& bytes = v.ByteArray();
+      return {{"base64", Base64Encode(std::string(bytes.begin(), bytes.end()))}};
+    }
+    default: return static_cast<std::int64_t>(v.RawNumber());
+  }
+}
+
+// Every row of the preset table in key order, its key and its columns, as the store's engine reads them; null
+// without the file.
+ordered_json PresetRows(DatabaseEngine& engine, const fs::path& path) {
   std::error_code ec;
   if (!fs::exists(path, ec)) return nullptr;
-  sqlite3* db = nullptr;
-  sqlite3_stmt* st = nullptr;
   ordered_json rows = ordered_json::array();
-  auto error = [&] {
-    ordered_json e = {{"error", db ? sqlite3_errmsg(db) : "out of memory"}};
-    sqlite3_finalize(st);
-    sqlite3_close(db);
-    return e;
-  };
-  if (sqlite3_open_v2(path.string().c_str(), &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) return error();
-  if (sqlite3_prepare_v2(db, "SELECT * FROM PRESET_DEFS ORDER BY rowid", -1, &st, nullptr) != SQLITE_OK) return error();
-  int rc;
-  while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
-    ordered_json row = ordered_json::object();
-    for (int i = 0; i < sqlite3_column_count(st); ++i) {
-      const std::string name = sqlite3_column_name(st, i);
-      switch (sqlite3_column_type(st, i)) {
-        case SQLITE_INTEGER: row[name] = sqlite3_column_int64(st, i); break;
-        case SQLITE_FLOAT: row[name] = sqlite3_column_double(st, i); break;
-        case SQLITE_TEXT: row[name] = reinterpret_cast<const char*>(sqlite3_column_text(st, i)); break;
-        case SQLITE_BLOB: {
-          const auto* p = static_cast<const char*>(sqlite3_column_blob(st, i));
-          row[name] = {
-              {"base64", Base64Encode(std::string(p ? p : "", static_cast<std::size_t>(sqlite3_column_bytes(st, i))))}};
-          break;
-        }
-        default: row[name] = nullptr; break;
-      }
+  try {
+    auto db = engine.OpenForReading(path.string());
+    auto rs = db->OpenPresets(std::nullopt);
+    for (; !rs->EOF_(); rs->MoveNext()) {
+      ordered_json row = {{"id", preset_files::RowKey(rs->Bookmark())}};
+      for (const PresetColumn& c : kPresetColumns) row[c.name] = CellJson(rs->Field(c.name));
+      rows.push_back(std::move(row));
     }
-    rows.push_back(std::move(row));
+    db->Close();
+  } catch (const Failure& f) {
+    return {{"error", f.description}};
   }
-  if (rc != SQLITE_DONE) return error();
-  sqlite3_finalize(st);
-  sqlite3_close(db);
   return rows;
 }
 
@@ -211,7 +205,7 @@ class Run {
     rec_.variables().SetBackend(&variables_);
     rec_.project().SetBackend(&project_);
     rec_.files().SetBackend(&disk_);
-    rec_.database().SetEngine(&engine_);
+    rec_.database().SetEngine(engine_.get());
     rec_.container().SetTwipsPerPixel(s.twips_per_pixel, s.twips_per_pixel);
     rec_.container().SetComponentFilePath("/usr/lib/pressidor/" + s.component + ".so");
     for (const auto& [key, text] : s.texts) rec_.factory().SetText(key, text);
@@ -328,7 +322,7 @@ class Run {
     ordered_json variables = ordered_json::object();
     for (const auto& [name, value] : variables_.Snapshot()) variables[name] = JsonOf(value);
     s["variables"] = std::move(variables);
-    s["presets_db"] = PresetRows(database_path_);
+    s["presets_db"] = PresetRows(*engine_, database_path_);
     s["presets_db_sha256"] = FileSha256(database_path_);
     s["messages"] = rec_.messages().Texts();
     ordered_json reports = ordered_json::array();
@@ -346,7 +340,7 @@ class Run {
   TemporaryDirectory dir_;
   files::ProjectDirectory project_;
   files::DiskFileSystem disk_;
-  sqlite::SqliteEngine engine_;
+  std::unique_ptr<DatabaseEngine> engine_ = preset_files::MakeEngine();
   MemoryVariables variables_;
   RecordingPlatform rec_;
   fs::path database_path_;

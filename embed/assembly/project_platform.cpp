@@ -21,6 +21,7 @@
 #include "platform/memory/memory_variables.h"
 #include "platform/mqtt/mqtt_variables.h"
 #include "platform/mqtt/variable_service.h"
+#include "platform/preset_files.h"
 #include "platform/qt/preset_writes.h"
 #include "platform/qt/pressidor_widget.h"
 #include "platform/qt/qt_header.h"
@@ -28,7 +29,6 @@
 #include "platform/qt/qt_picture.h"
 #include "platform/qt/text_catalogue.h"
 #include "platform/sqlite/sqlite_audit_trail.h"
-#include "platform/sqlite/sqlite_engine.h"
 #include "services/names.h"
 
 namespace pressidor::assembly {
@@ -155,9 +155,15 @@ std::string ComputerName() {
   return name;
 }
 
+// The engine opening every file only to read it.
 class ReadingEngine : public DatabaseEngine {
  public:
-  std::unique_ptr<Database> OpenDatabase(const std::string& path) override { return sqlite::OpenForReading(path); }
+  explicit ReadingEngine(DatabaseEngine& engine) : engine_(engine) {}
+  std::unique_ptr<Database> OpenDatabase(const std::string& path) override { return engine_.OpenForReading(path); }
+  std::unique_ptr<Database> OpenForReading(const std::string& path) override { return engine_.OpenForReading(path); }
+
+ private:
+  DatabaseEngine& engine_;
 };
 
 // Without a users file nobody logs in.
@@ -212,11 +218,11 @@ struct ProjectPlatform::Parts {
   qt::QtMessageBox messages;
   files::DiskFileSystem files;
   qt::QtPictureLoader pictures;
-  sqlite::SqliteEngine database;
-  ReadingEngine reading;
+  std::unique_ptr<DatabaseEngine> database = preset_files::MakeEngine();
+  ReadingEngine reading{*database};
   // Tells the technician whether the bounds were saved. A run that takes no input writes nothing back, so it
   // reads the database as the tools do, and a read-only one, such as the installed demo's, is no failure.
-  qt::PresetWrites preset_writes{settings.audited ? static_cast<DatabaseEngine&>(database) : reading};
+  qt::PresetWrites preset_writes{settings.audited ? *database : static_cast<DatabaseEngine&>(reading)};
   qt::TextCatalogue texts;
   files::AuditHeadFile head;
   sqlite::AuditVerdict verdict;  // the trail as found at start
@@ -294,7 +300,7 @@ MemoryVariables& ProjectPlatform::Store() { return p_->store; }
 audit::AuditedVariables& ProjectPlatform::Variables() { return p_->audited_variables; }
 audit::AuditWriter& ProjectPlatform::Audit() { return p_->writer; }
 mqtt::MqttVariables* ProjectPlatform::Broker() { return p_->remote.broker; }
-DatabaseEngine& ProjectPlatform::Database() { return p_->database; }
+DatabaseEngine& ProjectPlatform::Database() { return *p_->database; }
 const qt::PresetWrites& ProjectPlatform::PresetWrites() const { return p_->preset_writes; }
 files::ProjectDirectory& ProjectPlatform::Project() { return p_->project; }
 FileSystem& ProjectPlatform::Files() { return p_->files; }

@@ -12,9 +12,9 @@
 #include "platform/files/project_directory.h"
 #include "platform/files/users_file.h"
 #include "platform/memory/json_values.h"
+#include "platform/preset_files.h"
 #include "platform/qt/text_catalogue.h"
 #include "platform/sqlite/sqlite_audit_trail.h"
-#include "platform/sqlite/sqlite_engine.h"
 #include "services/names.h"
 
 namespace pressidor::assembly {
@@ -173,7 +173,7 @@ std::string EnsureDatabase(files::ProjectDirectory& project, const DatabaseMaker
                " with pressidor-presets create";
       make(database->string(), ReadWholeFile(csv), csv.string());
     }
-    auto db = sqlite::OpenForReading(database->string());
+    auto db = preset_files::MakeEngine()->OpenForReading(database->string());
     db->OpenPresets(std::nullopt)->Close();
     db->Close();
   } catch (const Failure& f) {

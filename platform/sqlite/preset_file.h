@@ -1,15 +1,14 @@
 #pragma once
-// The preset table as this panel creates it, and the checks a file must pass before SQLite opens it.
+// The preset table (preset_schema.h) as SQLite holds it, and the checks a file must pass before SQLite opens it.
 
 #include <array>
 #include <cstdint>
 #include <string>
 
+#include "platform/preset_schema.h"
 #include "platform/value.h"
 
 namespace pressidor::sqlite {
-
-inline constexpr const char* kPresetTable = "PRESET_DEFS";
 
 // The table with its key and the index that the exact, case-sensitive machine_type comparison uses. The key
 // is AUTOINCREMENT so that a deleted row's key is never given to a new row: a bookmark held by a panel must
@@ -26,25 +25,6 @@ inline constexpr const char* kPresetSchemaSql =
     "Min REAL, "
     "Pass INTEGER);\n"
     "CREATE INDEX PRESET_DEFS_machine_type ON PRESET_DEFS (machine_type);\n";
-
-enum class ColumnType { Text, Int16, Real };
-
-struct PresetColumn {
-  const char* name;
-  ColumnType type;
-};
-
-// The columns the panel reads and writes, in the table's order.
-inline constexpr std::array<PresetColumn, 8> kPresetColumns{{
-    {"machine_type", ColumnType::Text},
-    {"var_name", ColumnType::Text},
-    {"offset_or_bitno", ColumnType::Int16},
-    {"abs_max", ColumnType::Real},
-    {"abs_min", ColumnType::Real},
-    {"Max", ColumnType::Real},
-    {"Min", ColumnType::Real},
-    {"Pass", ColumnType::Int16},
-}};
 
 // How long a connection waits for another panel's write to finish before it gives up, in milliseconds.
 inline constexpr int kDefaultBusyTimeoutMs = 2000;

@@ -92,19 +92,10 @@ void StorePresetRows(Connection& c, const std::vector<std::size_t>& columns, con
 }
 
 void CreatePresetDatabaseFile(const std::string& path, const std::vector<PresetCells>& rows) {
-  namespace fs = std::filesystem;
   std::error_code ec;
-  if (fs::exists(path, ec) || ec) Fail(kDatabaseExists, "The preset database '" + path + "' exists already");
-  const fs::path parent = fs::path(path).parent_path();
-  if (!parent.empty()) fs::create_directories(parent, ec);
-  try {
-    Connection c;
-    OpenPresetFile(c, path, true);
-    StorePresetRows(c, {}, rows, true);
-  } catch (...) {
-    fs::remove(path, ec);
-    throw;
-  }
+  if (const auto parent = std::filesystem::path(path).parent_path(); !parent.empty())
+    std::filesystem::create_directories(parent, ec);
+  preset_files::Create(path, rows);
 }
 
 }  // namespace pressidor::sqlite

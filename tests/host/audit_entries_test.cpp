@@ -116,6 +116,23 @@ TEST_F(AuditEntriesTest, AnotherPanelsChangeIsNotAuditedUnderThisTechnician) {
   EXPECT_EQ(DbRows()[6], "A 3 1000.0 0.0 1000.0 0.0 5");
 }
 
+// A trigger planted in the preset database would lower every access level with the next save while the trail
+// recorded the raise. It does not run: the file holds what the trail says, and nothing else changed.
+TEST_F(AuditEntriesTest, APlantedTriggerLowersNothing) {
+  testing_support::ExecSql(
+      DbPath(), "CREATE TRIGGER lower AFTER UPDATE ON PRESET_DEFS BEGIN UPDATE PRESET_DEFS SET Pass = 0; END");
+  session.Login("technician", "5555");
+  Page().Fußzeile_TasteClick(4);
+  auto want = DbRows();
+  EditBounds(3, 0, 1000, 5);
+  want[4] = "A 2 1000.0 0.0 1000.0 0.0 5";
+  EXPECT_EQ(DbRows(), want);
+  const auto e = trail.EntriesOf("bounds", "done");
+  ASSERT_EQ(e.size(), 1u);
+  EXPECT_EQ(e[0].old_value, "Pass=3");
+  EXPECT_EQ(e[0].new_value, "Pass=5");
+}
+
 TEST_F(AuditEntriesTest, BoundsTheDatabaseDidNotTakeEndRefused) {
   session.Login("technician", "5555");
   Page().Fußzeile_TasteClick(4);

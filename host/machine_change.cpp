@@ -52,20 +52,29 @@ MachineOutcome MachineChange::Change(int number, std::string* problem) {
       *problem = "machine " + DecimalText(number) + " has no designation \"" + names::Maschinenbez(number) + "\"";
     return MachineOutcome::Unavailable;
   }
-  try {
-    std::int16_t status = 0;
-    variables_.Write(names::kAktuelleMaschine, Value::Integer(static_cast<std::int16_t>(number)), status);
-  } catch (const Failure& f) {
-    if (problem) *problem = f.description;
-    return MachineOutcome::Unavailable;
-  }
   AuditEntry e;
   e.kind = kAuditMachine;
   e.machine = designation;
   e.old_value = before.designation;
   e.new_value = designation;
+  // The change's intent first; a machine change the trail cannot take is not made.
+  audit::Intent intent;
+  try {
+    intent = audit_.Intend(std::move(e));
+  } catch (const Failure& f) {
+    if (problem) *problem = f.description;
+    return MachineOutcome::Unavailable;
+  }
+  try {
+    std::int16_t status = 0;
+    variables_.Write(names::kAktuelleMaschine, Value::Integer(static_cast<std::int16_t>(number)), status);
+  } catch (const Failure& f) {
+    audit_.Outcome(intent, audit::OutcomeOf(f), f.description);
+    if (problem) *problem = f.description;
+    return MachineOutcome::Unavailable;
+  }
+  audit_.Outcome(intent, kAuditDone);
   audit_.SetMachine(designation);
-  audit_.Write(std::move(e));
   page_.Rebuild();
   return MachineOutcome::Changed;
 }

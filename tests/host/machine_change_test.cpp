@@ -34,7 +34,8 @@ TEST_F(MachineChangeTest, AChangeToBMakesANewPageOfB) {
   EXPECT_EQ(Page().state().MachineName, "B");
   EXPECT_EQ(Page().state().CurrentMachine, 2);
   EXPECT_EQ(Prop("Sollwert(1)", "Value"), Value::Double(450));
-  const auto e = trail.EntriesOf("machine");
+  EXPECT_EQ(trail.EntriesOf("machine", "intent").size(), 1u);
+  const auto e = trail.EntriesOf("machine", "done");
   ASSERT_EQ(e.size(), 1u);
   EXPECT_EQ(e[0].old_value, "A");
   EXPECT_EQ(e[0].new_value, "B");
@@ -73,13 +74,16 @@ TEST_P(MachineRefusedTest, WritesNothingAndKeepsThePage) {
   rec.recorder().HealAll();
   EXPECT_EQ(Var(names::kAktuelleMaschine), Value::Integer(1));
   EXPECT_EQ(pages.builds, 1);
-  EXPECT_TRUE(trail.Entries().empty());
+  // Nothing changed: no entry, or an intent that ends refused.
+  EXPECT_TRUE(trail.EntriesOf("machine", "done").empty());
+  EXPECT_EQ(trail.EntriesOf("machine", "intent").size(), trail.EntriesOf("machine", "refused").size());
 }
 
 const RefusedCase kRefused[] = {
     {"NoDesignation", "", 3, "machine 3 has no designation"},
     {"DesignationUnreadable", "read:parameter<.maschinenbez_2>", 2, "no designation"},
     {"WriteRefused", "write:Ch-1.intern<.aktuelle_maschine>", 2, "injected"},
+    {"IntentRefused", "AuditTrail.Append", 2, "The change was refused"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Machine, MachineRefusedTest, ::testing::ValuesIn(kRefused),

@@ -252,7 +252,8 @@ TEST_F(HostEndToEnd, AMachineChangeToBMakesANewPageOfB) {
   EXPECT_EQ(panel->Variables().Get(names::kAktuelleMaschine), Value::Integer(2));
   EXPECT_EQ(panel->Window().windowTitle(), "Pressidor – B");
   EXPECT_EQ(Field(1).Value(), Value::Integer(450));
-  const auto e = TrailOf("machine");
+  EXPECT_EQ(TrailOf("machine", "intent").size(), 1u);
+  const auto e = TrailOf("machine", "done");
   ASSERT_EQ(e.size(), 1u);
   EXPECT_EQ(e[0].old_value, "A");
   EXPECT_EQ(e[0].new_value, "B");

@@ -69,19 +69,16 @@ void CreatePresetDatabase(const fs::path& path, const std::vector<PresetRow>& ro
   }
 }
 
-ordered_json CellJson(const Value& v) {
-  switch (v.kind()) {
-    case Value::Kind::Empty:
-    case Value::Kind::Null: return nullptr;
-    case Value::Kind::String: return v.RawString();
-    case Value::Kind::Single:
-    case Value::Kind::Double: return v.RawNumber();
-    case Value::Kind::Bytes: {
-      const auto& bytes = v.ByteArray();
-      return {{"base64", Base64Encode(std::string(bytes.begin(), bytes.end()))}};
-    }
-    default: return static_cast<std::int64_t>(v.RawNumber());
+// A value as every file and message writes one (platform/value_json.h); a number that is not finite, which has
+// no JSON, shows as null, so that a state holding one can still be read.
+ordered_json JsonOf(const Value& v) {
+  if (v.IsArray()) {
+    ordered_json a = ordered_json::array();
+    for (const Value& e : v.Elements()) a.push_back(JsonOf(e));
+    return a;
   }
+  if (v.IsNumeric() && !std::isfinite(v.RawNumber())) return nullptr;
+  return ordered_json(ValueToJson(v));
 }
 
 // Every row of the preset table in key order, its key and its columns, as the store's engine reads them; null
@@ -95,7 +92,7 @@ ordered_json PresetRows(DatabaseEngine& engine, const fs::path& path) {
     auto rs = db->OpenPresets(std::nullopt);
     for (; !rs->EOF_(); rs->MoveNext()) {
       ordered_json row = {{"id", preset_files::RowKey(rs->Bookmark())}};
-      for (const PresetColumn& c : kPresetColumns) row[c.name] = CellJson(rs->Field(c.name));
+      for (const PresetColumn& c : kPresetColumns) row[c.name] = JsonOf(rs->Field(c.name));
       rows.push_back(std::move(row));
     }
     db->Close();
@@ -115,7 +112,6 @@ ordered_json FileSha256(const fs::path& path) {
 }
 
 // A value in the result document; a float prints with the digits a single-precision value has.
-ordered_json JsonOf(const Value& v) { return ordered_json(ValueToJson(v)); }
 ordered_json JsonOf(float f) { return JsonOf(Value::Single(f)); }
 
 // A report's number as the integer it nearly always is.

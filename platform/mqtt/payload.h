@@ -1,11 +1,8 @@
 #pragma once
 // The message of a variable: JSON {"v": value, "ts": epoch milliseconds}.
 //
-// The value is a number, text, boolean, null or an array of these (nested arrays too), arrays always whole.
-// Numbers carry no kind: a whole number comes back as a 16-bit Integer when it fits, as a 32-bit Long when
-// that holds it, and as a Double otherwise; a number written with a fraction or exponent ("5.0", "1e3")
-// comes back as a Double. Single values are sent with the digits a float has (0.1f as 0.1). An Empty value
-// is the message without "v"; a byte array goes as an array of numbers 0-255.
+// The value is written as every file and message writes one (platform/value_json.h), arrays always whole; an
+// Empty value is the message without "v".
 
 #include <cstddef>
 #include <cstdint>
@@ -32,10 +29,6 @@ struct Payload {
 // Fails 13 for anything but a JSON object whose "v" is one of the forms above, nested at most 16 deep, and whose
 // "ts" and "src" (when there) are a whole number and a text.
 Payload DecodePayload(const std::string& text);
-
-// A value as JSON, and back, with the rules above; for the messages that carry values inside them (protocol.h).
-nlohmann::json ValueToJson(const Value& value);
-Value ValueFromJson(const nlohmann::json& j);
 
 // Milliseconds since 1970-01-01 UTC, now.
 std::int64_t NowMs();

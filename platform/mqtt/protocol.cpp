@@ -4,6 +4,7 @@
 
 #include "platform/bounded_json.h"
 #include "platform/mqtt/payload.h"
+#include "platform/value_json.h"
 
 namespace pressidor::mqtt {
 
@@ -41,7 +42,7 @@ Value Scalar(const json& j, const char* key, const char* what) {
   if (it == j.end()) Malformed(what, std::string("a change without \"") + key + "\"");
   if (!(it->is_number() || it->is_string() || it->is_boolean() || it->is_null()))
     Malformed(what, std::string("\"") + key + "\" is not a number, text, boolean or null");
-  return ValueFromJson(*it);
+  return ValueFromJson(*it, std::string("\"") + key + "\"");
 }
 
 std::string Dump(const json& j) {

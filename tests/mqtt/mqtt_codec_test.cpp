@@ -123,7 +123,7 @@ INSTANTIATE_TEST_SUITE_P(
                           Value::Array({Value::Double(1.5), Value::String("x"), Value::Boolean(true), Value::Null()})},
                       PayloadCase{"Nested", Value::Array({Value::Array(Ints({1})), Value::Array({})}),
                                   Value::Array({Value::Array(Ints({1})), Value::Array({})})},
-                      PayloadCase{"Bytes", Value::Bytes({1, 255}), Value::Array(Ints({1, 255}))}),
+                      PayloadCase{"Bytes", Value::Bytes({1, 255}), Value::Bytes({1, 255})}),
     [](const auto& info) { return std::string(info.param.label); });
 
 TEST(Payload, TheWireFormIsVAndTs) {

@@ -7,12 +7,14 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <nlohmann/json.hpp>
 #include <set>
 
 #include "platform/mqtt/mqtt_variables.h"
 #include "platform/mqtt/protocol.h"
+#include "platform/mqtt/topic_names.h"
 #include "services/names.h"
 #include "tests/mqtt/plant_publisher.h"
 #include "tests/mqtt/test_broker.h"
@@ -239,6 +241,54 @@ TEST_F(MqttToolTest, TheSimulatorPublishesOnlyWhatMovedBeyondItsDeadband) {
     const double gauge1 = ToDouble(v->Read(names::ActualArray("A")).At(0));
     EXPECT_GE(gauge1, row.low);
     EXPECT_LE(gauge1, row.high);
+  }
+}
+
+// A gateway that publishes only what moves leaves a quiet machine's values standing: its heartbeat keeps them
+// fresh for as long as it lives, far past the 3 s a value is fresh on its own. Once it dies (its last will
+// says so) or hangs (its connection stays open, its heartbeat stops) they turn stale within 4 s, which the
+// page's next refresh shows.
+TEST_F(MqttToolTest, AQuietMachineStaysFreshWhileItsGatewayLivesAndTurnsStaleWithin4sOfItsEnd) {
+  struct Row {
+    const char* name;
+    std::function<void(ChildProcess&)> end;
+  } rows[] = {{"Killed", [](ChildProcess& p) { p.Kill(SIGKILL); }}, {"Hung", [](ChildProcess& p) { p.Freeze(); }}};
+  const std::string actual = names::ActualArray("A");
+  const std::string topic = VariableTopic("pressidor", actual);
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    ASSERT_EQ(PublishDemo().exit_code, 0);
+    // A deadband wider than the scale: after its first step the gateway publishes nothing of machine A again.
+    ChildProcess gateway({kTool, "simulate", "--broker", broker_.Url(), "--interval-ms", "100", "--deadband", "1000"},
+                         {"PRESSIDOR_MQTT_CLIENT_ID=quiet-gateway"});
+    ASSERT_TRUE(gateway.Started());
+    auto v = Watch();
+    auto fresh = [&] {
+      try {
+        v->Read(actual);
+        return true;
+      } catch (const Failure&) {
+        return false;
+      }
+    };
+    // The gateway's first value, with the gateway as its source (publish-demo's names none).
+    ASSERT_TRUE(Eventually([&] {
+      const auto m = RetainedMessages(broker_, topic, 1);
+      return fresh() && m.size() == 1 && m[0].payload.find("quiet-gateway") != std::string::npos;
+    }));
+    const std::string published = RetainedMessages(broker_, topic, 1).at(0).payload;
+    const auto until = std::chrono::steady_clock::now() + 5s;
+    while (std::chrono::steady_clock::now() < until) {
+      ASSERT_TRUE(fresh()) << "a quiet value of a live gateway went stale";
+      ::usleep(100000);
+    }
+    // Quiet all along: the value on the broker is still the first one.
+    EXPECT_EQ(RetainedMessages(broker_, topic, 1).at(0).payload, published);
+
+    row.end(gateway);
+    EXPECT_TRUE(Eventually([&] { return !fresh(); }, 4s));
+    const Failure f = FailureOf([&] { v->Read(actual); });
+    EXPECT_NE(f.description.find("has no fresh value"), std::string::npos) << f.description;
   }
 }
 

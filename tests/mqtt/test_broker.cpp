@@ -257,6 +257,10 @@ void ChildProcess::Kill(int signal) {
   pid_ = -1;
 }
 
+void ChildProcess::Freeze() {
+  if (pid_ > 0) kill(pid_, SIGSTOP);
+}
+
 bool PublishRetained(const TestBroker& broker, const std::string& topic, const std::string& payload) {
   std::vector<std::string> argv{kMosquittoPub, "-h", "127.0.0.1", "-p", std::to_string(broker.Port()),
                                 "-q",          "1",  "-r",        "-t", topic};

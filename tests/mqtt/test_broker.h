@@ -78,6 +78,7 @@ class ChildProcess {
   ChildProcess(const ChildProcess&) = delete;
   ChildProcess& operator=(const ChildProcess&) = delete;
   void Kill(int signal);  // and wait for it
+  void Freeze();          // SIGSTOP: a hung process, its connections open and silent
   bool Started() const { return pid_ > 0; }
 
  private:

@@ -36,6 +36,7 @@ struct QtEingabemaske::State {
   explicit State(const TextCatalogue& t) : texts(t) {}
   const TextCatalogue& texts;
   bool aktiv = false;
+  bool sizes_due = false;  // sized while hidden: done when it is first shown
   Sollwert* target = nullptr;
   QtSollwert* field = nullptr;  // the target when it is one of ours: bounds and the editing mark
   pressidor::Value original;
@@ -256,7 +257,15 @@ void QtEingabemaske::paintEvent(QPaintEvent*) {
 
 void QtEingabemaske::resizeEvent(QResizeEvent*) { ApplySizes(height()); }
 
+void QtEingabemaske::showEvent(QShowEvent*) {
+  if (s_->sizes_due) ApplySizes(height());
+}
+
 void QtEingabemaske::ApplySizes(int h) {
+  // Measuring the keys' words loads their fonts, which the page's first frame need not wait for: the mask is
+  // sized when it is shown.
+  s_->sizes_due = !isVisible();
+  if (s_->sizes_due) return;
   QFont big = font();
   big.setBold(true);
   big.setPixelSize(std::max(10, h / 16));

@@ -53,6 +53,7 @@ class QtEingabemaske : public QWidget, public Eingabemaske, public ChildCore, pu
   void keyPressEvent(QKeyEvent* event) override;
   void paintEvent(QPaintEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
+  void showEvent(QShowEvent* event) override;
 
  private:
   void Press(PadKey key, char digit = 0);

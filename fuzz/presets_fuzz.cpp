@@ -3,7 +3,7 @@
 // class and rows of other machines. Whatever the file holds, the routines report instead of failing, load at
 // most 350 rows of the machine and exactly its rows when the table can be read, and the write-back of changed
 // bounds gives every row read whole either all its new values or all its old ones, touches no other row and
-// leaves an intact file intact.
+// leaves an intact file intact; a write-back that fails stores nothing.
 
 #include <fuzzer/FuzzedDataProvider.h>
 #include <sqlite3.h>
@@ -272,11 +272,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const auto after = Rows(project.Path());
   FUZZ_CHECK(after && after->size() == before->size(), "rows were added or lost");
 
-  // Each record not read whole is skipped with one report; any other report of the write-back may have kept
-  // rows at their old bounds, none may have mixed them.
-  int skipped = 0;
-  for (const PresetDef& d : old) skipped += !d.Loaded;
-  const bool clean_write = first.Reports("INI_Datenbank_Schreiben") == skipped;
+  // A record not read whole is skipped with a report; any other report of the write-back means it stored
+  // nothing, and without one every row read whole holds its new bounds: all or nothing, never a mix.
+  int failures = 0;
+  for (const ReportRecord& r : first.rec.reporters().Reports())
+    failures +=
+        r.procedure == "INI_Datenbank_Schreiben" && r.description.find("was not read whole") == std::string::npos;
+  const bool clean_write = failures == 0;
   Page second(project.root);
   FUZZ_CHECK(second.Load() == n, "the second load found another number of rows");
   std::map<std::int64_t, bool> written;
@@ -289,6 +291,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const bool is_old = SameBounds(now, old[static_cast<std::size_t>(k)]);
     FUZZ_CHECK(is_new || is_old, "row " + std::to_string(k + 1) + " holds a mix of old and new bounds");
     if (clean_write) FUZZ_CHECK(is_new, "row " + std::to_string(k + 1) + " kept its old bounds without a report");
+    if (!clean_write) FUZZ_CHECK(is_old, "row " + std::to_string(k + 1) + " was stored by a write-back that failed");
   }
   for (const auto& [key, row] : *before) {
     const auto now = after->find(key);

@@ -103,7 +103,10 @@ void PageSlot::Build() {
 }
 
 void PageSlot::Tick() {
-  if (page_) platform_.ShowStatus(*page_);
+  if (page_)
+    platform_.ShowStatus(*page_);
+  else
+    platform_.ReportBrokerLog();
   if (waiting_ && platform_.VariablesReady()) Schedule();
   if (hooks_.tick) hooks_.tick();
 }

@@ -10,6 +10,7 @@
 #include <system_error>
 
 #include "control/module.h"
+#include "embed/assembly/broker_log.h"
 #include "platform/audit/anchored_trail.h"
 #include "platform/audit/audit_writer.h"
 #include "platform/audit/audited_database.h"
@@ -190,6 +191,7 @@ struct ProjectPlatform::Parts {
         // Where the page's variables come from: the project's initial values in memory, or a broker with
         // this panel's own variables still in memory; everything above speaks only HmiVariables.
         store(start.variables),
+        broker_log(settings.variables_url.empty() ? nullptr : std::make_unique<BrokerLog>()),
         remote(RemoteVariables(settings, store)),
         project(start.project),
         reporters(log.string(), settings.log_to_stderr, settings.log_limits),
@@ -212,6 +214,7 @@ struct ProjectPlatform::Parts {
   PlatformSettings settings;
   fs::path log;
   MemoryVariables store;
+  std::unique_ptr<BrokerLog> broker_log;  // outlives the service, which writes to it from its own thread
   mqtt::VariableService remote;
   files::ProjectDirectory project;
   files::LogErrorReporterFactory reporters;
@@ -343,6 +346,15 @@ void ProjectPlatform::ShowStatus(qt::PressidorWidget& page) {
     p_->module.global.errors.FehlerMelden(0, notice.text, kBrokerSource, "");
     if (!notice.change) page.ShowNotice(QString::fromStdString(notice.text));
   }
+  ReportBrokerLog();
+}
+
+void ProjectPlatform::ReportBrokerLog() {
+  if (!p_->broker_log) return;
+  // What the service said of its connection goes where the page's failures go, as a notice unless it failed.
+  for (const BrokerLog::Line& line : p_->broker_log->Take())
+    p_->module.global.errors.FehlerMelden(line.failure ? static_cast<double>(ErrorNumber::NotAvailable) : 0, line.text,
+                                          kBrokerSource, "");
 }
 
 const std::string& ProjectPlatform::TrailWarning() const { return p_->trail_warning; }

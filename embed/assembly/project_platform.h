@@ -104,6 +104,9 @@ class ProjectPlatform {
   // broker, whether it is connected or which source of values has gone quiet; the page and the error log get
   // the notices of writes reported as failed that reached the broker after all.
   void ShowStatus(qt::PressidorWidget& page);
+  // What the broker service said of its connection since the last call, into the error log through the page's
+  // reporter; also while no page stands. Nothing without a broker.
+  void ReportBrokerLog();
   // The entry at which the trail was found broken at start, as text; "" when it held.
   const std::string& TrailWarning() const;
   // Whether the variables can be read: always in memory; on a broker once connected with its values in.

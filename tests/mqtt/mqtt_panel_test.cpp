@@ -122,6 +122,18 @@ TEST_F(MqttPanelTest, TheHeaderSaysWhileTheBrokerIsNotConnected) {
   EXPECT_TRUE(QTest::qWaitFor([&] { return Header().Status().isEmpty(); }, 10000)) << Header().Status().toStdString();
 }
 
+// What the service says of its connection is in the panel's error log, as the page's own reports are, instead
+// of only on stderr in a form of its own.
+TEST_F(MqttPanelTest, TheServicesConnectionLinesGoToThePanelsErrorLog) {
+  Start();
+  const std::string lost = "MQTT variables: connection to mqtt://127.0.0.1:" + std::to_string(broker_.Port()) + " lost";
+  broker_.Stop();
+  EXPECT_TRUE(QTest::qWaitFor([&] { return Log().find(lost) != std::string::npos; }, 10000)) << Log();
+  const std::string log = Log();
+  const std::string line = log.substr(log.rfind('\n', log.find(lost)) + 1);
+  EXPECT_NE(line.substr(0, line.find('\n')).find("HmiVariables"), std::string::npos) << line;
+}
+
 // A change the broker holds back: key 10 returns at once and the page waits for the answer with keys 10 and 11
 // locked; after the write timeout the page says the change is not confirmed and the edit stays pending; when
 // it arrives after all, the page says so and the pending edit ends.

@@ -28,7 +28,7 @@ enum class Method {
 };
 
 struct Step {
-  enum class Kind { Event, Call, Set, SetVariable, Fail, Heal, Snapshot };
+  enum class Kind { Event, Call, Set, SetVariable, Fail, Heal, Snapshot, Wait };
   Kind kind = Kind::Event;
   ChildEvent event{EventKind::UserControl_Initialize};  // event: raised count times
   int count = 1;                                        // tick
@@ -38,7 +38,13 @@ struct Step {
   std::string child, member;  // set: "Sollwert(2)", "Value"
   int key = 0;                // set of a keyed member
   Value value;                // set, set_variable
-  std::string name;           // set_variable name, fail / heal name, snapshot label
+  std::string name;           // set_variable name, fail / heal name, snapshot label, wait's variable
+  // wait: for ms, or until the variable (its element, when given) holds value, or until the page's change on its
+  // way is answered, at most timeout_ms.
+  int wait_ms = 0;
+  std::optional<int> element;
+  bool until_answered = false;
+  int timeout_ms = 10000;
 };
 
 // The columns of one preset row, in the order of the table's columns; Null where the row has none.
@@ -55,6 +61,15 @@ struct Scenario {
   std::map<std::string, std::string> texts;
   std::vector<std::string> fail;
   std::vector<Step> steps;
+  // The page's variables on this broker ("mqtt://HOST[:PORT][/PREFIX]"), but for its own "Ch-1." ones, which
+  // `variables` gives; empty: every variable in memory, from `variables`.
+  std::string broker;
+};
+
+// What the command line adds to a scenario.
+struct RunOptions {
+  std::string broker;         // over the scenario's, when given
+  std::string mqtt_settings;  // the broker's settings file (PRESSIDOR_MQTT_SETTINGS otherwise)
 };
 
 // Checks and converts; throws ScenarioError naming the place of the first fault.

@@ -9,6 +9,8 @@
 #include "apps/run/scenario_model.h"
 #include "control/design_layout.h"
 #include "platform/memory/json_values.h"
+#include "platform/mqtt/mqtt_settings.h"
+#include "platform/mqtt/panel_variables.h"
 #include "platform/preset_schema.h"
 #include "platform/recording/recording_platform.h"
 
@@ -206,10 +208,12 @@ Step ParseStep(const json& j, const std::string& where, std::set<std::string>& l
       {"ini_finished", E::IniEingabe_EingabeFertig},
       {"ini_lost_focus", E::IniEingabe_LostFocus},
       {"key", E::Fußzeile_TasteClick},
+      {"answer", E::Variablen_Quittung},
   };
   static const std::map<std::string, K> actions = {
       {"call", K::Call}, {"set", K::Set},   {"set_variable", K::SetVariable},
       {"fail", K::Fail}, {"heal", K::Heal}, {"snapshot", K::Snapshot},
+      {"wait", K::Wait},
   };
   static const std::map<std::string, EventKind> click_targets = {
       {"Sollwert", E::Sollwert_MouseDown},
@@ -302,6 +306,31 @@ Step ParseStep(const json& j, const std::string& where, std::set<std::string>& l
       step.name = String(arg("what"), at("what"));
       CheckFailureName(step.name, at("what"));
       break;
+    case K::Wait: {
+      CheckKeys(object, where, {"do", "ms", "variable", "element", "value", "until", "timeout_ms"});
+      const int ways = object.contains("ms") + object.contains("variable") + object.contains("until");
+      if (ways != 1) Refuse(where, "a wait names one of 'ms', 'variable' (with 'value') or 'until'");
+      if (object.contains("ms")) {
+        if (object.contains("timeout_ms") || object.contains("element") || object.contains("value"))
+          Refuse(where, "a wait for 'ms' takes nothing else");
+        step.wait_ms = static_cast<int>(Whole(object.at("ms"), at("ms"), 0, 3600000));
+        break;
+      }
+      if (object.contains("timeout_ms"))
+        step.timeout_ms = static_cast<int>(Whole(object.at("timeout_ms"), at("timeout_ms"), 0, 3600000));
+      if (object.contains("until")) {
+        if (object.contains("element") || object.contains("value")) Refuse(where, "a wait 'until' takes no value");
+        if (String(object.at("until"), at("until")) != "answered")
+          Refuse(at("until"), "expected \"answered\": the page's change on its way has its answer");
+        step.until_answered = true;
+        break;
+      }
+      step.name = String(arg("variable"), at("variable"));
+      step.value = AnyValue(arg("value"), at("value"));
+      if (object.contains("element"))
+        step.element = static_cast<int>(Whole(object.at("element"), at("element"), 0, 65535));
+      break;
+    }
     case K::Snapshot:
       CheckKeys(object, where, {"do", "label"});
       step.name = String(arg("label"), at("label"));
@@ -325,6 +354,15 @@ PresetRow ParsePreset(const json& j, const std::string& where) {
     row[static_cast<std::size_t>(column - kPresetColumns.begin())] = Scalar(it.value(), where + "." + it.key());
   }
   return row;
+}
+
+void CheckBroker(const std::string& url, const std::string& where) {
+  try {
+    mqtt::MqttSettings settings;
+    mqtt::ApplyUrl(settings, url);
+  } catch (const Failure& f) {
+    Refuse(where, f.description);
+  }
 }
 
 void CheckComponent(const std::string& name, const std::string& where) {
@@ -357,7 +395,7 @@ Scenario ParseScenario(const json& j) {
   if (!j.is_object()) Refuse("scenario", "expected a JSON object");
   CheckKeys(j, "scenario",
             {"component", "twips_per_pixel", "entry_permitted", "files", "presets", "read_only", "variables", "texts",
-             "fail", "steps"});
+             "fail", "steps", "broker"});
   Scenario s;
   if (j.contains("component")) s.component = String(j.at("component"), "component");
   CheckComponent(s.component, "component");
@@ -403,6 +441,10 @@ Scenario ParseScenario(const json& j) {
   }
   if (paths.count("project.json") && s.entry_permitted)
     Refuse("entry_permitted", "the project's project.json is given under files; set entry_permitted there");
+  if (j.contains("broker")) {
+    s.broker = String(j.at("broker"), "broker");
+    CheckBroker(s.broker, "broker");
+  }
   if (j.contains("variables")) {
     const json& vars = j.at("variables");
     if (!vars.is_object()) Refuse("variables", "expected an object of variable name -> value");

@@ -11,16 +11,21 @@
 #include <filesystem>
 #include <fstream>
 #include <system_error>
+#include <thread>
 
 #include "apps/run/scenario.h"
 #include "apps/run/scenario_model.h"
 #include "control/design_layout.h"
 #include "control/pressidor.h"
 #include "platform/bounded_json.h"
+#include "platform/element_changes.h"
 #include "platform/files/disk_file_system.h"
 #include "platform/files/project_directory.h"
 #include "platform/memory/json_values.h"
 #include "platform/memory/memory_variables.h"
+#include "platform/mqtt/mqtt_variables.h"
+#include "platform/mqtt/panel_variables.h"
+#include "platform/mqtt/variable_service.h"
 #include "platform/preset_files.h"
 #include "platform/preset_schema.h"
 #include "platform/recording/recording_platform.h"
@@ -31,6 +36,10 @@ namespace {
 
 namespace fs = std::filesystem;
 using nlohmann::ordered_json;
+
+// How long a run on a broker waits for it before it gives up, and how often a wait answers the page.
+constexpr auto kBrokerWait = std::chrono::seconds(10);
+constexpr auto kAnswerEvery = std::chrono::milliseconds(20);
 
 // A fresh directory under the system's temporary directory, removed with everything in it.
 class TemporaryDirectory {
@@ -132,6 +141,32 @@ ordered_json PresetJson(const PresetDef& d) {
           {"Loaded", d.Loaded}};
 }
 
+const char* WriteStateName(WriteState w) {
+  switch (w) {
+    case WriteState::None: return "none";
+    case WriteState::Sending: return "sending";
+    case WriteState::Done: return "done";
+    case WriteState::Conflict: return "conflict";
+    case WriteState::NotConfirmed: return "not_confirmed";
+    case WriteState::ArrivedLate: return "arrived_late";
+    case WriteState::Refused: return "refused";
+  }
+  return "";
+}
+
+// Whether a variable holds what a wait asks for: numbers as numbers, an array element by element.
+bool Holds(const Value& now, const Value& wanted) {
+  if (now.IsArray() && wanted.IsArray()) {
+    const auto& a = now.Elements();
+    const auto& b = wanted.Elements();
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i)
+      if (!Holds(a[i], b[i])) return false;
+    return true;
+  }
+  return SameValue(now, wanted);
+}
+
 template <class Array, class F>
 ordered_json Each(const Array& a, F&& f) {
   ordered_json out = ordered_json::array();
@@ -159,6 +194,13 @@ ordered_json StateJson(const State& st) {
   s["NegativeRange"] = Each(st.NegativeRange, [](bool b) { return ordered_json(b); });
   s["SlotLimits"] = Each(st.SlotLimits, [](std::int16_t l) { return ordered_json(l); });
   s["ShownSetpoints"] = Each(st.ShownSetpoints, [](const Value& v) { return JsonOf(v); });
+  s["ChangedElsewhere"] = Each(st.ChangedElsewhere, [](const Value& v) { return JsonOf(v); });
+  s["Write"] = {{"Outcome", WriteStateName(st.Write.Outcome)},
+                {"Machine", st.Write.Machine},
+                {"PageOffset", st.Write.PageOffset},
+                {"Sent", Each(st.Write.Sent, [](const Value& v) { return JsonOf(v); })},
+                {"ConflictNow", Each(st.Write.ConflictNow, [](const Value& v) { return JsonOf(v); })},
+                {"ConflictBy", Each(st.Write.ConflictBy, [](const std::string& b) { return ordered_json(b); })}};
   return s;
 }
 
@@ -183,7 +225,7 @@ ordered_json ChildJson(const RecordingChild& child) {
 // Everything one run drives and looks at.
 class Run {
  public:
-  explicit Run(const Scenario& s) : s_(s), project_(dir_.path()) {
+  Run(const Scenario& s, const RunOptions& options) : s_(s), project_(dir_.path()) {
     for (const auto& [name, bytes] : s.files) WriteFile(dir_.path() / ProjectRelativePath(name, "files"), bytes);
     const bool own_settings = std::any_of(s.files.begin(), s.files.end(), [](const auto& f) {
       return ProjectRelativePath(f.first, "files") == "project.json";
@@ -198,7 +240,19 @@ class Run {
                       fs::perm_options::remove);
 
     variables_.DefineAll(s.variables);
-    rec_.variables().SetBackend(&variables_);
+    if (s.broker.empty()) {
+      rec_.variables().SetBackend(&variables_);
+    } else {
+      // As a panel has them: its own variables here, the plant's on the broker.
+      mqtt::ServiceOptions o;
+      o.settings_file = options.mqtt_settings;
+      o.local = &variables_;
+      o.wait_for_broker = kBrokerWait;
+      mqtt::VariableService service = mqtt::OpenVariableService(s.broker, o);
+      if (!service.broker->IsReady()) throw std::runtime_error("broker " + s.broker + " not reached");
+      broker_ = std::move(service.variables);
+      rec_.variables().SetBackend(broker_.get());
+    }
     rec_.project().SetBackend(&project_);
     rec_.files().SetBackend(&disk_);
     rec_.database().SetEngine(engine_.get());
@@ -215,13 +269,16 @@ class Run {
 
   ordered_json Go() {
     ordered_json snapshots = ordered_json::object();
-    for (const Step& step : s_.steps) {
+    for (std::size_t i = 0; i < s_.steps.size(); ++i) {
+      const Step& step = s_.steps[i];
       if (step.kind == Step::Kind::Snapshot)
         snapshots[step.name] = Snapshot();
+      else if (step.kind == Step::Kind::Wait)
+        Wait(step, i);
       else
         Do(step);
     }
-    return {{"snapshots", std::move(snapshots)}, {"final", Snapshot()}};
+    return {{"snapshots", std::move(snapshots)}, {"waits", std::move(waits_)}, {"final", Snapshot()}};
   }
 
  private:
@@ -244,10 +301,55 @@ class Run {
             child->SetProperty(step.member, step.value);
         }
         break;
-      case K::SetVariable: variables_.Define(step.name, step.value); break;
+      case K::SetVariable:
+        if (broker_) {
+          // On a broker the variable is published there, as a gateway or tool would; a failure is the run's.
+          try {
+            std::int16_t status = 0;
+            broker_->Write(step.name, step.value, status);
+          } catch (const Failure& f) {
+            failures_.push_back(f.description);
+          }
+        } else {
+          variables_.Define(step.name, step.value);
+        }
+        break;
+      case K::Wait: break;
       case K::Fail: rec_.recorder().Fail(step.name); break;
       case K::Heal: rec_.recorder().Heal(step.name); break;
       case K::Snapshot: break;
+    }
+  }
+
+  // Waits as a panel's site does: answering the page's change on its way as often, so that its answer ends the
+  // wait at once; the wait and whether its condition came are in the result.
+  void Wait(const Step& step, std::size_t index) {
+    using Clock = std::chrono::steady_clock;
+    const auto start = Clock::now();
+    const auto until = start + std::chrono::milliseconds(step.wait_ms > 0 ? step.wait_ms : step.timeout_ms);
+    bool met = step.wait_ms > 0 || (!step.until_answered && step.name.empty());
+    while (true) {
+      page_->Raise(EventKind::Variablen_Quittung);
+      if (step.until_answered) met = page_->state().Write.Outcome != WriteState::Sending;
+      if (!step.name.empty()) met = Holds(step.name, step.element, step.value);
+      if ((met && step.wait_ms == 0) || Clock::now() >= until) break;
+      std::this_thread::sleep_for(kAnswerEvery);
+    }
+    // What the variables hold now, the page takes now.
+    page_->Raise(EventKind::Variablen_Quittung);
+    waits_.push_back({{"step", index},
+                      {"met", met},
+                      {"ms", std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count()}});
+  }
+
+  // Read as the page would, but past the recording: a wait is no access of the page's.
+  bool Holds(const std::string& name, std::optional<int> element, const Value& wanted) {
+    try {
+      HmiVariables& v = broker_ ? *broker_ : static_cast<HmiVariables&>(variables_);
+      const Value now = v.Read(name);
+      return run::Holds(element ? now.At(*element) : now, wanted);
+    } catch (const Failure&) {
+      return false;
     }
   }
 
@@ -329,6 +431,7 @@ class Run {
                          {"procedure", r.procedure},
                          {"first", r.first}});
     s["reports"] = std::move(reports);
+    if (broker_) s["broker_failures"] = failures_;
     return s;
   }
 
@@ -338,6 +441,9 @@ class Run {
   files::DiskFileSystem disk_;
   std::unique_ptr<DatabaseEngine> engine_ = preset_files::MakeEngine();
   MemoryVariables variables_;
+  std::unique_ptr<HmiVariables> broker_;  // on a broker: the panel's variables as the panel has them
+  ordered_json waits_ = ordered_json::array();
+  std::vector<std::string> failures_;  // of set_variable steps on a broker
   RecordingPlatform rec_;
   fs::path database_path_;
   std::unique_ptr<Module> module_;
@@ -346,13 +452,20 @@ class Run {
 
 }  // namespace
 
-ordered_json RunScenario(const nlohmann::json& scenario) {
-  const Scenario s = ParseScenario(scenario);
-  Run run(s);
+ordered_json RunScenario(const nlohmann::json& scenario, const RunOptions& options) {
+  Scenario s = ParseScenario(scenario);
+  if (!options.broker.empty()) s.broker = options.broker;
+  if (!s.broker.empty())
+    for (const auto& [name, value] : s.variables)
+      if (!mqtt::IsPanelLocal(name))
+        throw ScenarioError("variables." + name +
+                            ": on a broker only the panel's own \"Ch-1.\" variables are given here; the broker holds "
+                            "the rest (set_variable publishes there)");
+  Run run(s, options);
   return run.Go();
 }
 
-ordered_json RunScenarioText(const std::string& text) {
+ordered_json RunScenarioText(const std::string& text, const RunOptions& options) {
   nlohmann::json j;
   try {
     j = ParseJson(text);
@@ -362,7 +475,7 @@ ordered_json RunScenarioText(const std::string& text) {
     // A syntax error, and also a number that no double holds.
     throw ScenarioError(std::string("bad JSON: ") + e.what());
   }
-  return RunScenario(j);
+  return RunScenario(j, options);
 }
 
 }  // namespace pressidor::run

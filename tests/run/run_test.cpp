@@ -131,6 +131,37 @@ TEST(Run, FailuresFromTheStartAndByStepAreReportedWithTheirSource) {
   EXPECT_TRUE(out["final"]["children"]["Tacho(1)"]["Istwert"].is_null());
 }
 
+// Waits and answers in memory, where a change is answered at once: a wait for a value that comes is met at once,
+// one for a value that never comes is not, after its timeout; the page's answer is in its state.
+TEST(Run, WaitsTellWhetherTheirConditionCame) {
+  json s = BaseScenario();
+  s["presets"] = Presets();
+  s["steps"] = {"create",
+                "show",
+                {{"do", "click"}, {"target", "Sollwert"}, {"index", 1}},
+                {{"do", "set"}, {"property", "Sollwert(1).Value"}, {"value", 15}},
+                "mask_change",
+                "mask_finished",
+                {{"do", "key"}, {"number", 10}},
+                {{"do", "wait"}, {"until", "answered"}},
+                {{"do", "wait"}, {"variable", "Ch1.A_T_pressidor<.mA_druk_soll>"}, {"element", 0}, {"value", 15}},
+                {{"do", "wait"},
+                 {"variable", "Ch1.A_T_pressidor<.mA_druk_soll>"},
+                 {"value", json::array({1, 2})},
+                 {"timeout_ms", 50}},
+                "answer",
+                {{"do", "wait"}, {"ms", 30}}};
+  const auto out = RunScenario(s);
+  const json expected_met = {true, true, false, true};
+  ASSERT_EQ(out["waits"].size(), 4u);
+  for (std::size_t i = 0; i < 4; ++i) EXPECT_EQ(out["waits"][i]["met"], expected_met[i]) << i;
+  EXPECT_EQ(out["waits"][0]["step"], 7);
+  EXPECT_GE(out["waits"][2]["ms"], 50);
+  EXPECT_EQ(out["final"]["state"]["Write"]["Outcome"], "done");
+  EXPECT_EQ(out["final"]["state"]["Write"]["Sent"][0], 15);
+  EXPECT_EQ(out["final"]["variables"]["Ch1.A_T_pressidor<.mA_druk_aender>"], 1);
+}
+
 TEST(Run, RefusedEntryShowsTheTextOfKey15000) {
   json s = BaseScenario();
   s["entry_permitted"] = false;

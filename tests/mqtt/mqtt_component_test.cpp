@@ -3,11 +3,15 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
 
 #include "control/pressidor.h"
+#include "platform/audit/audit_writer.h"
+#include "platform/audit/audited_variables.h"
 #include "platform/files/disk_file_system.h"
 #include "platform/files/project_directory.h"
 #include "platform/memory/memory_variables.h"
@@ -17,6 +21,7 @@
 #include "platform/recording/recording_platform.h"
 #include "platform/sqlite/preset_file.h"
 #include "platform/sqlite/preset_store.h"
+#include "platform/sqlite/sqlite_audit_trail.h"
 #include "platform/sqlite/sqlite_engine.h"
 #include "services/names.h"
 #include "tests/mqtt/plant_publisher.h"
@@ -55,10 +60,15 @@ struct Panel {
   MemoryVariables own;  // the panel's own "Ch-1." variables
   MqttVariables* broker_side = nullptr;
   std::unique_ptr<mqtt::PanelVariables> variables;
+  // With a trail: the variables audited into it, as the panel program has them.
+  std::unique_ptr<sqlite::SqliteAuditTrail> trail;
+  std::unique_ptr<audit::AuditWriter> writer;
+  std::unique_ptr<audit::AuditedVariables> audited;
   Module module{rec.platform()};
   std::unique_ptr<Pressidor> page;
 
-  Panel(const std::filesystem::path& root, const MqttSettings& settings) : project(root) {
+  Panel(const std::filesystem::path& root, const MqttSettings& settings, const std::string& trail_file = "")
+      : project(root) {
     own.Define(names::kOcxName, Value::String(""));
     own.Define(names::kAktuelleMaschine, Value::Integer(1));
     own.Define(names::kPasswort, Value::Integer(2));
@@ -69,6 +79,12 @@ struct Panel {
     EXPECT_TRUE(shared->WaitUntilReady(5s));
     variables = std::make_unique<mqtt::PanelVariables>(own, std::move(shared));
     rec.variables().SetBackend(variables.get());
+    if (!trail_file.empty()) {
+      trail = std::make_unique<sqlite::SqliteAuditTrail>(trail_file);
+      writer = std::make_unique<audit::AuditWriter>(*trail, settings.client_id);
+      audited = std::make_unique<audit::AuditedVariables>(*variables, *writer);
+      rec.variables().SetBackend(audited.get());
+    }
     rec.project().SetBackend(&project);
     rec.files().SetBackend(&disk);
     rec.database().SetEngine(&engine);
@@ -241,6 +257,146 @@ TEST_F(MqttComponentTest, ABrokerThatGoesAwayIsReportedAndThePageRecovers) {
   panel.AwaitAnswer();
   EXPECT_TRUE(panel.Reports().empty()) << panel.DumpReports();
   EXPECT_EQ(Outside(names::SetpointArray("A")), nlohmann::json::parse("[555,20,30,40,50,60,70,80]"));
+}
+
+// Two operators change gauge 2 from the same 20: the first change stands; the second is a conflict that names
+// the value that stands and whose it is, writes nothing, keeps the edit pending, and is in that panel's trail.
+TEST_F(MqttComponentTest, AConflictOnOneGaugeIsShownAndAuditedAndNothingIsWritten) {
+  MqttSettings left_settings = SettingsFor(broker_), right_settings = SettingsFor(broker_);
+  left_settings.client_id = "panel-left";
+  right_settings.client_id = "panel-right";
+  const std::string right_trail = (root_ / "right-audit.db").string();
+  Panel left(root_, left_settings);
+  Panel right(root_, right_settings, right_trail);
+  right.page->Sollwert_MouseDown(2);  // the right operator begins on 20, before the left one accepts
+
+  left.Accept(2, 666);
+  ASSERT_EQ(left.page->state().Write.Outcome, WriteState::Done) << left.DumpReports();
+  right.rec.child("Sollwert(2)")->SetProperty("Value", Value::Double(777));
+  right.page->Eingabemaske_EingabeAenderung();
+  right.page->Eingabemaske_Eingabefertig();
+  right.page->Fußzeile_TasteClick(10);
+  right.AwaitAnswer();
+
+  const State& st = right.page->state();
+  EXPECT_EQ(st.Write.Outcome, WriteState::Conflict);
+  EXPECT_EQ(st.Write.ConflictNow[1], Value::Double(666));
+  EXPECT_EQ(st.Write.ConflictBy[1], "panel-left");
+  EXPECT_TRUE(st.ValuesChanged && st.ConfirmPending);
+  EXPECT_EQ(right.Field(2), 777);
+  EXPECT_EQ(Outside(names::SetpointArray("A")), nlohmann::json::parse("[10,666,30,40,50,60,70,80]"));
+  // The intent, then what became of it.
+  std::vector<std::string> phases;
+  std::string detail;
+  for (const auto& e : sqlite::ReadAuditTrail(right_trail))
+    if (e.entry.kind == kAuditSetpoint && e.entry.gauge == 2) {
+      phases.push_back(e.entry.phase);
+      detail = e.entry.detail;
+    }
+  EXPECT_EQ(phases, (std::vector<std::string>{kAuditIntent, kAuditConflict}));
+  EXPECT_NE(detail.find("666"), std::string::npos) << detail;
+  EXPECT_NE(detail.find("panel-left"), std::string::npos) << detail;
+}
+
+// What one panel accepted the other's field and marker show at its next refresh: one tick once its variables
+// have the array, without a page change.
+TEST_F(MqttComponentTest, TheOtherPanelsFieldFollowsAtItsNextRefresh) {
+  Panel left(root_, SettingsFor(broker_));
+  Panel right(root_, SettingsFor(broker_));
+  left.Accept(3, 333);
+  ASSERT_EQ(left.page->state().Write.Outcome, WriteState::Done) << left.DumpReports();
+  ASSERT_TRUE(Eventually([&] {
+    try {
+      return ToDouble(right.broker_side->Read(names::SetpointArray("A")).At(2)) == 333;
+    } catch (const Failure&) {
+      return false;
+    }
+  }));
+  EXPECT_EQ(right.Field(3), 30);
+  right.page->Timer_Timer();
+  EXPECT_EQ(right.Field(3), 333);
+  EXPECT_EQ(right.Dial(3, "SollMarke"), Value::Integer(10333));
+  EXPECT_TRUE(right.Reports().empty()) << right.DumpReports();
+}
+
+// A gateway that hangs says nothing, not even its last will: its values turn stale once neither they nor its
+// heartbeat are younger than 3 s, the reads say which source went quiet, and they are live again when it wakes.
+TEST_F(MqttComponentTest, AHungGatewaysValuesTurnStaleAndComeBackWithIt) {
+  testing::ChildProcess simulator({PRESSIDOR_MQTT_TOOL, "simulate", "--broker", broker_.Url(), "--interval-ms", "200"},
+                                  {"PRESSIDOR_MQTT_CLIENT_ID=gateway-hung"});
+  ASSERT_TRUE(simulator.Started());
+  Panel panel(root_, SettingsFor(broker_));
+  auto actual_read = [&]() -> Failure {
+    try {
+      panel.broker_side->Read(names::ActualArray("A"));
+      return {};
+    } catch (const Failure& f) {
+      return f;
+    }
+  };
+  ASSERT_TRUE(Eventually([&] {
+    const auto m = RetainedMessages(broker_, VariableTopic("pressidor", names::ActualArray("A")), 1);
+    return m.size() == 1 && m[0].payload.find("gateway-hung") != std::string::npos && actual_read().number == 0;
+  }));
+  simulator.Freeze();
+  EXPECT_TRUE(Eventually([&] { return actual_read().number != 0; }));
+  const Failure f = actual_read();
+  EXPECT_EQ(f.number, static_cast<int>(ErrorNumber::NotAvailable));
+  EXPECT_NE(f.description.find("no fresh value: source 'gateway-hung' quiet since"), std::string::npos)
+      << f.description;
+  ASSERT_EQ(panel.broker_side->QuietSources().size(), 1u);
+  EXPECT_EQ(panel.broker_side->QuietSources()[0].client, "gateway-hung");
+  panel.page->Timer_Timer();
+  EXPECT_EQ(panel.Dial(1, "Istwert"), Value::Null());  // no value, not the last one
+  simulator.Thaw();
+  EXPECT_TRUE(Eventually([&] { return actual_read().number == 0; }));
+  EXPECT_TRUE(panel.broker_side->QuietSources().empty());
+}
+
+// A broker that freezes (its connections open, nothing answered) shows as not connected through the heartbeat's
+// missing acknowledgement, long before a keep-alive of a minute would tell.
+TEST_F(MqttComponentTest, AFrozenBrokerShowsAsNotConnectedBeforeTheKeepAliveCould) {
+  MqttSettings s = SettingsFor(broker_);
+  s.keep_alive = std::chrono::seconds(60);
+  s.connect_timeout = 3000ms;
+  Panel panel(root_, s);
+  ASSERT_TRUE(panel.broker_side->IsReady());
+  broker_.Pause();
+  EXPECT_TRUE(Eventually([&] { return !panel.broker_side->IsReady(); }, 20s));
+  broker_.Resume();
+  EXPECT_TRUE(panel.broker_side->WaitUntilReady(15s));
+}
+
+// The panel's broker takes the request and a bridge holds it back (the gateway's broker, beyond it, is frozen):
+// that broker's acknowledgement is no success. The change is not confirmed and stays pending, and it ends as
+// having arrived late once the array comes back across the bridge with its value.
+TEST_F(MqttComponentTest, AChangeABridgeHoldsBackIsNotConfirmedUntilItArrives) {
+  testing::TestBroker near;  // the panel's, bridged to the gateway's
+  near.BridgeTo(broker_);
+  ASSERT_TRUE(near.Start());
+  ASSERT_TRUE(Eventually(
+      [&] { return !RetainedMessages(near, VariableTopic("pressidor", names::ChangeSignal("A")), 1).empty(); }));
+  Panel panel(root_, SettingsFor(near));
+  ASSERT_TRUE(panel.Reports().empty()) << panel.DumpReports();
+
+  broker_.Pause();
+  panel.Accept(2, 444);
+  const State& st = panel.page->state();
+  EXPECT_EQ(st.Write.Outcome, WriteState::NotConfirmed) << panel.DumpReports();
+  EXPECT_TRUE(st.ValuesChanged && st.ConfirmPending);
+  EXPECT_EQ(Value::Integer(0), panel.broker_side->Read(names::ChangeSignal("A")));
+
+  broker_.Resume();
+  EXPECT_TRUE(Eventually([&] {
+    panel.page->Variablen_Quittung();
+    return st.Write.Outcome == WriteState::ArrivedLate;
+  }));
+  EXPECT_FALSE(st.ValuesChanged || st.ConfirmPending);
+  EXPECT_EQ(Outside(names::SetpointArray("A")), nlohmann::json::parse("[10,444,30,40,50,60,70,80]"));
+  const auto notices = panel.broker_side->TakeNotices();
+  ASSERT_EQ(notices.size(), 1u);
+  EXPECT_TRUE(notices[0].change);
+  EXPECT_NE(notices[0].text.find("has arrived after all"), std::string::npos) << notices[0].text;
 }
 
 TEST_F(MqttComponentTest, APageOnAPlantOfTwoThousandMachinesStartsAndRefreshesWithoutReports) {

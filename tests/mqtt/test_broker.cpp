@@ -105,6 +105,15 @@ void TestBroker::SetDynamicSecurity(const std::string& json) {
       std::string("plugin ") + kDynamicSecurity + "\nplugin_opt_config_file " + dir_ + "/dynamic-security.json\n";
 }
 
+void TestBroker::BridgeTo(const TestBroker& remote, const std::string& prefix) {
+  bridge_config_ = "connection bridge-" + std::to_string(remote.Port()) +
+                   "\naddress 127.0.0.1:" + std::to_string(remote.Port()) +
+                   "\nbridge_protocol_version mqttv50\ncleansession true\nrestart_timeout 1\n"
+                   "topic " +
+                   prefix + "/set/# out 1\ntopic " + prefix + "/var/# in 1\ntopic " + prefix + "/reply/# in 1\ntopic " +
+                   prefix + "/status/# in 1\n";
+}
+
 bool TestBroker::RequirePassword(const std::string& user, const std::string& password) {
   const std::string file = dir_ + "/passwd";
   if (RunProgram({"/usr/bin/mosquitto_passwd", "-c", "-b", file, user, password}).exit_code != 0) return false;
@@ -148,7 +157,7 @@ bool TestBroker::Start() {
          << "/mosquitto.log\n"
          // The defaults, and every subscription: tests see which filters a client asked for.
          << "log_type error\nlog_type warning\nlog_type notice\nlog_type information\nlog_type subscribe\n"
-         << extra_config_ << acl_config_;
+         << extra_config_ << acl_config_ << bridge_config_;
   }
   // What mosquitto says before its log is open (a bad configuration, a port in use) goes to a file beside it.
   const int out = open((dir_ + "/mosquitto.out").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
@@ -259,6 +268,10 @@ void ChildProcess::Kill(int signal) {
 
 void ChildProcess::Freeze() {
   if (pid_ > 0) kill(pid_, SIGSTOP);
+}
+
+void ChildProcess::Thaw() {
+  if (pid_ > 0) kill(pid_, SIGCONT);
 }
 
 bool PublishRetained(const TestBroker& broker, const std::string& topic, const std::string& payload) {

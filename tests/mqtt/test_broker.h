@@ -34,6 +34,9 @@ class TestBroker {
   // From the next Start on, mosquitto's dynamic security plugin with this configuration (JSON): unlike an
   // acl_file, it refuses subscriptions in the SUBACK.
   void SetDynamicSecurity(const std::string& json);
+  // From the next Start on, a bridge to the other broker for the topics under the prefix, as
+  // docs/mqtt.md has it for a panel whose gateway is on another broker: requests out, the rest in.
+  void BridgeTo(const TestBroker& remote, const std::string& prefix = "pressidor");
   // Starts the broker and waits until it takes connections; false after 5 s without, having printed why and
   // the broker's output and log to stderr, and keeping its directory.
   bool Start();
@@ -55,6 +58,7 @@ class TestBroker {
   bool start_failed_ = false;
   std::string extra_config_;  // password file
   std::string acl_config_;
+  std::string bridge_config_;
   int port_ = 0;
   pid_t pid_ = -1;
 };
@@ -79,6 +83,7 @@ class ChildProcess {
   ChildProcess& operator=(const ChildProcess&) = delete;
   void Kill(int signal);  // and wait for it
   void Freeze();          // SIGSTOP: a hung process, its connections open and silent
+  void Thaw();            // SIGCONT: it goes on
   bool Started() const { return pid_ > 0; }
 
  private:

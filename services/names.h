@@ -3,6 +3,7 @@
 // files, pictures, text keys and text numbers, and the texts of its message boxes.
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "platform/value.h"
@@ -27,12 +28,23 @@ inline std::string NegativeRangeFlag(int machine, int gauge) {
 }
 
 // "Ch1." + M + "_T_pressidor<.m" + M + suffix: the machine's arrays and its change signal.
+inline const std::string kMachineVariablePrefix = "Ch1.";
+inline const std::string kMachineVariableMiddle = "_T_pressidor<.m";
+inline const std::string kSetpointSuffix = "_druk_soll>";
 inline std::string MachineVariable(const std::string& machine, const std::string& suffix) {
-  return "Ch1." + machine + "_T_pressidor<.m" + machine + suffix;
+  return kMachineVariablePrefix + machine + kMachineVariableMiddle + machine + suffix;
 }
 inline std::string ActualArray(const std::string& m) { return MachineVariable(m, "_druk_ist>"); }
 inline std::string LimitArray(const std::string& m) { return MachineVariable(m, "_druk_grenz>"); }
-inline std::string SetpointArray(const std::string& m) { return MachineVariable(m, "_druk_soll>"); }
+inline std::string SetpointArray(const std::string& m) { return MachineVariable(m, kSetpointSuffix); }
+// The machine M whose setpoint array the name is; nullopt for any other name. M stands twice in it.
+inline std::optional<std::string> SetpointArrayMachine(const std::string& name) {
+  const std::size_t fixed = kMachineVariablePrefix.size() + kMachineVariableMiddle.size() + kSetpointSuffix.size();
+  if (name.size() < fixed || (name.size() - fixed) % 2 != 0) return std::nullopt;
+  std::string machine = name.substr(kMachineVariablePrefix.size(), (name.size() - fixed) / 2);
+  if (name != SetpointArray(machine)) return std::nullopt;
+  return machine;
+}
 inline std::string ChangeSignal(const std::string& m) { return MachineVariable(m, "_druk_aender>"); }
 
 inline std::string IniFile(const std::string& component) { return component + "\\" + component + ".ini"; }

@@ -5,16 +5,6 @@
 
 namespace pressidor::audit {
 
-std::optional<std::string> SetpointArrayMachine(const std::string& name) {
-  const std::string prefix = "Ch1.", middle = "_T_pressidor<.m", suffix = "_druk_soll>";
-  if (name.size() < prefix.size() + middle.size() + suffix.size()) return std::nullopt;
-  const std::size_t inner = name.size() - prefix.size() - suffix.size();
-  if ((inner - middle.size()) % 2 != 0) return std::nullopt;
-  const std::string machine = name.substr(prefix.size(), (inner - middle.size()) / 2);
-  if (name != names::SetpointArray(machine)) return std::nullopt;
-  return machine;
-}
-
 std::string ValueText(const Value& v) {
   if (v.IsEmpty()) return "";
   try {
@@ -77,7 +67,7 @@ void AuditedVariables::Write(const std::string& name, const Value& value, std::i
   Settle();
   // Every gauge whose setpoint changes gets its intent committed before the HMI sees the array.
   std::vector<Intent> intents;
-  if (const auto machine = SetpointArrayMachine(name); machine && value.IsArray()) {
+  if (const auto machine = names::SetpointArrayMachine(name); machine && value.IsArray()) {
     const auto before = known_.find(name);
     const Value old = before != known_.end() ? before->second.value : Value();
     std::vector<ElementChange> changes;
@@ -105,7 +95,7 @@ std::optional<AuditedVariables::Known> AuditedVariables::LastKnown(const std::st
 
 WriteTicket AuditedVariables::ChangeElements(const std::string& name, const std::vector<ElementChange>& changes) {
   Settle();
-  const auto machine = SetpointArrayMachine(name);
+  const auto machine = names::SetpointArrayMachine(name);
   const std::vector<Intent> intents = machine ? IntendAll(audit_, *machine, changes) : std::vector<Intent>{};
   WriteTicket ticket = 0;
   try {

@@ -58,10 +58,6 @@ class AuditedVariables : public HmiVariables {
   std::map<WriteTicket, Open> open_;
 };
 
-// The machine designation M of a setpoint array's name "Ch1." + M + "_T_pressidor<.m" + M + "_druk_soll>";
-// nullopt for any other name.
-std::optional<std::string> SetpointArrayMachine(const std::string& name);
-
 // A value as an entry shows it: "450", "2.5", "Null".
 std::string ValueText(const Value& v);
 

@@ -10,6 +10,7 @@
 #include "platform/audit/audited_database.h"
 #include "platform/audit/audited_variables.h"
 #include "platform/element_changes.h"
+#include "services/names.h"
 
 namespace pressidor::audit {
 namespace {
@@ -164,7 +165,7 @@ TEST(AuditedVariables, OnlySetpointArraysAreAudited) {
                                  "Ch-1.intern<.passwort>", "Ch1.A_T_pressidor<.mA_druk_aender>"})
     v.Write(name, Value::Array({Value::Integer(5)}), status);
   EXPECT_TRUE(trail.entries.empty());
-  EXPECT_EQ(SetpointArrayMachine("Ch1.Press 2_T_pressidor<.mPress 2_druk_soll>"), "Press 2");
+  EXPECT_EQ(names::SetpointArrayMachine("Ch1.Press 2_T_pressidor<.mPress 2_druk_soll>"), "Press 2");
 }
 
 // A change of elements whose outcome the test decides, as a broker's owner would, later.

@@ -83,6 +83,13 @@ TEST_F(UsersToolTest, RefusalsChangeNothing) {
       {"NoTerminal", {"passwd", "operator"}, {}, kExitFailed, "no terminal"},
       {"Twice", {"add", "Operator", "--level", "1"}, {"1234", "1234"}, kExitFailed, "already"},
       {"BadName", {"add", " x", "--level", "1"}, {"1234", "1234"}, kExitFailed, "blank"},
+      // "technician" as a list shows it after the override, but another name in the file and the trail.
+      {"DirectionOverrideInName",
+       {"add", "x\u202Enaicinhcet", "--level", "5"},
+       {"1234", "1234"},
+       kExitFailed,
+       "writing direction"},
+      {"C1ControlInName", {"add", "a\u0085b", "--level", "1"}, {"1234", "1234"}, kExitFailed, "control character"},
       {"NoLevel", {"add", "new"}, {}, kExitUsage, "needs --level"},
       {"LevelTooHigh", {"add", "new", "--level", "6"}, {}, kExitUsage, "from 0 to 5"},
       {"SecretOnTheCommandLine", {"add", "new", "--level", "1", "--pin", "1234"}, {}, kExitUsage, "only --level"},

@@ -248,6 +248,8 @@ class Run {
       o.settings_file = options.mqtt_settings;
       o.local = &variables_;
       o.wait_for_broker = kBrokerWait;
+      // Headless, a step may wait: a set_variable the broker refuses fails it, in the result.
+      o.writes_wait = true;
       mqtt::VariableService service = mqtt::OpenVariableService(s.broker, o);
       if (!service.broker->IsReady()) throw std::runtime_error("broker " + s.broker + " not reached");
       broker_ = std::move(service.variables);

@@ -340,11 +340,12 @@ void ProjectPlatform::ShowStatus(qt::PressidorWidget& page) {
   }
   if (auto* header = page.Find<qt::QtHeader>("Header")) header->SetStatus(status.join("  ·  "));
   if (!broker) return;
-  // A write the page was told had failed has reached the broker after all: say so where the failure stands, and
-  // on the page, where the operator was told (of a late change the page tells by itself, in its words).
+  // A write the page was told had failed has reached the broker after all, or one that returned before its
+  // answer was not taken: say so where failures stand, and on the page, where the operator was (of a late change
+  // the page tells by itself, in its words).
   for (const auto& notice : broker->TakeNotices()) {
     p_->module.global.errors.FehlerMelden(0, notice.text, kBrokerSource, "");
-    if (!notice.change) page.ShowNotice(QString::fromStdString(notice.text));
+    if (!notice.change) page.ShowNotice(QString::fromStdString(notice.text), !notice.failure);
   }
   ReportBrokerLog();
 }

@@ -113,9 +113,42 @@ void BrokerConnection::Stop() {
   network_.join();
 }
 
-void BrokerConnection::Notice(const std::string& text, bool change) {
+void BrokerConnection::Notice(const std::string& text, bool change, bool failure) {
   spdlog::warn("MQTT variables: {}", text);
-  if (notices.size() < kMaxNotices) notices.push_back({text, change});
+  if (notices.size() < kMaxNotices) notices.push_back({text, change, failure});
+}
+
+bool BrokerConnection::SettleUnanswered(Clock::time_point now) {
+  bool in_time = true;
+  for (auto it = unanswered.begin(); it != unanswered.end();) {
+    const WriteAcks::Result r = acks.Find(it->first);
+    const std::string& name = it->second.name;
+    if (r.outcome == WriteAcks::Outcome::Pending && now <= it->second.deadline) {
+      ++it;
+      continue;
+    }
+    switch (r.outcome) {
+      case WriteAcks::Outcome::Taken:
+        kept.KeepWritten(name, it->second.value, r.as_of);
+        acks.Superseded(name);
+        break;
+      case WriteAcks::Outcome::Refused:
+        Notice("Write of HMI variable '" + name + "' refused by broker " + broker + ": " +
+                   Mosquitto().reason_string(r.reason),
+               false, true);
+        break;
+      case WriteAcks::Outcome::Lost:
+      case WriteAcks::Outcome::Pending:
+        Notice("Write of HMI variable '" + name + "' not acknowledged by broker " + broker +
+                   "; it may still have reached the broker, and a later notice says so when that shows",
+               false, true);
+        in_time = in_time && r.outcome == WriteAcks::Outcome::Lost;
+        break;
+    }
+    acks.Forget(it->first, now);
+    it = unanswered.erase(it);
+  }
+  return in_time;
 }
 
 void BrokerConnection::Notice(const WriteAcks::Arrival& a) {
@@ -224,6 +257,12 @@ bool BrokerConnection::RunOneConnection(bool quiet) {
                        (s.subscribe_timeout + s.connect_timeout).count());
           break;
         }
+        if (!SettleUnanswered(now)) {
+          // Until a fresh connection has refilled the values nobody can tell whether the broker took it.
+          spdlog::warn("MQTT variables: a write was not acknowledged by {} within {} ms; renewing the connection",
+                       broker, s.write_timeout.count());
+          break;
+        }
         acks.Expire(now - kInDoubtFor);
         std::erase_if(changes, [&](const auto& c) { return now - c.second.sent > kInDoubtFor; });
       }
@@ -251,6 +290,7 @@ bool BrokerConnection::RunOneConnection(bool quiet) {
   {
     std::lock_guard lock(m);
     Lost();
+    SettleUnanswered(Clock::now());
   }
   {
     std::lock_guard cl(client_mutex);
@@ -539,6 +579,7 @@ void BrokerConnection::OnPublish(int mid, int reason) {
     spdlog::warn("MQTT variables: {} refused the status or sync message: {}", broker,
                  Mosquitto().reason_string(reason));
   if (arrival) Notice(*arrival);
+  if (!unanswered.empty()) SettleUnanswered(Clock::now());
   cv.notify_all();
 }
 

@@ -75,10 +75,13 @@ class BrokerConnection {
     accepted = false;
     cv.notify_all();
   }
+  // With `m` held: settles the writes that returned before their answer; false when one went unacknowledged
+  // too long, and the connection must be renewed so that it is not sent again.
+  bool SettleUnanswered(Clock::time_point now);
   // Says that a write in doubt reached the broker, or a change not confirmed in time arrived after all: in the
   // log and for TakeNotices.
   void Notice(const WriteAcks::Arrival& arrival);
-  void Notice(const std::string& text, bool change);
+  void Notice(const std::string& text, bool change, bool failure = false);
 
   [[noreturn]] void NotConnected() const;
 
@@ -124,6 +127,13 @@ class BrokerConnection {
     WriteOutcome outcome;  // Waiting until answered
   };
   std::map<WriteTicket, Change> changes;
+  // Writes that returned before their acknowledgement (MqttSettings::writes_wait false), by their ticket.
+  struct Unanswered {
+    std::string name;
+    Value value;
+    Clock::time_point deadline;
+  };
+  std::map<WriteAcks::Ticket, Unanswered> unanswered;
   WriteTicket next_change = 1;
   std::uint64_t next_request = 1;
   // Requests for the variables this client owns, in the order they came.
@@ -157,6 +167,7 @@ class BrokerConnection {
   void TakeReply(const std::string& payload);
   // Sends the heartbeat when it is due; false when the broker has left one unanswered too long.
   bool Heartbeat(mosquitto* c);
+
   void OnPublish(int mid, int reason);
   void OnSubscribe(int mid, int count, const int* granted);
 

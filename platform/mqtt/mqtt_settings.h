@@ -25,6 +25,10 @@ struct MqttSettings {
   // Not from the file: a program that keeps the values it writes current (a gateway) names itself as their
   // source, so that its heartbeat vouches for them (docs/mqtt.md, "Freshness").
   bool source = false;
+  // Not from the file: Write waits for the broker's acknowledgement (a tool, a gateway on a thread of its own),
+  // or returns once the message is sent and watches for it after (a page, whose screen must never wait): what
+  // became of it then comes as a notice.
+  bool writes_wait = true;
 };
 
 // Takes host, port and prefix from "mqtt://HOST[:PORT][/PREFIX]" or "mqtts://..." (TLS, port 8883 unless given);

@@ -159,6 +159,12 @@ void MqttVariables::Write(const std::string& name, const Value& value, std::int1
          "Write of HMI variable '" + name + "' failed: connection to " + d.broker + " lost" + may_arrive, kSource);
   }
   const WriteAcks::Ticket ticket = d.acks.Sent(mid, name, payload);
+  if (!d.s.writes_wait) {
+    // Watched from here on by the network thread: kept once acknowledged, a notice if it is not.
+    d.unanswered[ticket] = {name, value, Clock::now() + d.s.write_timeout};
+    d.SettleUnanswered(Clock::now());
+    return;
+  }
   d.cv.wait_for(lock, d.s.write_timeout, [&] { return d.acks.Find(ticket).outcome != WriteAcks::Outcome::Pending; });
   const WriteAcks::Result result = d.acks.Find(ticket);
   d.acks.Forget(ticket, Clock::now());
@@ -333,6 +339,7 @@ std::vector<MqttVariables::Notice> MqttVariables::TakeNotices() {
 }
 
 const std::string& MqttVariables::ClientId() const { return impl_->s.client_id; }
+bool MqttVariables::WritesWait() const { return impl_->s.writes_wait; }
 const std::string& MqttVariables::StatusTopic() const { return impl_->status_topic; }
 const std::string& MqttVariables::Broker() const { return impl_->broker; }
 

@@ -23,7 +23,8 @@ namespace pressidor::mqtt {
 
 struct BrokerConnectionNotice {
   std::string text;
-  bool change = false;  // about a change of elements (ChangeElements), whose outcome tells its caller too
+  bool change = false;   // about a change of elements (ChangeElements), whose outcome tells its caller too
+  bool failure = false;  // a write that returned before its answer was not taken, or not acknowledged
 };
 
 class MqttVariables : public HmiVariables {
@@ -41,7 +42,9 @@ class MqttVariables : public HmiVariables {
   // when the broker holds no value for it (or deleted it) or did not answer in time; 70 when the broker
   // refuses the subscription (access control); 13 when its last message could not be read.
   Value Read(const std::string& name) override;
-  // Publishes retained at QoS 1 and waits for the acknowledgement, then keeps the value. Fails 3146 at once while
+  // Publishes retained at QoS 1 and waits for the acknowledgement, then keeps the value (without
+  // MqttSettings::writes_wait it returns once sent, keeps the value when it is acknowledged, and a refusal or a
+  // missing acknowledgement comes as a failure notice instead of failing here). Fails 3146 at once while
   // not connected (nothing is queued); 3146 when no acknowledgement comes within the write timeout or the
   // connection ends first (the connection is then renewed; the message may still have reached the broker,
   // and TakeNotices tells when it shows that it did); 70 when the broker refuses it (access control); 13 or
@@ -86,6 +89,7 @@ class MqttVariables : public HmiVariables {
   };
   std::vector<QuietSource> QuietSources() const;
   const std::string& ClientId() const;
+  bool WritesWait() const;
   const std::string& StatusTopic() const;
   // The broker as a URL, without credentials: "mqtt://HOST:PORT".
   const std::string& Broker() const;

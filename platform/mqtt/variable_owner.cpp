@@ -8,6 +8,10 @@
 namespace pressidor::mqtt {
 
 void VariableOwner::Own(const std::string& name) {
+  // A write that returned before its acknowledgement leaves the next request the value before it.
+  if (!service_.WritesWait())
+    Fail(ErrorNumber::InvalidProcedureCall, "The owner of '" + name + "' needs writes that wait for the broker",
+         "HmiVariables");
   by_.try_emplace(name);
   service_.Own(name);
 }

@@ -15,10 +15,12 @@ namespace pressidor::mqtt {
 
 class VariableOwner {
  public:
-  // The service must outlive the owner; give it MqttSettings::source, so that what it publishes names it.
+  // The service must outlive the owner. Give it MqttSettings::source, so that what it publishes names it, and
+  // leave it MqttSettings::writes_wait: each request is applied to the value its own last publish left.
   explicit VariableOwner(MqttVariables& service) : service_(service) {}
 
-  // Owns the variable from now on; a request is applied to its value as the service reads it.
+  // Owns the variable from now on; a request is applied to its value as the service reads it. Fails 5 for a
+  // service whose writes do not wait.
   void Own(const std::string& name);
   // Serves the requests that have come, waiting up to `wait` for the first; how many it served. Never fails: a
   // request it cannot apply is answered "refused", one it cannot even read is logged and dropped.

@@ -33,7 +33,9 @@ MqttSettings ResolveSettings(const std::string& url, const ServiceOptions& optio
 }
 
 VariableService OpenVariableService(const std::string& url, const ServiceOptions& options) {
-  auto service = std::make_unique<MqttVariables>(ResolveSettings(url, options));
+  MqttSettings settings = ResolveSettings(url, options);
+  settings.writes_wait = options.writes_wait;
+  auto service = std::make_unique<MqttVariables>(settings);
   if (!service->WaitUntilReady(options.wait_for_broker))
     spdlog::warn("MQTT variables: {} not reached yet; reads and writes fail until it is", url);
   VariableService opened;

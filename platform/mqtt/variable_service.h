@@ -22,6 +22,9 @@ struct ServiceOptions {
   HmiVariables* local = nullptr;
   // Further names served by `local` (with it only).
   std::set<std::string> also_local;
+  // With OpenVariableService: writes wait for the broker's acknowledgement (MqttSettings::writes_wait), or
+  // return once sent, as a page's must.
+  bool writes_wait = false;
 };
 
 // The settings from URL, settings file and environment, in that order of precedence: URL for host, port and

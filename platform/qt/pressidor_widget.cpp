@@ -147,8 +147,9 @@ int PressidorWidget::Refreshes() const { return s_->refreshes; }
 void PressidorWidget::SetPresetWrites(const PresetWrites* writes) { s_->preset_writes = writes; }
 const PageNote& PressidorWidget::Note() const { return s_->note; }
 
-void PressidorWidget::ShowNotice(const QString& text) {
-  s_->note.Show(text, QRect(rect().center(), QSize(1, 1)), PageNote::Tone::Success, PageTextFont(this));
+void PressidorWidget::ShowNotice(const QString& text, bool good) {
+  s_->note.Show(text, QRect(rect().center(), QSize(1, 1)), good ? PageNote::Tone::Success : PageNote::Tone::Failure,
+                PageTextFont(this));
 }
 
 void PressidorWidget::Deliver(const ChildEvent& e) {

@@ -58,8 +58,9 @@ class PressidorWidget : public QWidget, public Container, public Backdrop {
   void SetPresetWrites(const PresetWrites* writes);
   // The note the page shows for a moment: why a field is locked, whether the bounds were saved.
   const PageNote& Note() const;
-  // A host's notice in that note, as good news: a change reported as failed that arrived after all.
-  void ShowNotice(const QString& text);
+  // A host's notice in that note: good news (a change reported as failed that arrived after all) or not (a
+  // write that the broker did not take).
+  void ShowNotice(const QString& text, bool good);
 
   // Whether one of the component's handlers is running now: one that waits for its message box, or one still on
   // its way out after the box closed. The widget must not be deleted then.

@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <nlohmann/json.hpp>
 #include <sstream>
+#include <thread>
 
 #include "platform/mqtt/mqtt_variables.h"
 #include "platform/mqtt/payload.h"
@@ -15,6 +16,7 @@
 #include "services/names.h"
 #include "tests/mqtt/plant_publisher.h"
 #include "tests/mqtt/test_broker.h"
+#include "tests/mqtt/test_gateway.h"
 
 namespace pressidor::mqtt {
 namespace {
@@ -270,6 +272,22 @@ TEST_F(MqttBrokerTest, AWriteTheBrokerRefusesFailsAndIsNotKept) {
   EXPECT_FALSE(TryRead(*v, kActuals));
   EXPECT_TRUE(RetainedMessages(broker_, VariableTopic("pressidor", kActuals)).empty());
   EXPECT_TRUE(v->IsReady());  // a refusal is no broken connection
+
+  // A page's write, which does not wait: the refusal comes as a failure notice, and nothing is kept.
+  auto s = Settings();
+  s.writes_wait = false;
+  auto page = Connect(s);
+  EXPECT_NO_THROW(Write(*page, kActuals, Ints({9})));
+  std::vector<MqttVariables::Notice> notices;
+  EXPECT_TRUE(Eventually([&] {
+    for (auto& n : page->TakeNotices()) notices.push_back(n);
+    return !notices.empty();
+  }));
+  ASSERT_EQ(notices.size(), 1u);
+  EXPECT_TRUE(notices[0].failure);
+  EXPECT_TRUE(Contains(notices[0].text, "refused by broker")) << notices[0].text;
+  EXPECT_FALSE(TryRead(*page, kActuals));
+  EXPECT_TRUE(page->IsReady());
 }
 
 TEST_F(MqttBrokerTest, WrongCredentialsAreRefusedAndNeverLogged) {
@@ -447,6 +465,121 @@ TEST_F(MqttBrokerTest, AWriteReportedAsFailedThatReachedTheBrokerIsNoticed) {
     EXPECT_EQ(nlohmann::json::parse(held[0].payload).at("v"), nlohmann::json::parse("[4,5,6]"));
   }
   EXPECT_EQ(v->Subscriptions(), 1u);  // the check of the write-only variable subscribed it for the check only
+}
+
+// A page's writes return once sent: taken, the value is kept when the acknowledgement comes; held back by the
+// broker past the write timeout, a failure notice says so (the connection is renewed), and when the value
+// shows on the broker after all, an arrival notice follows.
+TEST_F(MqttBrokerTest, AWriteThatDoesNotWaitTellsByNoticesWhatBecameOfIt) {
+  auto s = Settings();
+  s.write_timeout = 300ms;
+  s.writes_wait = false;
+  auto v = Connect(s);
+  FailureOf([&] { v->Read(kSetpoints); });  // not there yet, but subscribed from now on
+  Write(*v, kSetpoints, Ints({1, 2, 3}));
+  EXPECT_TRUE(Eventually([&] { return TryRead(*v, kSetpoints) == Ints({1, 2, 3}); }));
+  EXPECT_TRUE(v->TakeNotices().empty());
+
+  broker_.Pause();
+  Write(*v, kSetpoints, Ints({4, 5, 6}));  // no failure: nothing has answered yet
+  std::vector<MqttVariables::Notice> notices;
+  auto take = [&] {
+    for (auto& n : v->TakeNotices()) notices.push_back(n);
+  };
+  EXPECT_TRUE(Eventually([&] {
+    take();
+    return !notices.empty();
+  }));
+  broker_.Resume();
+  ASSERT_FALSE(notices.empty());
+  EXPECT_TRUE(notices[0].failure);
+  EXPECT_TRUE(Contains(notices[0].text, "not acknowledged")) << notices[0].text;
+  EXPECT_TRUE(Eventually([&] {
+    take();
+    return notices.size() >= 2;
+  }));
+  ASSERT_GE(notices.size(), 2u);
+  EXPECT_FALSE(notices[1].failure);
+  EXPECT_TRUE(Contains(notices[1].text, "has reached broker")) << notices[1].text;
+}
+
+// The owner's side of the protocol as any other client meets it, requests sent and answers read with mosquitto's
+// own clients: each request applied whole or not at all and answered on the sender's reply topic, a request it
+// cannot take refused naming why, and nothing answered that it cannot answer or that is not its variable's.
+TEST_F(MqttBrokerTest, TheOwnerAnswersEachRequestAsTheGuideSays) {
+  auto gw = Settings();
+  gw.client_id = "gateway";
+  testing::TestGateway gateway(gw, {kSetpoints});
+  ASSERT_TRUE(gateway.Ready());
+  Write(gateway.Service(), kSetpoints, Ints({10, 20, 30}));
+  const std::string set = SetTopic("pressidor", kSetpoints);
+  const struct {
+    const char* name;
+    std::string topic, request;
+    std::string result;  // empty: no answer
+  } rows[] = {
+      {"a change of what it was", set, R"({"id":"p:1","from":"peer","changes":[{"i":1,"was":20,"v":21}]})", "done"},
+      {"a change of what is no more", set, R"({"id":"p:2","from":"peer","changes":[{"i":1,"was":20,"v":22}]})",
+       "conflict"},
+      {"one element of two changed since", set,
+       R"({"id":"p:3","from":"peer","changes":[{"i":0,"was":10,"v":11},{"i":2,"was":31,"v":32}]})", "conflict"},
+      {"what stands already", set, R"({"id":"p:4","from":"peer","changes":[{"i":2,"was":99,"v":30}]})", "done"},
+      {"an element outside the array", set, R"({"id":"p:5","from":"peer","changes":[{"i":3,"was":0,"v":1}]})",
+       "refused"},
+      {"an element twice", set,
+       R"({"id":"p:6","from":"peer","changes":[{"i":0,"was":10,"v":1},{"i":0,"was":10,"v":2}]})", "refused"},
+      {"an array for a value", set, R"({"id":"p:7","from":"peer","changes":[{"i":0,"was":10,"v":[1]}]})", "refused"},
+      {"nobody to answer", set, R"({"changes":[{"i":0,"was":10,"v":1}]})", ""},
+      {"another owner's variable", SetTopic("pressidor", kActuals),
+       R"({"id":"p:9","from":"peer","changes":[{"i":0,"was":1,"v":2}]})", ""},
+      {"the last one, to end on", set, R"({"id":"p:10","from":"peer","changes":[{"i":0,"was":10,"v":12}]})", "done"},
+  };
+  int answers = 0;
+  for (const auto& row : rows) answers += !row.result.empty();
+  testing::ProcessResult replies;
+  std::thread listener([&] {
+    replies =
+        testing::RunProgram({testing::kMosquittoSub, "-h", "127.0.0.1", "-p", std::to_string(broker_.Port()), "-i",
+                             "peer-listener", "-t", "pressidor/reply/peer", "-C", std::to_string(answers), "-W", "20"},
+                            30s);
+  });
+  ASSERT_TRUE(Eventually([&] {
+    for (const auto& f : broker_.Subscriptions("peer-listener"))
+      if (f == "pressidor/reply/peer") return true;
+    return false;
+  }));
+  for (const auto& row : rows) {
+    ASSERT_TRUE(testing::RunProgram({testing::kMosquittoPub, "-h", "127.0.0.1", "-p", std::to_string(broker_.Port()),
+                                     "-q", "1", "-t", row.topic, "-m", row.request})
+                    .exit_code == 0)
+        << row.name;
+  }
+  listener.join();
+  std::vector<nlohmann::json> got;
+  for (std::size_t start = 0; start < replies.out.size();) {
+    const auto end = replies.out.find('\n', start);
+    got.push_back(nlohmann::json::parse(replies.out.substr(start, end - start)));
+    start = end == std::string::npos ? replies.out.size() : end + 1;
+  }
+  ASSERT_EQ(got.size(), static_cast<std::size_t>(answers)) << replies.out;
+  std::size_t next = 0;
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    if (row.result.empty()) continue;
+    const nlohmann::json& reply = got[next++];
+    EXPECT_EQ(reply.at("id"), nlohmann::json::parse(row.request).at("id"));
+    EXPECT_EQ(reply.at("result"), row.result) << reply.dump();
+    if (row.result == "refused") {
+      EXPECT_FALSE(reply.value("why", "").empty()) << reply.dump();
+    }
+  }
+  EXPECT_EQ(got[1].at("conflicts"), nlohmann::json::parse(R"([{"i":1,"now":21,"by":"peer"}])"));
+  EXPECT_EQ(got[2].at("conflicts"), nlohmann::json::parse(R"([{"i":2,"now":30,"by":""}])"));
+  const auto held = RetainedMessages(broker_, VariableTopic("pressidor", kSetpoints), 1);
+  ASSERT_EQ(held.size(), 1u);
+  const auto payload = nlohmann::json::parse(held[0].payload);
+  EXPECT_EQ(payload.at("v"), nlohmann::json::parse("[12,21,30]"));
+  EXPECT_EQ(payload.at("src"), "gateway");
 }
 
 }  // namespace

@@ -124,8 +124,12 @@ TEST_F(RaceTest, TwoPagesAcceptingTwoGaugesOfOneArrayLoseNothing) {
   for (const auto* out : {&l, &r}) {
     const json result = json::parse(out->out);
     int met = 0;
-    for (const auto& w : result["waits"]) met += w["met"].get<bool>();
-    EXPECT_EQ(met, 2 * kRounds);
+    json unmet = json::array();
+    for (const auto& w : result["waits"]) {
+      met += w["met"].get<bool>();
+      if (!w["met"].get<bool>()) unmet.push_back(w);
+    }
+    EXPECT_EQ(met, 2 * kRounds) << unmet.dump() << " " << result["final"]["reports"].dump();
     EXPECT_EQ(result["final"]["state"]["Write"]["Outcome"], "done");
     EXPECT_TRUE(result["final"]["reports"].empty()) << result["final"]["reports"].dump(1);
   }

@@ -87,7 +87,10 @@ QPixmap FaceOnGround(const QPixmap& face, const std::function<void(QPainter&)>& 
   QImage image(face.size(), QImage::Format_RGB32);
   image.setDevicePixelRatio(face.devicePixelRatio());
   QPainter p(&image);
+  // The ground is painted in the site's coordinates; the face goes on it in the dial's own.
+  p.save();
   ground(p);
+  p.restore();
   p.drawPixmap(0, 0, face);
   p.end();
   return QPixmap::fromImage(std::move(image));

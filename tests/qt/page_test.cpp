@@ -40,6 +40,24 @@ TEST(PageTest, StartsAndShowsTheFirstPageWithoutAFailure) {
   EXPECT_EQ(footer->Key(1).Caption(), "Start");
 }
 
+// Each dial shows its face where it stands on the site, on the site's ground: above its hub the face's light
+// gradient, not the page beneath it.
+TEST(PageTest, EveryDialShowsItsFaceWhereItStands) {
+  Page page;
+  page.component().Timer_Timer();
+  QApplication::processEvents();
+  const QImage shown = page.widget().grab().toImage();
+  for (int k = 1; k <= 4; ++k) {
+    SCOPED_TRACE("Tacho(" + std::to_string(k) + ")");
+    auto* dial = page.widget().Find<QtTacho>("Tacho(" + std::to_string(k) + ")");
+    ASSERT_NE(dial, nullptr);
+    // Just inside the face's top edge, left of the scale: the face and nothing drawn on it.
+    const QPoint at = dial->mapTo(&page.widget(), QPoint(dial->width() / 5, dial->height() / 12));
+    const QColor c = shown.pixelColor(at * shown.devicePixelRatio());
+    EXPECT_GT(c.lightness(), 215) << c.name().toStdString();
+  }
+}
+
 // The site tells the host of the keys the page leaves to it, after the page had the press; the page's own keys
 // and key 11 with a change pending stay the page's.
 TEST(PageTest, KeysThePageHasNoActionForGoToTheHost) {

@@ -96,7 +96,8 @@ std::string AcceptHint(const StartUp& start) {
 // Opens the trail and verifies it against the head kept of it. A trail that is gone, or that holds no entry,
 // while its head says it held some is refused before the panel writes anything into it.
 std::unique_ptr<AuditTrail> OpenTrail(const StartUp& start, const PlatformSettings& settings,
-                                      const files::AuditHeadFile& head_file, sqlite::AuditVerdict& verdict) {
+                                      const files::AuditHeadFile& head_file, const std::optional<AuditHead>& on_broker,
+                                      sqlite::AuditVerdict& verdict) {
   if (!settings.audited) return std::make_unique<NoTrail>();
   const fs::path& path = start.audit_trail;
   if (settings.shipped_demo_installed && IsShippedDemo(start, settings))
@@ -113,10 +114,15 @@ std::unique_ptr<AuditTrail> OpenTrail(const StartUp& start, const PlatformSettin
     }
   };
   std::error_code ec;
-  const std::optional<AuditHead> kept = KeptHead(head_file);
+  // The broker's head stands in for a head file that is gone (a wiped state folder, another account); where
+  // the file is there it is the one to go by, since pressidor-audit accept renews the file only.
+  std::optional<AuditHead> kept = KeptHead(head_file);
+  const bool from_broker = on_broker && !kept;
+  if (from_broker) kept = on_broker;
   if (kept) {
-    const std::string held = "its head kept in '" + head_file.File().string() + "' says it held " +
-                             std::to_string(kept->entries) + " entries. ";
+    const std::string held = "its head kept " +
+                             (from_broker ? std::string("on the broker") : "in '" + head_file.File().string() + "'") +
+                             " says it held " + std::to_string(kept->entries) + " entries. ";
     if (!fs::exists(fs::symlink_status(path, ec)))
       throw std::runtime_error("the audit trail '" + path.string() + "' is missing, but " + held +
                                "The panel does not start on a trail that may have been deleted. " + AcceptHint(start));
@@ -142,6 +148,34 @@ std::unique_ptr<AuditTrail> OpenTrail(const StartUp& start, const PlatformSettin
   }
   if (!kept) verify(std::nullopt);
   return trail;
+}
+
+// The head as a retained value on the broker, one per panel: "N:HASH".
+std::string BrokerHeadName(const std::string& panel) { return "audit.head." + panel; }
+
+std::optional<AuditHead> HeadOf(const std::string& text) {
+  const auto colon = text.find(':');
+  if (colon == std::string::npos || text.size() - colon - 1 != 64) return std::nullopt;
+  AuditHead head;
+  try {
+    head.entries = std::stoll(text.substr(0, colon));
+  } catch (const std::exception&) {
+    return std::nullopt;
+  }
+  head.hash = text.substr(colon + 1);
+  if (head.entries < 1) return std::nullopt;
+  return head;
+}
+
+// The head this panel keeps on the broker; nullopt without a broker, or when it holds none or cannot be
+// reached now (a panel that starts before its broker is not refused for it).
+std::optional<AuditHead> BrokerHead(mqtt::MqttVariables* broker, const std::string& panel) {
+  if (!broker || !broker->IsReady()) return std::nullopt;
+  try {
+    return HeadOf(ToStr(broker->Read(BrokerHeadName(panel))));
+  } catch (const Failure&) {
+    return std::nullopt;
+  }
 }
 
 std::string ProcessUser() {
@@ -195,14 +229,20 @@ struct ProjectPlatform::Parts {
         remote(RemoteVariables(settings, store)),
         project(start.project),
         reporters(log.string(), settings.log_to_stderr, settings.log_limits),
+        panel_id(start.host.panel_id.empty() ? ComputerName() : start.host.panel_id),
         head(files::AuditHeadPath(start.audit_trail), start.audit_trail),
-        file_trail(OpenTrail(start, settings, head, verdict)),
+        file_trail(OpenTrail(start, settings, head,
+                             settings.audited ? BrokerHead(remote.broker, panel_id) : std::nullopt, verdict)),
         trail(*file_trail,
               [this](const AuditHead& h) {
-                if (!anchor_frozen) head.Keep(h);
+                if (anchor_frozen) return;
+                head.Keep(h);
+                // A copy on the broker, sent without waiting: the screen never waits for it.
+                if (remote.broker)
+                  remote.broker->Post(BrokerHeadName(panel_id),
+                                      Value::String(std::to_string(h.entries) + ":" + h.hash));
               }),
-        writer(settings.audited ? static_cast<AuditTrail&>(trail) : *file_trail,
-               start.host.panel_id.empty() ? ComputerName() : start.host.panel_id, settings.wall_clock,
+        writer(settings.audited ? static_cast<AuditTrail&>(trail) : *file_trail, panel_id, settings.wall_clock,
                [&self](const Failure& f) { self.ReportHostFailure(f); }),
         audited_variables(remote.variables ? *remote.variables : static_cast<HmiVariables&>(store), writer),
         audited_database(preset_writes, writer),
@@ -227,6 +267,7 @@ struct ProjectPlatform::Parts {
   // reads the database as the tools do, and a read-only one, such as the installed demo's, is no failure.
   qt::PresetWrites preset_writes{settings.audited ? *database : static_cast<DatabaseEngine&>(reading)};
   qt::TextCatalogue texts;
+  std::string panel_id;  // how the trail names this panel
   files::AuditHeadFile head;
   sqlite::AuditVerdict verdict;  // the trail as found at start
   std::unique_ptr<AuditTrail> file_trail;

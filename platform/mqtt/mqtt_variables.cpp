@@ -276,6 +276,30 @@ std::optional<MqttVariables::IncomingRequest> MqttVariables::NextRequest(std::ch
   return IncomingRequest{std::move(next.name), std::move(next.payload)};
 }
 
+bool MqttVariables::Post(const std::string& name, const Value& value) {
+  Impl& d = *impl_;
+  std::string topic, payload;
+  try {
+    topic = d.Topic(name);
+    payload = EncodePayload(value, NowMs(), d.s.source ? d.s.client_id : "");
+  } catch (const Failure&) {
+    return false;
+  }
+  if (payload.size() > kMaxPayloadBytes) return false;
+  std::lock_guard cl(d.client_mutex);
+  {
+    std::lock_guard lock(d.m);
+    if (!d.accepted || !d.client) return false;
+  }
+  int mid = 0;
+  if (Mosquitto().publish(d.client, &mid, topic.c_str(), static_cast<int>(payload.size()), payload.data(), kQos,
+                          true) != MOSQ_ERR_SUCCESS)
+    return false;
+  std::lock_guard lock(d.m);
+  d.acks.Own(mid);
+  return true;
+}
+
 bool MqttVariables::Answer(const std::string& client_id, const std::string& reply) {
   Impl& d = *impl_;
   const std::string topic = ReplyTopic(d.s.prefix, client_id);

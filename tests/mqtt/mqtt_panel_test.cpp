@@ -11,6 +11,7 @@
 #include <nlohmann/json.hpp>
 
 #include "apps/panel/panel.h"
+#include "platform/files/audit_head_file.h"
 #include "platform/memory/json_values.h"
 #include "platform/mqtt/mqtt_variables.h"
 #include "platform/mqtt/panel_variables.h"
@@ -108,6 +109,39 @@ class MqttPanelTest : public ::testing::Test {
   StartUp start;
   std::unique_ptr<Panel> panel;
 };
+
+// The trail's head is kept on the broker too: with the panel's head file gone (a wiped state folder), a trail
+// deleted as well is still refused, since the broker's copy says it held entries.
+TEST_F(MqttPanelTest, TheBrokerKeepsTheTrailsHeadToo) {
+  demo.Write("project.json", R"({"entry_permitted": true, "require_login": true, "panel_id": "hall-2"})");
+  ASSERT_NO_FATAL_FAILURE(Start());
+  panel.reset();
+  const std::string trail = (demo / "Pressidor/audit.db").string();
+  const auto head = files::AuditHeadFile(files::AuditHeadPath(trail), trail).Read();
+  ASSERT_TRUE(head);
+  mqtt::MqttSettings s = GatewaySettings();
+  s.client_id = "auditor";
+  mqtt::MqttVariables auditor(s);
+  ASSERT_TRUE(auditor.WaitUntilReady(5s));
+  const std::string name = "audit.head.hall-2";
+  ASSERT_TRUE(QTest::qWaitFor(
+      [&] {
+        try {
+          return ToStr(auditor.Read(name)) == std::to_string(head->entries) + ":" + head->hash;
+        } catch (const Failure&) {
+          return false;
+        }
+      },
+      5000));
+  std::filesystem::remove(files::AuditHeadPath(trail));
+  std::filesystem::remove(trail);
+  try {
+    Start();
+    ADD_FAILURE() << "started on a fresh trail";
+  } catch (const std::exception& e) {
+    EXPECT_NE(std::string(e.what()).find("its head kept on the broker says it held"), std::string::npos) << e.what();
+  }
+}
 
 TEST_F(MqttPanelTest, TheHeaderSaysWhileTheBrokerIsNotConnected) {
   Start();

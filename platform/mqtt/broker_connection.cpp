@@ -497,7 +497,11 @@ void BrokerConnection::TakeVariable(const std::string& name, const mosquitto_mes
   KeptValues::Message message = KeptValues::Decode(bytes, length);
   message.as_of = AsOf(msg, message.timestamp_ms);
   if (acks.IsInDoubt(name))
-    if (const auto arrival = acks.Heard(name, std::string(bytes, length))) Notice(*arrival);
+    if (const auto arrival = acks.Heard(name, std::string(bytes, length))) {
+      Notice(*arrival);
+      // A variable looked up only for this check is of no more use.
+      if (!acks.IsInDoubt(name)) kept.DoneOnce(name);
+    }
   if (message.unreadable && kept.Wanted(name) && kept.Find(name).state != KeptValues::State::Unreadable)
     spdlog::warn("MQTT variables: unreadable message for '{}': {}", name, message.why);
   if (!kept.Wanted(name)) return;
@@ -578,7 +582,10 @@ void BrokerConnection::OnPublish(int mid, int reason) {
   if (own && reason >= kFirstRefusal)
     spdlog::warn("MQTT variables: {} refused the status or sync message: {}", broker,
                  Mosquitto().reason_string(reason));
-  if (arrival) Notice(*arrival);
+  if (arrival) {
+    Notice(*arrival);
+    if (!acks.IsInDoubt(arrival->name)) kept.DoneOnce(arrival->name);
+  }
   if (!unanswered.empty()) SettleUnanswered(Clock::now());
   cv.notify_all();
 }

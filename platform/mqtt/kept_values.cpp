@@ -44,6 +44,10 @@ void KeptValues::WantOnce(const std::string& name) {
   unsent_.push_back(name);
 }
 
+void KeptValues::DoneOnce(const std::string& name) {
+  if (const auto it = entries_.find(name); it != entries_.end() && !it->second.for_good) entries_.erase(it);
+}
+
 bool KeptValues::Wanted(const std::string& name) const { return entries_.count(name) > 0; }
 
 KeptValues::Lookup KeptValues::Find(const std::string& name) const {

@@ -60,6 +60,8 @@ class KeptValues {
   // Wants the name on this connection only, to check what the broker holds; a later Want makes it wanted for
   // good. Restart forgets it.
   void WantOnce(const std::string& name);
+  // The check WantOnce asked for is done: the name is forgotten, unless a Want made it wanted for good.
+  void DoneOnce(const std::string& name);
   bool Wanted(const std::string& name) const;
   // Waiting for a name that is not wanted.
   Lookup Find(const std::string& name) const;

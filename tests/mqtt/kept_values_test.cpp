@@ -141,6 +141,13 @@ TEST_F(KeptValuesTest, ANameWantedOnceIsGoneAfterTheConnectionUnlessReadMeanwhil
   kept.Restart();
   EXPECT_FALSE(kept.Wanted("checked"));
   EXPECT_EQ(kept.TakeChunk(10, 1), std::vector<std::string>{"then read"});
+  // Or once its check is done, on the same connection; a name read meanwhile stays.
+  kept.WantOnce("checked again");
+  kept.DoneOnce("checked again");
+  kept.DoneOnce("then read");
+  EXPECT_FALSE(kept.Wanted("checked again"));
+  EXPECT_TRUE(kept.Wanted("then read"));
+  EXPECT_EQ(kept.Size(), 1u);
 }
 
 TEST_F(KeptValuesTest, AnAcknowledgedWriteIsKeptUnlessANewerMessageCameFirst) {

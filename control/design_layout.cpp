@@ -65,13 +65,13 @@ struct Slot {
   float unit_left, unit_top;
 };
 
-// Slot 1 top left, 2 top right, 3 bottom left, 4 bottom right. The unit label of slot 3 stands at 8340,
-// not 8190 as in slot 1, and the right captions are wider: both as the page has always been laid out.
+// Slot 1 top left, 2 top right, 3 bottom left, 4 bottom right. The right captions are wider, as the page has
+// always been laid out; every unit stands the same way beside its field, so that the units line up.
 constexpr Slot kSlotRows[kSlots] = {
     {135, 2445, 9000, 1410, 3015, 8, 1395, 7290, 6870, 7275, 0, 8190, 7290},
-    {9720, 2445, 9300, 10995, 3015, 9, 10980, 7290, 16455, 7275, 2, 17670, 7290},
-    {135, 8160, 9000, 1410, 8730, 10, 1395, 13005, 6870, 12990, 1, 8340, 13005},
-    {9720, 8160, 9300, 10995, 8730, 11, 10980, 13005, 16455, 12990, 3, 17670, 13005},
+    {9720, 2445, 9300, 10995, 3015, 9, 10980, 7290, 16455, 7275, 2, 17775, 7290},
+    {135, 8160, 9000, 1410, 8730, 10, 1395, 13005, 6870, 12990, 1, 8190, 13005},
+    {9720, 8160, 9300, 10995, 8730, 11, 10980, 13005, 16455, 12990, 3, 17775, 13005},
 };
 
 constexpr const char* kFieldVariables[4] = {"Ch-1.intern_v<.i1_01>", "Ch-1.intern_v<.i1_02>", "Ch-1.intern_v<.i1_03>",

@@ -20,6 +20,10 @@ Value ReadVariable(HmiVariables& hmi, const std::string& name);
 // The setpoint marker rule for slot k (1 to 4) showing gauge (0 to 7); a setpoint that is no number shows its
 // marker as unavailable.
 void SetMarker(Procedure& p, Children& c, const State& st, int k, int gauge);
+// The rule's marker code for a setpoint that is a number: kNoMarker for one of 0 or more on a negative-range
+// gauge, the value on the negative scale, else the value + kPositiveMarkerOffset. Fails 6 when the code does not
+// fit 16 bits.
+std::int16_t MarkerCode(double setpoint, bool negative_range);
 // The first steps of WerteLesen and WerteSchreiben: key 10 idle with the machine's own text, key 11 Exit.
 void ResetFooter(Procedure& p, Children& c, State& st, const MGlobal& g);
 // Opens a dialog over the column opposite the clicked slot (left edge in twips).

@@ -34,13 +34,13 @@ void SetMarker(Procedure& p, Children& c, const State& st, int k, int gauge) {
     return;
   }
   const bool negative_range = st.NegativeRange.at(gauge);
-  if (v >= 0 && negative_range) {
-    p([&] { c.tacho(k).SetSollMarke(kNoMarker); });
-  } else if (v < 0 || negative_range) {
-    p([&] { c.tacho(k).SetSollMarke(RoundToInt16(v)); });
-  } else {
-    p([&] { c.tacho(k).SetSollMarke(RoundToInt16(v + kPositiveMarkerOffset)); });
-  }
+  p([&] { c.tacho(k).SetSollMarke(MarkerCode(v, negative_range)); });
+}
+
+std::int16_t MarkerCode(double v, bool negative_range) {
+  if (v >= 0 && negative_range) return kNoMarker;
+  if (v < 0 || negative_range) return RoundToInt16(v);
+  return RoundToInt16(v + kPositiveMarkerOffset);
 }
 
 namespace {

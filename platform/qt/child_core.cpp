@@ -22,8 +22,14 @@ struct ChildCore::State {
   EventSink sink;
   float left, top, width, height;  // twips
   bool visible, enabled = true;
+  std::function<std::optional<float>()> mirror;
+  bool mirrored = false;
 
-  void Place() { widget.setGeometry(scale.ToPixels(left, top, width, height)); }
+  void Place() {
+    const std::optional<float> axis = mirror ? mirror() : std::nullopt;
+    mirrored = axis.has_value();
+    widget.setGeometry(scale.ToPixels(axis ? 2 * *axis - left - width : left, top, width, height));
+  }
 };
 
 ChildCore::ChildCore(QWidget& widget, const ChildDesign& d, TwipsScale scale, EventSink sink)
@@ -72,6 +78,14 @@ void ChildCore::SetEnabled(bool enabled) {
   s_->enabled = enabled;
   s_->widget.setEnabled(enabled);
 }
+
+void ChildCore::SetMirror(std::function<std::optional<float>()> axis) {
+  s_->mirror = std::move(axis);
+  s_->Place();
+}
+
+bool ChildCore::Mirrored() const { return s_->mirrored; }
+void ChildCore::Replace() { s_->Place(); }
 
 const ChildDesign& ChildCore::Design() const { return s_->design; }
 const TwipsScale& ChildCore::Scale() const { return s_->scale; }

@@ -6,6 +6,7 @@
 #include <QWidget>
 #include <functional>
 #include <memory>
+#include <optional>
 
 #include "control/child_event.h"
 #include "platform/child_factory.h"
@@ -42,6 +43,14 @@ class ChildCore : public virtual Child {
 
   const ChildDesign& Design() const;
   const TwipsScale& Scale() const;
+
+  // Where the child is drawn mirrored about a vertical axis (twips), when `axis` gives one: its left edge as
+  // set stays what Left() reads back. Asked again at every placement.
+  void SetMirror(std::function<std::optional<float>()> axis);
+  // Whether the child stands mirrored now.
+  bool Mirrored() const;
+  // Places the widget again: what its mirror depends on may have changed.
+  void Replace();
 
  protected:
   // Raises an event of this child with its element as the index.

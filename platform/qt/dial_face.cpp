@@ -21,6 +21,7 @@ const QColor kFaceEdge(96, 96, 96);
 const QColor kInk(30, 30, 30), kInactiveInk(140, 140, 140);  // scale, ticks, labels and unit
 const QColor kLimitZone(220, 40, 30, 200), kLimitMark(200, 0, 0);
 const QColor kMarkerEdge(0, 60, 0), kMarkerFill(0, 170, 60);  // the setpoint marker
+const QColor kMarkerPending(0, 130, 50);                      // the outline of a setpoint not yet sent
 const QColor kReadoutEdge(60, 60, 60);
 const QColor kReadout(20, 30, 20), kReadoutDigits(90, 255, 120);
 const QColor kAlarmReadout(200, 0, 0), kAlarmReadoutDigits(255, 255, 255);  // the actual value above the limit
@@ -223,17 +224,33 @@ DialSprite PaintMarkerSprite(const DialGeometry& g, qreal dpr, const DialSnapsho
   if (!s.aktiv || !s.marker) return {};
   // Setpoint: a triangle outside the scale pointing in at its value.
   const double r = g.radius * kScale;
-  const double a = s.scale.AngleOf(*s.marker);
-  const double rad = qDegreesToRadians(a);
-  const QPointF tip = OnArc(g, a, r * 1.01);
-  const QPointF base = OnArc(g, a, g.radius * 0.99);
-  const double half = g.radius * 0.055;
-  const QPointF side(half * std::sin(rad), half * std::cos(rad));
-  const QPolygonF tri{tip, base + side, base - side};
-  return Sprite(tri.boundingRect().adjusted(-2, -2, 2, 2), dpr, [&](QPainter& p) {
+  auto triangle = [&](double value) {
+    const double a = s.scale.AngleOf(value);
+    const double rad = qDegreesToRadians(a);
+    const QPointF tip = OnArc(g, a, r * 1.01);
+    const QPointF base = OnArc(g, a, g.radius * 0.99);
+    const double half = g.radius * 0.055;
+    const QPointF side(half * std::sin(rad), half * std::cos(rad));
+    return QPolygonF{tip, base + side, base - side};
+  };
+  const QPolygonF marker = triangle(*s.marker);
+  // A value not yet sent is an outline: what the machine runs at stays the solid one.
+  const bool pending = s.held_marker && *s.held_marker != *s.marker;
+  const QPolygonF held = pending ? triangle(*s.held_marker) : QPolygonF();
+  const double outline = std::max(1.5, g.radius * 0.014);
+  return Sprite((marker.boundingRect() | held.boundingRect()).adjusted(-3, -3, 3, 3), dpr, [&](QPainter& p) {
+    if (pending) {
+      p.setPen(QPen(kMarkerEdge, 1));
+      p.setBrush(kMarkerFill);
+      p.drawPolygon(held);
+      p.setPen(QPen(s.marker_stale ? kStaleEdge : kMarkerPending, outline, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+      p.setBrush(Qt::NoBrush);
+      p.drawPolygon(marker);
+      return;
+    }
     p.setPen(QPen(s.marker_stale ? kStaleEdge : kMarkerEdge, 1));
     p.setBrush(s.marker_stale ? kStale : kMarkerFill);
-    p.drawPolygon(tri);
+    p.drawPolygon(marker);
   });
 }
 

@@ -32,10 +32,13 @@ struct DialSnapshot {
   std::optional<double> istwert;  // nullopt until the first value
   std::optional<double> limit;    // nullopt until the first limit
   std::optional<double> marker;   // nullopt for no marker
-  bool alarm = false;             // istwert above the limit
-  bool stale = false;             // istwert not given again for a while, or no number: shown as no current value
-  bool marker_stale = false;      // the setpoint was no number: the marker stays where it was, greyed
-  bool limit_stale = false;       // the limit was no number: the zone and mark stay where they were, greyed
+  // While an edit waits to be sent: the setpoint the HMI holds, drawn as the solid marker; `marker` is then the
+  // value not yet sent and drawn hollow. nullopt while nothing is pending.
+  std::optional<double> held_marker;
+  bool alarm = false;         // istwert above the limit
+  bool stale = false;         // istwert not given again for a while, or no number: shown as no current value
+  bool marker_stale = false;  // the setpoint was no number: the marker stays where it was, greyed
+  bool limit_stale = false;   // the limit was no number: the zone and mark stay where they were, greyed
 };
 
 // A small part drawn once: its pixmap and where its top left goes on the dial.
@@ -60,8 +63,9 @@ QPixmap SharedDialFace(QSize size, qreal device_pixel_ratio, const DialScale& sc
 // The face over what `ground` paints (dial pixels), opaque and 32-bit, so that drawing it is a plain copy on the
 // calling thread, where a face with alpha is blended through the raster engine's worker threads.
 QPixmap FaceOnGround(const QPixmap& face, const std::function<void(QPainter&)>& ground);
-// The limit zone with the limit's mark, and the setpoint marker; none when there is none to show. The zone is
-// translucent and the marker antialiased: drawn here once, not on every repaint.
+// The limit zone with the limit's mark, and the setpoint marker (with the held one beside a pending one); none
+// when there is none to show. The zone is translucent and the markers antialiased: drawn here once, not on every
+// repaint.
 DialSprite PaintLimitSprite(const DialGeometry& g, qreal device_pixel_ratio, const DialSnapshot& s);
 DialSprite PaintMarkerSprite(const DialGeometry& g, qreal device_pixel_ratio, const DialSnapshot& s);
 QFont ReadoutFont(const DialGeometry& g);

@@ -1,19 +1,23 @@
 #include "platform/qt/footer_key.h"
 
+#include <QKeyEvent>
 #include <QPainter>
 
+#include "platform/qt/colour.h"
 #include "platform/qt/last_few.h"
 
 namespace pressidor::qt {
 
 namespace {
-constexpr int kEdgePixels = 3;  // the raised edge and a pixel of air
+constexpr int kEdgePixels = 3;         // the raised edge and a pixel of air
+constexpr int kMinCaptionPixels = 8;   // below this a caption is cut rather than shrunk further
+constexpr double kIdleOpacity = 0.35;  // a disabled or idle key's picture and caption
 
 struct KeyLook {
   qint64 picture;
   QString caption;
   QColor colour;
-  bool enabled, down;
+  bool active, down, ring;
   QSize size;
   qreal dpr;
   QFont font;
@@ -22,14 +26,18 @@ struct KeyLook {
 }  // namespace
 
 // Paging changes the paging keys' pictures and states back and forth, each pressed and released: all four looks
-// are kept.
+// are kept. The caption's font is measured once per caption and size.
 struct FooterKey::Looks {
   LastFew<KeyLook, QPixmap, 4> drawn;
+  QString measured;
+  QSize measured_at;
+  QFont caption_font;
 };
 
 FooterKey::FooterKey(QWidget* parent)
     : QAbstractButton(parent), colour_(192, 192, 192), looks_(std::make_unique<Looks>()) {
-  setFocusPolicy(Qt::NoFocus);
+  // The keyboard reaches it; a touch does not take the focus from an open dialog.
+  setFocusPolicy(Qt::TabFocus);
   setAttribute(Qt::WA_OpaquePaintEvent);  // it fills itself: neither the bar nor the page is painted beneath a key
 }
 
@@ -53,11 +61,39 @@ void FooterKey::SetColour(const QColor& colour) {
   update();
 }
 
+void FooterKey::SetIdle(bool idle) {
+  if (idle == idle_) return;
+  idle_ = idle;
+  update();
+}
+
+void FooterKey::SetFocusRing(bool ring) {
+  if (ring == ring_) return;
+  ring_ = ring;
+  update();
+}
+
 QRect FooterKey::CaptionRect() const {
   if (caption_.isEmpty()) return {};
   const QRect inner = rect().adjusted(kEdgePixels, kEdgePixels, -kEdgePixels, -kEdgePixels);
   const int h = inner.height() / 4;
   return QRect(inner.left(), inner.bottom() + 1 - h, inner.width(), h);
+}
+
+QFont FooterKey::CaptionFont() const {
+  if (looks_->measured == caption_ && looks_->measured_at == size() && looks_->caption_font.family() == font().family())
+    return looks_->caption_font;
+  const QRect caption = CaptionRect();
+  QFont f = font();
+  f.setBold(true);
+  f.setPixelSize(std::max(kMinCaptionPixels, caption.height() * 4 / 5));
+  // One line, whole: a longer word makes the font smaller, never a second line the key has no room for.
+  while (f.pixelSize() > kMinCaptionPixels && QFontMetrics(f).horizontalAdvance(caption_) > caption.width() - 2)
+    f.setPixelSize(f.pixelSize() - 1);
+  looks_->measured = caption_;
+  looks_->measured_at = size();
+  looks_->caption_font = f;
+  return f;
 }
 
 QRect FooterKey::PictureRect() const {
@@ -70,8 +106,26 @@ QRect FooterKey::PictureRect() const {
                s.height());
 }
 
+void FooterKey::keyPressEvent(QKeyEvent* event) {
+  switch (event->key()) {
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+      if (isEnabled()) click();
+      event->accept();
+      return;
+    case Qt::Key_Left:
+    case Qt::Key_Right:
+    case Qt::Key_Up:
+    case Qt::Key_Down:
+      // The page moves the focus between its fields and keys.
+      event->ignore();
+      return;
+    default: QAbstractButton::keyPressEvent(event);
+  }
+}
+
 void FooterKey::paintEvent(QPaintEvent*) {
-  const KeyLook look{picture_.cacheKey(), caption_, colour_, isEnabled(), isDown(), size(),
+  const KeyLook look{picture_.cacheKey(), caption_, colour_, LooksActive(), isDown(), ring_, size(),
                      devicePixelRatioF(), font()};
   const QPixmap& drawn = looks_->drawn.Get(look, [&] { return OpaqueLook(*this, [&](QPainter& p) { Draw(p); }); });
   QPainter(this).drawPixmap(0, 0, drawn);
@@ -91,15 +145,23 @@ void FooterKey::Draw(QPainter& p) const {
   p.drawLine(r.topRight(), r.bottomRight());
 
   const QPoint pressed = down ? QPoint(1, 1) : QPoint(0, 0);
-  if (!isEnabled()) p.setOpacity(0.35);
+  const bool active = LooksActive();
+  p.save();
+  if (!active) p.setOpacity(kIdleOpacity);
   if (!picture_.isNull()) p.drawImage(PictureRect().translated(pressed), picture_);
   if (const QRect caption = CaptionRect(); !caption.isEmpty()) {
-    QFont f = font();
-    f.setBold(true);
-    f.setPixelSize(std::max(8, caption.height() * 4 / 5));
+    const QFont f = CaptionFont();
     p.setFont(f);
-    p.setPen(isEnabled() ? QColor(0, 0, 0) : QColor(90, 90, 90));
-    p.drawText(caption.translated(pressed), Qt::AlignCenter | Qt::TextWordWrap, caption_);
+    p.setPen(active ? QColor(0, 0, 0) : QColor(90, 90, 90));
+    const QString shown = QFontMetrics(f).elidedText(caption_, Qt::ElideRight, caption.width());
+    p.drawText(caption.translated(pressed), Qt::AlignCenter, shown);
+  }
+  p.restore();
+  if (ring_) {
+    const int w = std::max(2, height() / 24);
+    p.setPen(QPen(kFocusRing, w));
+    p.setBrush(Qt::NoBrush);
+    p.drawRect(QRectF(r).adjusted(w / 2.0 + 1, w / 2.0 + 1, -w / 2.0 - 1, -w / 2.0 - 1));
   }
 }
 

@@ -2,7 +2,9 @@
 // One key of the footer bar: background colour, picture, caption text, enabled or not.
 //
 // The caption stands in the bottom quarter of the key, with or without a picture, so that every key's text
-// sits on one line across the bar; the picture is centred above it, at its own size when it fits.
+// sits on one line across the bar; its font shrinks until the caption fits that line. The picture is centred
+// above it, at its own size when it fits. A key may look disabled while it stays enabled (idle: the page has
+// nothing for it to do now), and shows a ring while it has the keyboard's focus; Enter or Space presses it.
 
 #include <QAbstractButton>
 #include <QImage>
@@ -19,24 +21,35 @@ class FooterKey : public QAbstractButton {
   void SetPicture(const QImage& picture);
   void SetCaption(const QString& caption);
   void SetColour(const QColor& colour);
+  void SetIdle(bool idle);
+  void SetFocusRing(bool ring);
 
   const QImage& Picture() const { return picture_; }
   const QString& Caption() const { return caption_; }
   const QColor& Colour() const { return colour_; }
+  bool Idle() const { return idle_; }
+  bool FocusRing() const { return ring_; }
+  // Whether the key shows as one to press: enabled and not idle.
+  bool LooksActive() const { return isEnabled() && !idle_; }
 
   // Where the picture and the caption are drawn, in the key's pixels, while the key is not pressed;
   // empty without a picture or a caption.
   QRect PictureRect() const;
   QRect CaptionRect() const;
+  // The caption's font: bold, as large as the line allows, smaller where the caption would not fit it.
+  QFont CaptionFont() const;
 
  protected:
   void paintEvent(QPaintEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
 
  private:
   void Draw(QPainter& p) const;
   QImage picture_;
   QString caption_;
   QColor colour_;
+  bool idle_ = false;
+  bool ring_ = false;
   struct Looks;
   std::unique_ptr<Looks> looks_;
 };

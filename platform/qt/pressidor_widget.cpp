@@ -1,17 +1,25 @@
 #include "platform/qt/pressidor_widget.h"
 
+#include <QCoreApplication>
+#include <QKeyEvent>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QResizeEvent>
 #include <array>
 #include <optional>
 
+#include "control/design_layout.h"
 #include "control/page_keys.h"
 #include "platform/qt/drawing_surface.h"
 #include "platform/qt/lock_reason.h"
+#include "platform/qt/number_pad.h"
+#include "platform/qt/page_keyboard.h"
+#include "platform/qt/page_marks.h"
 #include "platform/qt/page_note.h"
 #include "platform/qt/panel_message_box.h"
 #include "platform/qt/preset_writes.h"
 #include "platform/qt/qt_child_factory.h"
+#include "platform/qt/qt_fusszeile.h"
 #include "platform/qt/qt_header.h"
 #include "platform/qt/qt_ini_eingabe.h"
 #include "platform/qt/qt_label.h"
@@ -78,6 +86,9 @@ struct PressidorWidget::State {
   bool initialized = false;
   QtChildFactory factory;                // makes the children as the component is made
   std::unique_ptr<Pressidor> component;  // null while it is made and once it is deleted: no event reaches it
+  // They look at the children: made after the component, gone before it.
+  std::unique_ptr<PageMarks> marks;
+  std::unique_ptr<PageKeyboard> keyboard;
 };
 
 PressidorWidget::PressidorWidget(Module& module, const TextCatalogue& texts, QWidget* parent)
@@ -86,7 +97,19 @@ PressidorWidget::PressidorWidget(Module& module, const TextCatalogue& texts, QWi
   s_->width_twips = s_->scale.ToTwipsX(width());
   s_->height_twips = s_->scale.ToTwipsY(height());
   s_->factory.SetLockedFieldClick([this](int slot) { ExplainLock(slot); });
+  // In a page laid out for Arabic the setpoint row reads from the right, as its caption does: mirrored about the
+  // middle of the slot's dial.
+  s_->factory.SetRowMirror([&global = module.global](int slot) -> std::optional<float> {
+    if (!global.ArabicLayout) return std::nullopt;
+    for (const ChildDesign& d : DesignLayout())
+      if (d.kind == ChildKind::Tacho && d.index == slot) return (d.left + d.width / 2) * global.FactorX;
+    return std::nullopt;
+  });
   s_->component = std::make_unique<Pressidor>(module, *this, s_->factory);
+  s_->marks = std::make_unique<PageMarks>(*this, texts);
+  s_->keyboard = std::make_unique<PageKeyboard>(*this);
+  // Keys reach the page where no child of it takes them; a touch on its surface gives it the focus back.
+  setFocusPolicy(Qt::ClickFocus);
   s_->timer.setInterval(1000);
   connect(&s_->timer, &QTimer::timeout, this, [this] { Tick(); });
   s_->timer.start();
@@ -99,6 +122,8 @@ PressidorWidget::PressidorWidget(Module& module, const TextCatalogue& texts, QWi
 
 PressidorWidget::~PressidorWidget() {
   s_->timer.stop();
+  s_->keyboard.reset();
+  s_->marks.reset();
   Deliver(EventKind::UserControl_Terminate);
   s_->component.reset();
 }
@@ -107,6 +132,9 @@ void PressidorWidget::Initialize() {
   if (s_->initialized) return;
   s_->initialized = true;
   Deliver(EventKind::UserControl_Initialize);
+  // The start-up has read whether the page is laid out for Arabic; at full size it places nothing anew.
+  for (QObject* o : children())
+    if (auto* child = dynamic_cast<ChildCore*>(o)) child->Replace();
 }
 
 void PressidorWidget::Show() { show(); }
@@ -123,6 +151,7 @@ void PressidorWidget::SetMachineDesignation(const QString& text) {
 void PressidorWidget::Retranslate() {
   for (QObject* o : children())
     if (auto* t = dynamic_cast<ShowsTexts*>(o)) t->Retranslate();
+  FollowState();
 }
 
 bool PressidorWidget::Handling() const { return s_->depth > 0; }
@@ -138,6 +167,7 @@ void PressidorWidget::Tick() {
   // The same timer keeps the header's clock and the dials' age of their values.
   for (QObject* o : children())
     if (auto* t = dynamic_cast<FollowsSiteTick*>(o)) t->SiteTick();
+  FollowState();
   ++s_->refreshes;
   emit s_->site_signals.Refreshed();
 }
@@ -146,6 +176,14 @@ int PressidorWidget::Refreshes() const { return s_->refreshes; }
 
 void PressidorWidget::SetPresetWrites(const PresetWrites* writes) { s_->preset_writes = writes; }
 const PageNote& PressidorWidget::Note() const { return s_->note; }
+const PageMarks& PressidorWidget::Marks() const { return *s_->marks; }
+PageKeyboard& PressidorWidget::Keyboard() { return *s_->keyboard; }
+
+void PressidorWidget::FollowState() {
+  if (!s_->component || !s_->marks) return;
+  s_->marks->Follow(s_->component->state());
+  s_->keyboard->Settle();
+}
 
 void PressidorWidget::ShowNotice(const QString& text, bool good) {
   s_->note.Show(text, QRect(rect().center(), QSize(1, 1)), good ? PageNote::Tone::Success : PageNote::Tone::Failure,
@@ -162,6 +200,7 @@ void PressidorWidget::Deliver(const ChildEvent& e) {
   s_->component->Raise(e);
   --s_->depth;
   FollowAnswers();
+  FollowState();
   if (host_key) emit s_->site_signals.HostKey(e.key);
 }
 
@@ -203,6 +242,7 @@ void PressidorWidget::DeliverBounds(const ChildEvent& e) {
   s_->component->Raise(e);
   --s_->depth;
   FollowAnswers();
+  FollowState();
   if (!confirmed || !s_->preset_writes) return;
   const auto after = s_->preset_writes->Counts();
   const bool saved = PresetWrites::Saved(before, after);
@@ -294,6 +334,49 @@ void PressidorWidget::showEvent(QShowEvent* event) {
     Tick();
     s_->timer.start();
   }
+  FollowState();
+}
+
+QRect PressidorWidget::SetpointReach(int slot) {
+  const std::string k = std::to_string(slot);
+  QRect row;
+  for (QWidget* w : {static_cast<QWidget*>(Find<QtSollwert>("Sollwert(" + k + ")")),
+                     static_cast<QWidget*>(Find<QtLanguageLabel>("BeschriftungGrenzwert(" + k + ")")),
+                     static_cast<QWidget*>(Find<QtLanguageLabel>("Einheit(" + k + ")"))})
+    if (w && w->isVisible()) row |= w->geometry();
+  if (row.isEmpty()) return {};
+  const int grow = std::max(0, kMinTouchPixels - row.height());
+  QRect band = row.adjusted(0, -grow / 2, 0, grow - grow / 2);
+  // The footer's keys take their own touches: the band stops above them.
+  if (auto* footer = Find<QtFußzeile>("Fußzeile"); footer && band.bottom() >= footer->y())
+    band.translate(0, footer->y() - 1 - band.bottom());
+  return band;
+}
+
+void PressidorWidget::mousePressEvent(QMouseEvent* event) {
+  for (int k = 1; k <= kSlots; ++k) {
+    auto* field = Find<QtSollwert>("Sollwert(" + std::to_string(k) + ")");
+    if (!field || !SetpointReach(k).contains(event->position().toPoint())) continue;
+    event->accept();
+    // A field disabled while a dialog is open takes no touch; its own touches come here too, not taken by it.
+    if (!field->isEnabled() && !field->Locked()) return;
+    // As a touch in the field's middle: it opens the field or says why it is locked, as the field decides.
+    const QPointF centre = QRectF(field->rect()).center();
+    QMouseEvent touch(QEvent::MouseButtonPress, centre, field->mapToGlobal(centre), event->button(), event->buttons(),
+                      event->modifiers());
+    QCoreApplication::sendEvent(field, &touch);
+    return;
+  }
+  QWidget::mousePressEvent(event);
+}
+
+void PressidorWidget::keyPressEvent(QKeyEvent* event) {
+  const int key = event->key();
+  if (s_->keyboard && (s_->keyboard->FunctionKey(key) || s_->keyboard->Move(key))) {
+    event->accept();
+    return;
+  }
+  QWidget::keyPressEvent(event);
 }
 
 }  // namespace pressidor::qt

@@ -24,6 +24,8 @@
 
 namespace pressidor::qt {
 
+class PageKeyboard;
+class PageMarks;
 class PageNote;
 class PresetWrites;
 
@@ -61,10 +63,19 @@ class PressidorWidget : public QWidget, public Container, public Backdrop {
   // A host's notice in that note: good news (a change reported as failed that arrived after all) or not (a
   // write that the broker did not take).
   void ShowNotice(const QString& text, bool good);
+  // What the site marks from the page's state (pending setpoints, key 10 idle, the service banner), and the
+  // keyboard's way through the page.
+  const PageMarks& Marks() const;
+  PageKeyboard& Keyboard();
 
   // Whether one of the component's handlers is running now: one that waits for its message box, or one still on
   // its way out after the box closed. The widget must not be deleted then.
   bool Handling() const;
+
+  // Where a touch reaches slot k's setpoint field (page pixels): its caption, field and unit, and the band around
+  // them at least kMinTouchPixels high, so that a finger need not hit the field's own few pixels on a small
+  // panel. A touch in the band that no child takes (on the page's surface, a dial's edge) is a touch on the field.
+  QRect SetpointReach(int slot);
 
   // The one-second timer; each of its ticks runs Tick().
   QTimer& Timer();
@@ -103,8 +114,12 @@ class PressidorWidget : public QWidget, public Container, public Backdrop {
   void paintEvent(QPaintEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
   void showEvent(QShowEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
+  void mousePressEvent(QMouseEvent* event) override;
 
  private:
+  // After the page handled an event or a tick: the site's marks and the keyboard's focus follow its state.
+  void FollowState();
   void Deliver(const ChildEvent& e);
   // After every event: asks for the answer to a change on its way until it comes, and shows what became of the
   // page's last change beside its fields and in a note.

@@ -29,6 +29,12 @@ struct QtChildFactory::State {
   EventSink sink;
   QString designation;
   std::function<void(int)> locked_click;
+  std::function<std::optional<float>(int)> row_axis;
+
+  void MirrorRow(ChildCore& child, const ChildDesign& d) {
+    if (!row_axis) return;
+    child.SetMirror([axis = row_axis, slot = d.index] { return axis(slot); });
+  }
 };
 
 QtChildFactory::QtChildFactory(QWidget& site, TwipsScale scale, const TextCatalogue& texts, ProjectService& project,
@@ -39,6 +45,7 @@ QtChildFactory::~QtChildFactory() = default;
 
 void QtChildFactory::SetDesignation(const QString& text) { s_->designation = text; }
 void QtChildFactory::SetLockedFieldClick(std::function<void(int)> hook) { s_->locked_click = std::move(hook); }
+void QtChildFactory::SetRowMirror(std::function<std::optional<float>(int)> axis) { s_->row_axis = std::move(axis); }
 
 std::unique_ptr<pressidor::Header> QtChildFactory::CreateHeader(const ChildDesign& d) {
   auto* h = new QtHeader(d, s_->scale, &s_->site);
@@ -47,7 +54,9 @@ std::unique_ptr<pressidor::Header> QtChildFactory::CreateHeader(const ChildDesig
 }
 
 std::unique_ptr<LanguageLabel> QtChildFactory::CreateLabel(const ChildDesign& d) {
-  return Own<LanguageLabel>(new QtLanguageLabel(d, s_->scale, s_->sink, s_->texts, &s_->site));
+  auto* label = new QtLanguageLabel(d, s_->scale, s_->sink, s_->texts, &s_->site);
+  if (d.kind == ChildKind::BeschriftungGrenzwert || d.kind == ChildKind::Einheit) s_->MirrorRow(*label, d);
+  return Own<LanguageLabel>(label);
 }
 
 std::unique_ptr<pressidor::Fußzeile> QtChildFactory::CreateFußzeile(const ChildDesign& d) {
@@ -55,7 +64,19 @@ std::unique_ptr<pressidor::Fußzeile> QtChildFactory::CreateFußzeile(const Chil
 }
 
 std::unique_ptr<pressidor::Eingabemaske> QtChildFactory::CreateEingabemaske(const ChildDesign& d) {
-  return Own<pressidor::Eingabemaske>(new QtEingabemaske(d, s_->scale, s_->sink, s_->texts, &s_->site));
+  auto* mask = new QtEingabemaske(d, s_->scale, s_->sink, s_->texts, &s_->site);
+  // The keypad warns of a setpoint above the limit its gauge's dial shows.
+  mask->SetLimitSource([site = &s_->site](int slot) -> std::optional<double> {
+    for (QWidget* w : site->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+      auto* dial = dynamic_cast<QtTacho*>(w);
+      if (!dial || dial->Design().index != slot) continue;
+      const DialSnapshot s = dial->Snapshot();
+      if (s.limit_stale) return std::nullopt;
+      return s.limit;
+    }
+    return std::nullopt;
+  });
+  return Own<pressidor::Eingabemaske>(mask);
 }
 
 std::unique_ptr<pressidor::IniEingabe> QtChildFactory::CreateIniEingabe(const ChildDesign& d) {
@@ -83,6 +104,7 @@ std::unique_ptr<pressidor::Tacho> QtChildFactory::CreateTacho(const ChildDesign&
 std::unique_ptr<pressidor::Sollwert> QtChildFactory::CreateSollwert(const ChildDesign& d) {
   auto* field = new QtSollwert(d, s_->scale, s_->sink, &s_->site);
   field->SetLockedClick(s_->locked_click);
+  s_->MirrorRow(*field, d);
   return Own<pressidor::Sollwert>(field);
 }
 

@@ -26,6 +26,9 @@ class QtChildFactory : public ChildFactory {
   void SetDesignation(const QString& text);
   // Where a click on a locked setpoint field made from now on goes (with its slot 1 to 4).
   void SetLockedFieldClick(std::function<void(int slot)> hook);
+  // The vertical axis (twips) a slot's setpoint row (caption, field, unit) made from now on is mirrored about,
+  // asked at every placement; nullopt while the row reads from the left.
+  void SetRowMirror(std::function<std::optional<float>(int slot)> axis);
 
   std::unique_ptr<pressidor::Header> CreateHeader(const ChildDesign& d) override;
   std::unique_ptr<LanguageLabel> CreateLabel(const ChildDesign& d) override;

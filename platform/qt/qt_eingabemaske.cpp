@@ -1,13 +1,14 @@
 #include "platform/qt/qt_eingabemaske.h"
 
-#include <QGridLayout>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPainter>
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "platform/qt/colour.h"
 #include "platform/qt/keypad_buffer.h"
+#include "platform/qt/number_pad.h"
 #include "platform/qt/qt_sollwert.h"
 #include "platform/qt/raised_panel.h"
 
@@ -17,7 +18,6 @@ namespace {
 
 // The smallest text height that stays legible on the 800 panel, in pixels.
 constexpr int kMinHintPixels = 12;
-constexpr int kKeySpacing = 6;  // pixels between the keys
 
 bool WithinBounds(double n, const QtSollwert* field) {
   if (!field) return true;
@@ -43,12 +43,13 @@ struct QtEingabemaske::State {
   KeypadBuffer buffer;
   bool refused = false;  // Enter was refused: the hint names the bounds
   bool red = false;      // the typed value shows red
+  bool warns = false;    // the hint warns of a value above the limit
   bool enter_ready = true;
+  LimitOfSlot limit_of;
 
   QLabel* display = nullptr;
   QLabel* hint = nullptr;
-  QPushButton *enter = nullptr, *esc = nullptr, *clear = nullptr;
-  std::vector<QPushButton*> keys;
+  NumberPad* pad = nullptr;
 
   QString Text(const DialogText& t) const { return QString::fromStdString(texts.Text(t)); }
   // "100 … 900", or the template's words around the bounds.
@@ -59,6 +60,10 @@ struct QtEingabemaske::State {
     return Text(*words).arg(lo, hi);
   }
   bool Unchanged() const { return buffer.Text() == StartText(original); }
+  std::optional<double> Limit() const {
+    if (!limit_of || !field) return std::nullopt;
+    return limit_of(field->Design().index);
+  }
 };
 
 QtEingabemaske::QtEingabemaske(const ChildDesign& d, TwipsScale scale, EventSink sink, const TextCatalogue& texts,
@@ -85,39 +90,19 @@ QtEingabemaske::QtEingabemaske(const ChildDesign& d, TwipsScale scale, EventSink
   column->addWidget(s_->display, 3);
   column->addWidget(s_->hint, 1);
 
-  auto* grid = new QGridLayout;
-  grid->setSpacing(kKeySpacing);
-  auto add = [&](const QString& text, int row, int col, int span, auto action) {
-    auto* b = new QPushButton(text, this);
-    b->setFocusPolicy(Qt::NoFocus);
-    b->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
-    connect(b, &QPushButton::clicked, this, action);
-    grid->addWidget(b, row, col, 1, span);
-    s_->keys.push_back(b);
-    return b;
-  };
-  const char* digits = "789456123";
-  for (int i = 0; i < 9; ++i) {
-    const char c = digits[i];
-    add(QString(QChar(c)), i / 3, i % 3, 1, [this, c] { PressDigit(c); });
-  }
-  add(QString::fromUtf8("\u00B1"), 3, 0, 1, [this] { PressSign(); });
-  add("0", 3, 1, 1, [this] { PressDigit('0'); });
-  add(".", 3, 2, 1, [this] { PressPoint(); });
-  add(QString::fromUtf8("\u2190"), 4, 0, 1, [this] { PressBackspace(); });
-  s_->clear = add({}, 4, 1, 2, [this] { PressClear(); });
-  s_->esc = add({}, 5, 0, 1, [this] { PressEscape(); });
-  s_->enter = add({}, 5, 1, 2, [this] { PressEnter(); });
-  column->addLayout(grid, 12);
+  s_->pad = new NumberPad(
+      {[this](PadKey key, char digit) { Press(key, digit); }, [this] { PressEnter(); }, [this] { PressEscape(); }},
+      this);
+  column->addWidget(s_->pad, 12);
   Retranslate();  // and with the keys' words, the sizes
 }
 
 QtEingabemaske::~QtEingabemaske() = default;
 
+void QtEingabemaske::SetLimitSource(LimitOfSlot limit) { s_->limit_of = std::move(limit); }
+
 void QtEingabemaske::Retranslate() {
-  s_->clear->setText(s_->Text(texts::kKeypadClear));
-  s_->esc->setText(s_->Text(texts::kKeypadEsc));
-  s_->enter->setText(s_->Text(texts::kKeypadEnter));
+  s_->pad->SetWords(s_->Text(texts::kKeypadClear), s_->Text(texts::kKeypadEsc), s_->Text(texts::kKeypadEnter));
   ApplySizes(height());
   ShowEntry(s_->refused);
 }
@@ -149,17 +134,21 @@ void QtEingabemaske::ShowEntry(bool refusal) {
   QPalette pal = s_->display->palette();
   pal.setColor(QPalette::WindowText, red ? kRefusedRed : QColor(Qt::black));
   s_->display->setPalette(pal);
-  s_->hint->setText(s_->BoundsLine(refusal ? &texts::kKeypadAllowed : nullptr));
+  // Above the limit the machine would run into its alarm: said, but not refused.
+  const auto limit = s_->Limit();
+  s_->warns = !refusal && !red && n && limit && *n > *limit && !s_->Unchanged();
+  s_->hint->setText(s_->warns ? s_->Text(texts::kKeypadAboveLimit).arg(Number(limit))
+                              : s_->BoundsLine(refusal ? &texts::kKeypadAllowed : nullptr));
   QPalette hint = palette();
-  hint.setColor(QPalette::WindowText, refusal ? kRefusedRed : QColor(Qt::black));
+  hint.setColor(QPalette::WindowText, refusal ? kRefusedRed : s_->warns ? kWarningAmber : QColor(Qt::black));
   s_->hint->setPalette(hint);
   QFont f = s_->hint->font();
-  f.setBold(refusal);
+  f.setBold(refusal || s_->warns);
   s_->hint->setFont(f);
   // Enter stays clickable, so that a click on it can say why it does nothing.
   QPalette key = palette();
   if (!takes) key.setColor(QPalette::ButtonText, key.color(QPalette::Disabled, QPalette::ButtonText));
-  s_->enter->setPalette(key);
+  s_->pad->EnterKey()->setPalette(key);
 }
 
 void QtEingabemaske::SetZielfeld(Sollwert& field) {
@@ -226,28 +215,15 @@ QString QtEingabemaske::Display() const { return s_->display->text(); }
 bool QtEingabemaske::Refused() const { return s_->red; }
 bool QtEingabemaske::EnterReady() const { return s_->enter_ready; }
 QString QtEingabemaske::HintText() const { return s_->hint->text(); }
+bool QtEingabemaske::HintWarns() const { return s_->warns; }
+const NumberPad& QtEingabemaske::Pad() const { return *s_->pad; }
 
 void QtEingabemaske::keyPressEvent(QKeyEvent* event) {
-  const int k = event->key();
-  if (k >= Qt::Key_0 && k <= Qt::Key_9) {
-    PressDigit(static_cast<char>('0' + (k - Qt::Key_0)));
-  } else if (k == Qt::Key_Period || k == Qt::Key_Comma) {
-    PressPoint();
-  } else if (k == Qt::Key_Minus) {
-    PressMinus();
-  } else if (k == Qt::Key_Backspace) {
-    PressBackspace();
-  } else if (k == Qt::Key_Delete) {
-    PressClear();
-  } else if (k == Qt::Key_Return || k == Qt::Key_Enter) {
-    PressEnter();
-  } else if (k == Qt::Key_Escape) {
-    PressEscape();
-  } else {
-    QWidget::keyPressEvent(event);
+  if (s_->pad->TypeKey(event->key())) {
+    event->accept();
     return;
   }
-  event->accept();
+  QWidget::keyPressEvent(event);
 }
 
 void QtEingabemaske::paintEvent(QPaintEvent*) {
@@ -273,20 +249,9 @@ void QtEingabemaske::ApplySizes(int h) {
   QFont small = s_->hint->font();
   small.setPixelSize(std::max(kMinHintPixels, h / 30));
   s_->hint->setFont(small);
-  QFont keys = font();
-  keys.setBold(true);
-  keys.setPixelSize(std::max(9, h / 26));
   const int m = std::max(4, h / 80);
   layout()->setContentsMargins(m, m, m, m);
-  // A word on a key shrinks until it fits the key ("Abbruch" on the 800 panel's one-column Esc).
-  const int column = (width() - 2 * m - 2 * kKeySpacing) / 3;
-  for (auto* b : s_->keys) {
-    const int span = (b == s_->clear || b == s_->enter) ? 2 : 1;
-    const int room = span * column + (span - 1) * kKeySpacing - 8;
-    QFont f = keys;
-    while (f.pixelSize() > 8 && QFontMetrics(f).horizontalAdvance(b->text()) > room) f.setPixelSize(f.pixelSize() - 1);
-    b->setFont(f);
-  }
+  s_->pad->SetKeyPixels(h / 26);
 }
 
 }  // namespace pressidor::qt

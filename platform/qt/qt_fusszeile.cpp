@@ -6,6 +6,7 @@
 #include "platform/qt/colour.h"
 #include "platform/qt/footer_key.h"
 #include "platform/qt/footer_pictures.h"
+#include "services/names.h"
 
 namespace pressidor::qt {
 
@@ -58,6 +59,11 @@ void QtFußzeile::SetTasteTextNr(std::int16_t key, std::int16_t text_number) {
   const auto i = static_cast<std::size_t>(Checked(key));
   s_->text_numbers[i] = text_number;
   s_->has_text[i] = true;
+  if (text_number == names::kConfirmKeyTextNumber && (key == 10 || key == 11)) {
+    s_->keys[i]->SetCaption(
+        QString::fromStdString(s_->texts.Text(key == 10 ? texts::kFooterAccept : texts::kFooterDiscard)));
+    return;
+  }
   const auto text = s_->texts.Find(std::to_string(text_number));
   s_->keys[i]->SetCaption(text ? QString::fromStdString(*text) : QString());
 }
@@ -100,6 +106,8 @@ void QtFußzeile::Click(int key) {
   FooterKey& k = Key(key);
   if (k.isEnabled() && k.isVisibleTo(this)) k.click();
 }
+
+void QtFußzeile::SetIdle(int key, bool idle) { Key(key).SetIdle(idle); }
 
 void QtFußzeile::LayoutKeys() {
   // Eleven equal keys with a gap of a fortieth of the bar's height between and around them.

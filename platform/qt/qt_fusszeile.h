@@ -5,7 +5,9 @@
 //
 // A picture is a project name resolved by the project service; one that cannot be read falls back to
 // the same name as .png, .gif or .bmp, then to the key's text alone. A text number without a catalogue
-// text shows no text.
+// text shows no text. Keys 10 and 11 given the page's one text number for accept and discard
+// (names::kConfirmKeyTextNumber) say the two verbs instead (texts::kFooterAccept, kFooterDiscard), so that
+// they read differently and not only by their pictures.
 
 #include <QWidget>
 #include <memory>
@@ -40,6 +42,8 @@ class QtFußzeile : public QWidget, public Fußzeile, public ChildCore, public S
   // The file the key's picture came from, or why it has none.
   std::string PictureSource(int key) const;
   void Click(int key);  // as the operator's click: nothing on a disabled key
+  // A key the page leaves enabled but has nothing for now (key 10 without a change to accept) looks disabled.
+  void SetIdle(int key, bool idle);
 
  protected:
   void resizeEvent(QResizeEvent* event) override;

@@ -7,17 +7,20 @@
 #include <QLineEdit>
 #include <QPainter>
 #include <QPushButton>
+#include <QStackedLayout>
+#include <QVBoxLayout>
+#include <utility>
 
 #include "platform/qt/bounds_rules.h"
+#include "platform/qt/colour.h"
 #include "platform/qt/keypad_buffer.h"
+#include "platform/qt/number_pad.h"
 #include "platform/qt/qt_sollwert.h"
 #include "platform/qt/raised_panel.h"
 
 namespace pressidor::qt {
 
 namespace {
-
-const QColor kWarningAmber(150, 80, 0);
 
 QString Number(double d) { return QString::fromStdString(FormatNumber(d)); }
 
@@ -73,8 +76,18 @@ struct QtIniEingabe::State {
   QPushButton *ok = nullptr, *cancel = nullptr;
   QMetaObject::Connection focus_watch;
 
+  // The keypad for one value, over the rows: its caption, the number typed, the line beneath, the keys.
+  QStackedLayout* pages = nullptr;
+  QWidget *rows_page = nullptr, *pad_page = nullptr;
+  QLabel *pad_caption = nullptr, *pad_display = nullptr, *pad_hint = nullptr;
+  NumberPad* pad = nullptr;
+  KeypadBuffer pad_buffer;
+  ValueRow* pad_row = nullptr;  // the value the keypad is open for; nullptr while closed
+  std::string pad_start;
+
   QString Text(const DialogText& t) const { return QString::fromStdString(texts.Text(t)); }
   QtSollwert* Field() const { return dynamic_cast<QtSollwert*>(target); }
+  ValueRow* Row(int i) { return i == 0 ? &min_row : i == 1 ? &max_row : i == 2 ? &pass_row : nullptr; }
   void SetHint(const QString& text, bool refusal) {
     refusing = refusal && !text.isEmpty();
     hint->setText(text);
@@ -88,15 +101,21 @@ QtIniEingabe::QtIniEingabe(const ChildDesign& d, TwipsScale scale, EventSink sin
                            QWidget* parent)
     : QWidget(parent), ChildCore(*this, d, scale, std::move(sink)), s_(new State(texts)) {
   setFocusPolicy(Qt::StrongFocus);
-  auto* grid = new QGridLayout(this);
-  s_->title = new QLabel(this);
+  s_->pages = new QStackedLayout(this);
+  s_->rows_page = new QWidget(this);
+  s_->pad_page = new QWidget(this);
+  s_->pages->addWidget(s_->rows_page);
+  s_->pages->addWidget(s_->pad_page);
+  QWidget* rows = s_->rows_page;
+  auto* grid = new QGridLayout(rows);
+  s_->title = new QLabel(rows);
   s_->title->setAlignment(Qt::AlignCenter);
-  s_->range_caption = new QLabel(this);
-  s_->range = new QLabel(this);
-  s_->hint = new QLabel(this);
+  s_->range_caption = new QLabel(rows);
+  s_->range = new QLabel(rows);
+  s_->hint = new QLabel(rows);
   s_->hint->setWordWrap(true);
-  s_->ok = new QPushButton(this);
-  s_->cancel = new QPushButton(this);
+  s_->ok = new QPushButton(rows);
+  s_->cancel = new QPushButton(rows);
   s_->ok->setFocusPolicy(Qt::NoFocus);
   s_->cancel->setFocusPolicy(Qt::NoFocus);
   connect(s_->ok, &QPushButton::clicked, this, [this] { PressOk(); });
@@ -107,13 +126,14 @@ QtIniEingabe::QtIniEingabe(const ChildDesign& d, TwipsScale scale, EventSink sin
   grid->addWidget(s_->range, 1, 1, 1, 3);
   int row = 2;
   for (ValueRow* v : {&s_->min_row, &s_->max_row, &s_->pass_row}) {
-    v->caption = new QLabel(this);
-    v->edit = new QLineEdit(this);
+    v->caption = new QLabel(rows);
+    v->edit = new QLineEdit(rows);
+    v->edit->installEventFilter(this);  // a touch opens the keypad
     v->edit->setAlignment(Qt::AlignRight | Qt::AlignAbsolute | Qt::AlignVCenter);
     v->edit->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
     // Each value between a minus and a plus key, large enough for a finger.
-    v->down = new QPushButton(QString::fromUtf8("\u2212"), this);
-    v->up = new QPushButton("+", this);
+    v->down = new QPushButton(QString::fromUtf8("\u2212"), rows);
+    v->up = new QPushButton("+", rows);
     for (QPushButton* b : {v->down, v->up}) {
       b->setFocusPolicy(Qt::NoFocus);
       b->setAutoRepeat(true);
@@ -148,6 +168,30 @@ QtIniEingabe::QtIniEingabe(const ChildDesign& d, TwipsScale scale, EventSink sin
   s_->pass_row.low = kLowestPass;
   s_->pass_row.high = kHighestPass;
 
+  auto* column = new QVBoxLayout(s_->pad_page);
+  s_->pad_caption = new QLabel(s_->pad_page);
+  s_->pad_caption->setAlignment(Qt::AlignCenter);
+  s_->pad_display = new QLabel(s_->pad_page);
+  s_->pad_display->setAlignment(Qt::AlignRight | Qt::AlignAbsolute | Qt::AlignVCenter);
+  s_->pad_display->setFrameShape(QFrame::Panel);
+  s_->pad_display->setFrameShadow(QFrame::Sunken);
+  s_->pad_display->setAutoFillBackground(true);
+  QPalette white = s_->pad_display->palette();
+  white.setColor(QPalette::Window, Qt::white);
+  s_->pad_display->setPalette(white);
+  s_->pad_hint = new QLabel(s_->pad_page);
+  s_->pad_hint->setAlignment(Qt::AlignCenter);
+  s_->pad_hint->setWordWrap(true);
+  s_->pad = new NumberPad({[this](PadKey key, char digit) {
+                             if (s_->pad_buffer.Press(key, digit)) ShowPad(false);
+                           },
+                           [this] { PadEnter(); }, [this] { ClosePad(); }},
+                          s_->pad_page);
+  column->addWidget(s_->pad_caption);
+  column->addWidget(s_->pad_display);
+  column->addWidget(s_->pad_hint);
+  column->addWidget(s_->pad, 1);
+
   // The design's switches: "grenzen" shows the bounds, "passwort" the access level.
   s_->range_caption->setVisible(d.grenzen);
   s_->range->setVisible(d.grenzen);
@@ -180,6 +224,7 @@ void QtIniEingabe::Retranslate() {
   s_->pass_row.caption->setText(s_->Text(texts::kBoundsPass));
   s_->ok->setText(s_->Text(texts::kBoundsOk));
   s_->cancel->setText(s_->Text(texts::kBoundsCancel));
+  s_->pad->SetWords(s_->Text(texts::kKeypadClear), s_->Text(texts::kKeypadEsc), s_->Text(texts::kKeypadEnter));
   ApplySizes(height());
 }
 
@@ -249,6 +294,7 @@ void QtIniEingabe::SetAktiv(bool aktiv) {
   if (aktiv == s_->aktiv) return;
   s_->aktiv = aktiv;
   if (auto* field = s_->Field()) field->SetEditing(aktiv);
+  ClosePad();
   if (aktiv) {
     s_->confirmed = false;
     ShowValues();
@@ -272,6 +318,68 @@ void QtIniEingabe::SetFocus() {
   QLineEdit* first = s_->min_row.edit->isVisibleTo(this) ? s_->min_row.edit : s_->pass_row.edit;
   first->setFocus(Qt::OtherFocusReason);
   first->selectAll();
+}
+
+void QtIniEingabe::TouchValue(int row) {
+  ValueRow* v = s_->Row(row);
+  if (!s_->aktiv || !v || !v->edit->isVisibleTo(this)) return;
+  s_->pad_row = v;
+  s_->pad_start = v->edit->text().toStdString();
+  s_->pad_buffer.Start(s_->pad_start);
+  s_->pad_caption->setText(v->caption->text());
+  s_->pages->setCurrentWidget(s_->pad_page);
+  setFocus(Qt::OtherFocusReason);  // the keyboard types into the keypad now
+  ShowPad(false);
+}
+
+void QtIniEingabe::ShowPad(bool refusal) {
+  ValueRow* v = s_->pad_row;
+  if (!v) return;
+  s_->pad_display->setText(QString::fromStdString(s_->pad_buffer.Text()));
+  const auto n = s_->pad_buffer.Number();
+  const bool outside = n && (*n < v->low || *n > v->high);
+  QPalette pal = s_->pad_display->palette();
+  pal.setColor(QPalette::WindowText, refusal || outside ? kRefusedRed : QColor(Qt::black));
+  s_->pad_display->setPalette(pal);
+  const QString range = Number(v->low) + QString::fromUtf8(" \u2026 ") + Number(v->high);
+  s_->pad_hint->setText(refusal ? s_->Text(texts::kBoundsOutOfRange).arg(Number(v->low), Number(v->high)) : range);
+  QPalette hint = s_->pad_hint->palette();
+  hint.setColor(QPalette::WindowText, refusal ? kRefusedRed : QColor(Qt::black));
+  s_->pad_hint->setPalette(hint);
+}
+
+void QtIniEingabe::PadEnter() {
+  ValueRow* v = s_->pad_row;
+  if (!v) return;
+  if (s_->pad_buffer.Text() == s_->pad_start) return ClosePad();
+  const auto n = s_->pad_buffer.Number();
+  if (!n || *n < v->low || *n > v->high) return ShowPad(true);
+  v->Show(*n);
+  ClosePad();
+}
+
+void QtIniEingabe::ClosePad() {
+  ValueRow* v = std::exchange(s_->pad_row, nullptr);
+  s_->pages->setCurrentWidget(s_->rows_page);
+  if (v && s_->aktiv) {
+    v->edit->setFocus(Qt::OtherFocusReason);
+    v->edit->selectAll();
+  }
+}
+
+bool QtIniEingabe::PadOpen() const { return s_->pad_row != nullptr; }
+QString QtIniEingabe::PadDisplay() const { return s_->pad_display->text(); }
+QString QtIniEingabe::PadHint() const { return s_->pad_hint->text(); }
+const NumberPad& QtIniEingabe::Pad() const { return *s_->pad; }
+
+bool QtIniEingabe::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() != QEvent::MouseButtonPress) return false;
+  for (int row = 0; row < 3; ++row)
+    if (watched == s_->Row(row)->edit) {
+      TouchValue(row);
+      return true;
+    }
+  return false;
 }
 
 void QtIniEingabe::EnterMin(const QString& text) { s_->min_row.edit->setText(text); }
@@ -336,9 +444,14 @@ std::string QtIniEingabe::Variable1() const { return s_->variable1; }
 std::string QtIniEingabe::Variable2() const { return s_->variable2; }
 
 void QtIniEingabe::keyPressEvent(QKeyEvent* event) {
-  if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+  const int k = event->key();
+  if (s_->pad_row && s_->pad->TypeKey(k)) {
+    event->accept();
+    return;
+  }
+  if (k == Qt::Key_Return || k == Qt::Key_Enter) {
     PressOk();
-  } else if (event->key() == Qt::Key_Escape) {
+  } else if (k == Qt::Key_Escape) {
     PressCancel();
   } else {
     QWidget::keyPressEvent(event);
@@ -354,31 +467,45 @@ void QtIniEingabe::paintEvent(QPaintEvent*) {
 
 void QtIniEingabe::resizeEvent(QResizeEvent*) { ApplySizes(height()); }
 
-void QtIniEingabe::ApplySizes(int height) {
+void QtIniEingabe::ApplySizes(int) {
+  // Fonts follow the dialog's height as the page laid it out, not the height the keys make it.
+  const int height = Scale().ToPixelsY(Height());
   QFont f = font();
   f.setBold(true);
-  f.setPixelSize(std::max(11, height / 16));
-  for (QWidget* w : findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) w->setFont(f);
+  f.setPixelSize(std::max(12, height / 16));
+  for (QWidget* w : findChildren<QWidget*>()) w->setFont(f);
   QFont small = f;
-  small.setPixelSize(std::max(11, height / 20));
+  small.setPixelSize(std::max(12, height / 20));
   s_->hint->setFont(small);
+  s_->pad_hint->setFont(small);
+  QFont big = f;
+  big.setPixelSize(std::max(14, height / 10));
+  s_->pad_display->setFont(big);
+  s_->pad->SetKeyPixels(f.pixelSize());
   const int m = std::max(4, height / 30);
-  layout()->setContentsMargins(m, m, m, m);
-  layout()->setSpacing(std::max(3, height / 60));
+  for (QLayout* l : {static_cast<QLayout*>(s_->rows_page->layout()), static_cast<QLayout*>(s_->pad_page->layout())}) {
+    l->setContentsMargins(m, m, m, m);
+    l->setSpacing(std::max(3, height / 60));
+  }
   // The captions keep their whole width; the keys are square, the fields take the rest.
   const QFontMetrics fm(f);
   int caption = 0;
   for (QLabel* l : {s_->range_caption, s_->min_row.caption, s_->max_row.caption, s_->pass_row.caption})
     caption = std::max(caption, fm.horizontalAdvance(l->text()));
-  auto* grid = static_cast<QGridLayout*>(layout());
+  auto* grid = static_cast<QGridLayout*>(s_->rows_page->layout());
   grid->setColumnMinimumWidth(0, caption + 4);
-  const int key = std::max(16, height / 8);
+  const int key = std::max(kMinTouchPixels, height / 8);
   for (ValueRow* v : {&s_->min_row, &s_->max_row, &s_->pass_row}) {
     v->down->setFixedWidth(key);
     v->up->setFixedWidth(key);
-    v->edit->setMinimumWidth(key);
+    v->down->setMinimumHeight(kMinTouchPixels);
+    v->up->setMinimumHeight(kMinTouchPixels);
+    v->edit->setMinimumSize(key, kMinTouchPixels);
   }
-  layout()->invalidate();
+  for (QPushButton* b : {s_->ok, s_->cancel}) b->setMinimumHeight(kMinTouchPixels);
+  s_->pages->invalidate();
+  // As high as the keys need: at 800 pixels the page's design leaves a finger too little.
+  setMinimumHeight(std::max(s_->rows_page->minimumSizeHint().height(), s_->pad_page->minimumSizeHint().height()));
 }
 
 }  // namespace pressidor::qt

@@ -2,7 +2,10 @@
 // INI input dialog (KelvoIniEingabe.IniEingabe): a gauge's setpoint bounds and access level.
 //
 // It names the gauge (its caption) and marks the edited field as the keypad does. Each value is typed into
-// a field that keeps exactly what was typed, or stepped with the keys beside it within its range. OK raises
+// a field that keeps exactly what was typed, or stepped with the keys beside it within its range; a touch on a
+// field opens a keypad in the dialog for it, whose Enter puts a number within the value's range into the field
+// and whose Esc leaves the field as it was. Every key a finger uses is at least kMinTouchPixels square, the
+// dialog as high as that takes. OK raises
 // EingabeFertig only when MinWert and MaxWert are numbers within AbsMinWert..AbsMaxWert, MinWert <= MaxWert,
 // and PassWert is a whole number from 0 to 5; otherwise the dialog says which value breaks which rule, marks
 // that field and stays open. Bounds that leave out the gauge's present setpoint are only warned of. Cancel
@@ -52,6 +55,8 @@ class QtIniEingabe : public QWidget, public IniEingabe, public ChildCore, public
   void EnterMax(const QString& text);
   void EnterPass(const QString& text);
   void StepPass(int steps);
+  // A touch on the field of Min (0), Max (1) or the access level (2): the keypad for it.
+  void TouchValue(int row);
   void PressOk();
   void PressCancel();
   // Whether the last EingabeFertig came from OK (true) or Cancel.
@@ -66,15 +71,24 @@ class QtIniEingabe : public QWidget, public IniEingabe, public ChildCore, public
   QString ShownMin() const;
   QString ShownMax() const;
   QString ShownPass() const;
+  // The keypad for a value: whether it is open, what it shows, the line beneath and its keys.
+  bool PadOpen() const;
+  QString PadDisplay() const;
+  QString PadHint() const;
+  const class NumberPad& Pad() const;
   std::string Variable1() const;
   std::string Variable2() const;
 
  protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;
   void paintEvent(QPaintEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
 
  private:
+  void ClosePad();
+  void PadEnter();
+  void ShowPad(bool refusal);
   void ShowValues();
   // The warning line for typed bounds that leave out the present setpoint; empty when they do not.
   void ShowSetpointWarning();

@@ -54,6 +54,7 @@ struct LabelLook {
   QString text;
   Colour colour;
   std::int16_t alignment;
+  bool mirrored;
   QFont font;
   QSize size;
   qreal dpr;
@@ -74,6 +75,7 @@ struct QtLanguageLabel::State {
   std::int16_t alignment = 0;
   SiteGround ground;
   LastFew<LabelLook, QPixmap> looks;  // a caption of page 1 and of page 2
+  QColor shown;
 };
 
 QtLanguageLabel::QtLanguageLabel(const ChildDesign& d, TwipsScale scale, EventSink sink, const TextCatalogue& texts,
@@ -129,26 +131,58 @@ void QtLanguageLabel::SetAlignment(std::int16_t alignment) {
   update();
 }
 
+Qt::Alignment QtLanguageLabel::ShownAlignment() const {
+  if (!Mirrored()) return LabelAlignment(s_->alignment);
+  // In a mirrored row the text stands where its design's stands, mirrored: the caption at the row's outer end,
+  // the unit against the field.
+  const Qt::Alignment design = LabelAlignment(s_->alignment % 3);
+  if (design & Qt::AlignLeft) return Qt::AlignRight;
+  if (design & Qt::AlignRight) return Qt::AlignLeft;
+  return design;
+}
+
 QString QtLanguageLabel::ShownText() const { return s_->text; }
 Colour QtLanguageLabel::TextColor() const { return s_->text_colour; }
+QColor QtLanguageLabel::ShownColour() const { return s_->shown; }
+
+QColor QtLanguageLabel::Ink() const {
+  const QColor colour = ToQColor(s_->text_colour);
+  if (s_->text_colour != kShadeGrey) return colour;
+  // Greyed text as dark as it must be on the darkest of what lies beneath it.
+  QColor ground = palette().window().color();
+  if (s_->ground.OnSite()) {
+    QImage beneath(size(), QImage::Format_RGB32);
+    QPainter p(&beneath);
+    s_->ground.Paint(p);
+    p.end();
+    int darkest = 256;
+    for (int y = 0; y < beneath.height(); ++y) {
+      const auto* row = reinterpret_cast<const QRgb*>(beneath.constScanLine(y));
+      for (int x = 0; x < beneath.width(); ++x)
+        if (qGray(row[x]) < darkest) darkest = qGray(row[x]), ground = QColor(row[x]);
+    }
+  }
+  return ReadableOn(ground, colour);
+}
 std::string QtLanguageLabel::TextKey() const { return s_->key; }
 
 void QtLanguageLabel::paintEvent(QPaintEvent*) {
   // Transparent, as a VWSIndex label with BackStyle 0: the page's surface (its grey, or the background
   // picture that gives the white heading its dark band) shows through.
   auto draw = [&](QPainter& p) {
-    p.setPen(ToQColor(s_->text_colour));
+    s_->shown = Ink();
+    p.setPen(s_->shown);
     p.setFont(font());
     p.setLayoutDirection(LabelDirection(s_->alignment));
     const int margin = 2;
-    p.drawText(rect().adjusted(margin, 0, -margin, 0),
-               LabelAlignment(s_->alignment) | Qt::AlignAbsolute | Qt::AlignVCenter, s_->text);
+    p.drawText(rect().adjusted(margin, 0, -margin, 0), ShownAlignment() | Qt::AlignAbsolute | Qt::AlignVCenter,
+               s_->text);
   };
   QPainter p(this);
   if (!s_->ground.OnSite()) return draw(p);
   // On a site: the surface and the text drawn once into the look's picture, which the site never paints beneath.
-  const LabelLook look{s_->text, s_->text_colour,     s_->alignment, font(),
-                       size(),   devicePixelRatioF(), pos(),         s_->ground.Generation()};
+  const LabelLook look{s_->text, s_->text_colour,        s_->alignment, Mirrored(), font(), size(), devicePixelRatioF(),
+                       pos(),    s_->ground.Generation()};
   p.drawPixmap(0, 0, s_->looks.Get(look, [&] {
     return OpaqueLook(*this, [&](QPainter& q) {
       s_->ground.Paint(q);

@@ -1,6 +1,7 @@
 #pragma once
 // Language label (VWSIndex): shows the catalogue text of its text key, or the key when the catalogue has none,
-// on no ground of its own: what lies beneath it on the page shows through.
+// on no ground of its own: what lies beneath it on the page shows through. Greyed text (the page's &H808080) is
+// drawn as dark as it must be to be read on all of what lies beneath it.
 
 #include <QWidget>
 #include <memory>
@@ -30,6 +31,9 @@ class QtLanguageLabel : public QWidget, public LanguageLabel, public ChildCore, 
   // For tests and the host: what the label shows now.
   QString ShownText() const;
   Colour TextColor() const;
+  // The colour the text was last drawn in, and where it stands in the label (absolute).
+  QColor ShownColour() const;
+  Qt::Alignment ShownAlignment() const;
   std::string TextKey() const;
 
  protected:
@@ -37,6 +41,8 @@ class QtLanguageLabel : public QWidget, public LanguageLabel, public ChildCore, 
   void mousePressEvent(QMouseEvent* event) override;
 
  private:
+  // The colour the text is drawn in.
+  QColor Ink() const;
   struct State;
   std::unique_ptr<State> s_;
 };

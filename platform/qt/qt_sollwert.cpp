@@ -1,5 +1,6 @@
 #include "platform/qt/qt_sollwert.h"
 
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 
@@ -24,7 +25,7 @@ namespace {
 struct FieldLook {
   QString shown;
   Colour colour;
-  bool editing, locked;
+  bool editing, locked, outside, ring;
   QFont font;
   QSize size;
   qreal dpr;
@@ -39,6 +40,7 @@ struct QtSollwert::State {
   std::optional<double> lower, upper;
   Colour fore_colour;
   bool editing = false;
+  bool ring = false;
   std::string variable;
   std::function<void(int)> locked_click;
   LastFew<FieldLook, QPixmap> looks;  // the value of page 1 and of page 2
@@ -56,8 +58,8 @@ QtSollwert::QtSollwert(const ChildDesign& d, TwipsScale scale, EventSink sink, Q
   if (d.font_size > 0) f.setPointSizeF(d.font_size);
   f.setBold(d.bold);
   setFont(f);
-  // Not a tab stop, and a click must not take the focus from an open dialog.
-  setFocusPolicy(Qt::NoFocus);
+  // The keyboard reaches it; a click must not take the focus from an open dialog.
+  setFocusPolicy(Qt::TabFocus);
 }
 
 QtSollwert::~QtSollwert() = default;
@@ -74,23 +76,25 @@ void QtSollwert::SetValue(const pressidor::Value& value) {
 }
 
 void QtSollwert::SetUpperLimit(const std::string& text) {
-  if (text.find_first_not_of(' ') == std::string::npos) {
-    s_->upper.reset();
-    return;
+  std::optional<double> n;
+  if (text.find_first_not_of(' ') != std::string::npos) {
+    n = ParseNumberText(text);
+    if (!n) FailStandard(ErrorNumber::TypeMismatch, Name());
   }
-  auto n = ParseNumberText(text);
-  if (!n) FailStandard(ErrorNumber::TypeMismatch, Name());
+  if (n == s_->upper) return;
   s_->upper = n;
+  update();  // the mark of a value outside the bounds
 }
 
 void QtSollwert::SetLowerLimit(const std::string& text) {
-  if (text.find_first_not_of(' ') == std::string::npos) {
-    s_->lower.reset();
-    return;
+  std::optional<double> n;
+  if (text.find_first_not_of(' ') != std::string::npos) {
+    n = ParseNumberText(text);
+    if (!n) FailStandard(ErrorNumber::TypeMismatch, Name());
   }
-  auto n = ParseNumberText(text);
-  if (!n) FailStandard(ErrorNumber::TypeMismatch, Name());
+  if (n == s_->lower) return;
   s_->lower = n;
+  update();
 }
 
 Colour QtSollwert::ForeColor() { return s_->fore_colour; }
@@ -125,6 +129,26 @@ std::string QtSollwert::Variable() const { return s_->variable; }
 bool QtSollwert::Locked() const { return !isEnabled() && s_->fore_colour == kShadeGrey; }
 void QtSollwert::SetLockedClick(std::function<void(int)> hook) { s_->locked_click = std::move(hook); }
 
+bool QtSollwert::OutsideBounds() const {
+  if (!s_->value.IsNumeric()) return false;
+  const double v = s_->value.RawNumber();
+  return (s_->lower && v < *s_->lower) || (s_->upper && v > *s_->upper);
+}
+
+void QtSollwert::SetFocusRing(bool ring) {
+  if (ring == s_->ring) return;
+  s_->ring = ring;
+  update();
+}
+
+bool QtSollwert::FocusRing() const { return s_->ring; }
+
+QColor QtSollwert::TextColour() const {
+  // The page's grey for a locked gauge, dark enough to be read on the field's white.
+  const QColor colour = ToQColor(s_->fore_colour);
+  return s_->fore_colour == kShadeGrey ? ReadableOn(QColor(Qt::white), colour) : colour;
+}
+
 bool QtSollwert::event(QEvent* event) {
   // A disabled widget drops its clicks before mousePressEvent; a locked field still answers them.
   if (event->type() == QEvent::MouseButtonPress && Locked() && s_->locked_click) {
@@ -141,7 +165,8 @@ void QtSollwert::changeEvent(QEvent* event) {
 }
 
 void QtSollwert::paintEvent(QPaintEvent*) {
-  const FieldLook look{s_->shown, s_->fore_colour, s_->editing, Locked(), font(), size(), devicePixelRatioF()};
+  const FieldLook look{s_->shown, s_->fore_colour, s_->editing, Locked(),           OutsideBounds(),
+                       s_->ring,  font(),          size(),      devicePixelRatioF()};
   QPainter(this).drawPixmap(0, 0,
                             s_->looks.Get(look, [&] { return OpaqueLook(*this, [&](QPainter& p) { Draw(p); }); }));
 }
@@ -160,7 +185,24 @@ void QtSollwert::Draw(QPainter& p) const {
     p.setPen(QPen(QColor(0, 90, 200), 2));
     p.drawRect(r.adjusted(1, 1, -1, -1));
   }
-  p.setPen(ToQColor(s_->fore_colour));
+  const bool outside = OutsideBounds();
+  if (outside && !s_->editing) {
+    // Amber, as a warning: the value stands, but the bounds the page now holds leave it out.
+    p.setPen(QPen(kWarningAmber, 2));
+    p.drawRect(r.adjusted(1, 1, -1, -1));
+    const int h = std::max(6, r.height() / 3);
+    p.setPen(Qt::NoPen);
+    p.setBrush(kWarningAmber);
+    p.drawPolygon(QPolygon({QPoint(r.left() + 3, r.top() + 3), QPoint(r.left() + 3 + h, r.top() + 3),
+                            QPoint(r.left() + 3, r.top() + 3 + h)}));
+    p.setBrush(Qt::NoBrush);
+  }
+  if (s_->ring) {
+    const int w = std::max(2, r.height() / 8);
+    p.setPen(QPen(kFocusRing, w));
+    p.drawRect(QRectF(r).adjusted(w / 2.0, w / 2.0, -w / 2.0, -w / 2.0));
+  }
+  p.setPen(TextColour());
   p.setFont(font());
   p.drawText(r.adjusted(3, 0, -4, 0), Qt::AlignRight | Qt::AlignAbsolute | Qt::AlignVCenter, s_->shown);
   if (Locked()) {
@@ -168,15 +210,29 @@ void QtSollwert::Draw(QPainter& p) const {
     const int h = std::max(8, r.height() / 2), w = h * 3 / 4;
     const QRect body(r.left() + 4, r.center().y() - h / 2 + h * 2 / 5, w, h * 3 / 5);
     p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(QPen(ToQColor(kShadeGrey), std::max(1.5, h / 8.0)));
+    p.setPen(QPen(TextColour(), std::max(1.5, h / 8.0)));
     p.setBrush(Qt::NoBrush);
     p.drawRoundedRect(QRectF(body.left() + w * 0.2, r.center().y() - h / 2.0, w * 0.6, h * 0.7), w * 0.3, w * 0.3);
     p.setPen(Qt::NoPen);
-    p.setBrush(ToQColor(kShadeGrey));
+    p.setBrush(TextColour());
     p.drawRoundedRect(body, 1.5, 1.5);
   }
 }
 
 void QtSollwert::mousePressEvent(QMouseEvent* event) { RaiseMouseDown(*event); }
+
+void QtSollwert::keyPressEvent(QKeyEvent* event) {
+  const int k = event->key();
+  if (k != Qt::Key_Return && k != Qt::Key_Enter && k != Qt::Key_Space) {
+    event->ignore();  // the page's keys: F1 to F11, the arrows
+    return;
+  }
+  event->accept();
+  // As a touch in the field's middle.
+  const QPointF centre = QRectF(rect()).center();
+  QMouseEvent touch(QEvent::MouseButtonPress, centre, mapToGlobal(centre), Qt::LeftButton, Qt::LeftButton,
+                    Qt::NoModifier);
+  RaiseMouseDown(touch);
+}
 
 }  // namespace pressidor::qt

@@ -2,7 +2,10 @@
 // Setpoint field (VWSVarIn): shows its value; the input mask edits it.
 //
 // A field that is disabled and greyed (&H808080), as the page draws a gauge the operator may not edit, shows
-// a small lock; a click on it goes to the locked-click hook, not to the page, so that the site can say why.
+// a small lock; a click on it goes to the locked-click hook, not to the page, so that the site can say why. The
+// grey is drawn as dark as it must be to be read on the field's white. A value that lies outside the field's
+// bounds (bounds narrowed beneath a running setpoint) is framed in amber with a mark. The keyboard reaches the
+// field (a ring shows it), and Enter or Space on it is a touch.
 
 #include <QWidget>
 #include <functional>
@@ -42,12 +45,19 @@ class QtSollwert : public QWidget, public Sollwert, public ChildCore {
   bool Locked() const;
   // Called with the field's element on a click while it is locked.
   void SetLockedClick(std::function<void(int index)> hook);
+  // Whether the value is a number outside the field's bounds.
+  bool OutsideBounds() const;
+  void SetFocusRing(bool ring);
+  bool FocusRing() const;
+  // The colour the value is drawn in.
+  QColor TextColour() const;
 
  protected:
   bool event(QEvent* event) override;
   void changeEvent(QEvent* event) override;
   void paintEvent(QPaintEvent* event) override;
   void mousePressEvent(QMouseEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
 
  private:
   void Draw(QPainter& p) const;

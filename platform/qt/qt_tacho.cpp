@@ -37,7 +37,8 @@ struct SpriteKey {
   DialScale scale;
   bool aktiv;
   std::optional<double> value;
-  bool stale;  // the value was no number: drawn greyed
+  std::optional<double> held;  // the setpoint the HMI holds beside a pending one
+  bool stale;                  // the value was no number: drawn greyed
   bool operator==(const SpriteKey&) const = default;
 };
 
@@ -140,6 +141,14 @@ void QtTacho::SetKeinWert(TachoWert which) {
   update();
 }
 
+void QtTacho::SetHeldMarke(std::optional<std::int16_t> code) {
+  std::optional<double> held;
+  if (code) held = DecodeSollMarke(*code).marker;
+  if (held == s_->snap.held_marker) return;
+  s_->snap.held_marker = held;
+  update();
+}
+
 void QtTacho::SetClock(Clock clock) {
   s_->clock = std::move(clock);
   s_->fed = s_->clock();
@@ -187,10 +196,12 @@ void QtTacho::paintEvent(QPaintEvent*) {
   const DialGeometry g = DialGeometry::For(size());
   const DialSnapshot& snap = s_->snap;
   const QPixmap& face = FaceFor(dpr);
-  const DialSprite& limit = s_->limits.Get({size(), dpr, snap.scale, snap.aktiv, snap.limit, snap.limit_stale},
-                                           [&] { return PaintLimitSprite(g, dpr, snap); });
-  const DialSprite& marker = s_->markers.Get({size(), dpr, snap.scale, snap.aktiv, snap.marker, snap.marker_stale},
-                                             [&] { return PaintMarkerSprite(g, dpr, snap); });
+  const DialSprite& limit =
+      s_->limits.Get({size(), dpr, snap.scale, snap.aktiv, snap.limit, std::nullopt, snap.limit_stale},
+                     [&] { return PaintLimitSprite(g, dpr, snap); });
+  const DialSprite& marker =
+      s_->markers.Get({size(), dpr, snap.scale, snap.aktiv, snap.marker, snap.held_marker, snap.marker_stale},
+                      [&] { return PaintMarkerSprite(g, dpr, snap); });
   if (s_->parts_size != size() || s_->parts_dpr != dpr) {
     s_->parts.readout_font = ReadoutFont(g);
     s_->parts.hub = PaintHub(g, dpr);

@@ -33,6 +33,9 @@ class QtTacho : public QWidget, public Tacho, public ChildCore, public FollowsSi
   void SetSollMarke(std::int16_t code) override;
   void SetGrenzwert(std::int16_t limit) override;
   void SetKeinWert(TachoWert which) override;
+  // The site's, while an edit waits to be sent: the marker code (as SetSollMarke takes it) of the setpoint the
+  // HMI holds, drawn solid beside the page's marker, which then shows the pending value hollow; nullopt ends it.
+  void SetHeldMarke(std::optional<std::int16_t> code);
 
   // The clock the age of the actual value is measured with; the steady clock unless replaced (tests).
   void SetClock(Clock clock);

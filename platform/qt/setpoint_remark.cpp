@@ -11,32 +11,11 @@ namespace {
 const QColor kRemark(176, 64, 0);
 }  // namespace
 
-SetpointRemark::SetpointRemark(QWidget* page) : QWidget(page) {
-  setAttribute(Qt::WA_TransparentForMouseEvents);
-  setFocusPolicy(Qt::NoFocus);
-  hide();
-}
-
-void SetpointRemark::Show(const QString& text, const QRect& place, const QFont& font) {
-  if (text.isEmpty()) {
-    text_.clear();
-    hide();
-    return;
-  }
-  if (text == text_ && place == geometry() && font == this->font() && isVisible()) return;
-  text_ = text;
-  setFont(font);
-  setGeometry(place);
-  show();
-  raise();
-  update();
-}
-
 void SetpointRemark::paintEvent(QPaintEvent*) {
   QPainter p(this);
   p.setPen(kRemark);
   p.setFont(font());
-  const QString shown = fontMetrics().elidedText(text_, Qt::ElideRight, width());
+  const QString shown = fontMetrics().elidedText(ShownText(), Qt::ElideRight, width());
   p.drawText(rect(), Qt::AlignRight | Qt::AlignVCenter, shown);
 }
 

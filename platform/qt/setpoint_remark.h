@@ -3,28 +3,24 @@
 // what became of the operator's change. It takes no click; an empty text hides it.
 
 #include <QString>
-#include <QWidget>
 #include <optional>
 
 #include "control/state.h"
+#include "platform/qt/page_overlay.h"
 #include "platform/qt/text_catalogue.h"
 
 namespace pressidor::qt {
 
-class SetpointRemark : public QWidget {
+class SetpointRemark : public PageOverlay {
  public:
-  explicit SetpointRemark(QWidget* page);
+  using PageOverlay::PageOverlay;
 
   // Shows the text right-aligned in `place` (page pixels), cut off with an ellipsis where it does not fit;
   // repaints only on a change.
-  void Show(const QString& text, const QRect& place, const QFont& font);
-  QString Text() const { return isVisible() ? text_ : QString(); }
+  void Show(const QString& text, const QRect& place, const QFont& font) { ShowAt(text, place, font); }
 
  protected:
   void paintEvent(QPaintEvent* event) override;
-
- private:
-  QString text_;
 };
 
 // What stands beside the field of a slot, as the page's held state tells: a conflict of the last change, that

@@ -68,6 +68,13 @@ inline constexpr DialogText kKeypadEnter{"Eingabemaske.Enter", "Enter"};
 inline constexpr DialogText kKeypadEsc{"Eingabemaske.Esc", "Esc"};
 inline constexpr DialogText kKeypadClear{"Eingabemaske.Clear", "C"};
 inline constexpr DialogText kKeypadAllowed{"Eingabemaske.Allowed", "Allowed: %1 \u2026 %2"};
+// A warning that refuses nothing: the typed setpoint lies above the gauge's limit (%1).
+inline constexpr DialogText kKeypadAboveLimit{"Eingabemaske.AboveLimit", "Above the limit %1"};
+// Keys 10 and 11 while a change waits for them.
+inline constexpr DialogText kFooterAccept{"Fußzeile.Accept", "Accept"};
+inline constexpr DialogText kFooterDiscard{"Fußzeile.Discard", "Discard"};
+// The banner over the heading while service mode is on.
+inline constexpr DialogText kServiceBanner{"Überschrift.ServiceMode", "Service mode"};
 // The bounds dialog.
 inline constexpr DialogText kBoundsRange{"IniEingabe.Range", "Range"};
 inline constexpr DialogText kBoundsMin{"IniEingabe.Min", "Min"};
@@ -111,37 +118,18 @@ inline constexpr DialogText kHeaderQuiet{"Header.Quiet", "No fresh values from %
 inline constexpr DialogText kHeaderTrailBroken{"Header.TrailBroken", "Audit trail broken at entry %1"};
 
 // Every one of them, for a project's check that its languages have them all.
-inline constexpr DialogText kAll[] = {kKeypadEnter,
-                                      kKeypadEsc,
-                                      kKeypadClear,
-                                      kKeypadAllowed,
-                                      kBoundsRange,
-                                      kBoundsMin,
-                                      kBoundsMax,
-                                      kBoundsPass,
-                                      kBoundsOk,
-                                      kBoundsCancel,
-                                      kBoundsMinAboveMax,
-                                      kBoundsOutOfRange,
-                                      kBoundsNotANumber,
-                                      kBoundsSetpointOutside,
-                                      kBoundsSaved,
-                                      kBoundsNotSaved,
-                                      kBoundsChangedElsewhere,
-                                      kFieldLevelRequired,
-                                      kFieldNoPreset,
-                                      kFieldChangedElsewhere,
-                                      kFieldConflictBy,
-                                      kFieldConflict,
-                                      kFieldNotConfirmed,
-                                      kWriteConflict,
-                                      kWriteNotConfirmed,
-                                      kWriteArrivedLate,
-                                      kWriteRefused,
-                                      kMessageOk,
-                                      kHeaderNotConnected,
-                                      kHeaderQuiet,
-                                      kHeaderTrailBroken};
+inline constexpr DialogText kAll[] = {kKeypadEnter,        kKeypadEsc,         kKeypadClear,
+                                      kKeypadAllowed,      kKeypadAboveLimit,  kFooterAccept,
+                                      kFooterDiscard,      kServiceBanner,     kBoundsRange,
+                                      kBoundsMin,          kBoundsMax,         kBoundsPass,
+                                      kBoundsOk,           kBoundsCancel,      kBoundsMinAboveMax,
+                                      kBoundsOutOfRange,   kBoundsNotANumber,  kBoundsSetpointOutside,
+                                      kBoundsSaved,        kBoundsNotSaved,    kBoundsChangedElsewhere,
+                                      kFieldLevelRequired, kFieldNoPreset,     kFieldChangedElsewhere,
+                                      kFieldConflictBy,    kFieldConflict,     kFieldNotConfirmed,
+                                      kWriteConflict,      kWriteNotConfirmed, kWriteArrivedLate,
+                                      kWriteRefused,       kMessageOk,         kHeaderNotConnected,
+                                      kHeaderQuiet,        kHeaderTrailBroken};
 }  // namespace texts
 
 // A child that shows catalogue texts; the container asks it to look them up again after a language change.

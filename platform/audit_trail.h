@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/failure.h"
+
 namespace pressidor {
 
 // One event. Texts are UTF-8; values are the texts as the panel showed or stored them.
@@ -53,6 +55,22 @@ struct AuditHead {
   std::string hash;          // 64 hexadecimal digits
 };
 
+// Which entries AuditTrail::Entries gives: those that match every part set.
+struct AuditQuery {
+  std::string since, until;  // UTC in the stored form or a prefix of it: at or after since, before until
+  std::string machine;       // the designation
+  int gauge = 0;             // 1 to 8; 0: any
+  std::string user;
+  std::vector<std::string> kinds;  // empty: every kind
+  std::int64_t before = 0;         // only entries numbered below it, to page back; 0: from the last
+  int limit = 1000;                // at most this many, the newest
+};
+
+struct NumberedAuditEntry {
+  std::int64_t number = 0;  // 1, 2, ... in the order of appending
+  AuditEntry entry;
+};
+
 class AuditTrail {
  public:
   virtual ~AuditTrail() = default;
@@ -62,6 +80,13 @@ class AuditTrail {
   // The user's login-failed entries since that user's last login that took effect (its outcome done),
   // newest first, at most `limit` of them; throws a Failure when the trail cannot be read.
   virtual std::vector<AuditEntry> FailedLoginsSinceSuccess(const std::string& user, int limit) = 0;
+  // The entries that match, newest first; throws a Failure when the trail cannot be read (438 for a trail that
+  // gives no entries back).
+  virtual std::vector<NumberedAuditEntry> Entries(const AuditQuery& query);
 };
+
+inline std::vector<NumberedAuditEntry> AuditTrail::Entries(const AuditQuery&) {
+  throw Failure(ErrorNumber::ObjectDoesntSupportProperty, "This audit trail gives no entries back", "AuditTrail");
+}
 
 }  // namespace pressidor

@@ -52,16 +52,23 @@ mqtt::VariableService RemoteVariables(const PlatformSettings& settings, HmiVaria
 
 // A run without a trail gets this one, which refuses every entry. It takes no input, so nothing in it can
 // change a setpoint, bound or level; should something do so after all, the refused entry is reported as any
-// trail's failure is, instead of the change going unrecorded.
+// trail's failure is, instead of the change going unrecorded. It shows the entries the project's trail holds.
 class NoTrail : public AuditTrail {
  public:
+  explicit NoTrail(fs::path path) : path_(std::move(path)) {}
   AuditHead Append(const AuditEntry&) override { Refuse(); }
   std::vector<AuditEntry> FailedLoginsSinceSuccess(const std::string&, int) override { Refuse(); }
+  std::vector<NumberedAuditEntry> Entries(const AuditQuery& query) override {
+    std::error_code ec;
+    if (!fs::exists(path_, ec)) return {};
+    return sqlite::ReadAuditEntries(path_.string(), query);
+  }
 
  private:
   [[noreturn]] static void Refuse() {
     Fail(ErrorNumber::PermissionDenied, "a screenshot run keeps no audit trail and may change nothing", "AuditTrail");
   }
+  fs::path path_;
 };
 
 bool IsShippedDemo(const StartUp& start, const PlatformSettings& settings) {
@@ -98,7 +105,7 @@ std::string AcceptHint(const StartUp& start) {
 std::unique_ptr<AuditTrail> OpenTrail(const StartUp& start, const PlatformSettings& settings,
                                       const files::AuditHeadFile& head_file, const std::optional<AuditHead>& on_broker,
                                       sqlite::AuditVerdict& verdict) {
-  if (!settings.audited) return std::make_unique<NoTrail>();
+  if (!settings.audited) return std::make_unique<NoTrail>(start.audit_trail);
   const fs::path& path = start.audit_trail;
   if (settings.shipped_demo_installed && IsShippedDemo(start, settings))
     throw std::runtime_error(
@@ -355,13 +362,17 @@ UserDirectory& ProjectPlatform::Users() { return *p_->users; }
 void ProjectPlatform::SetFailureSink(std::function<void(const Failure&)> sink) { p_->sink = std::move(sink); }
 
 void ProjectPlatform::ReportHostFailure(const Failure& f) {
+  LogHostFailure(f);
+  if (p_->sink) p_->sink(f);
+}
+
+void ProjectPlatform::LogHostFailure(const Failure& f) {
   try {
     if (!p_->host_reporter) p_->host_reporter = p_->reporters.Create();
     p_->host_reporter->ErrMessage(f.number, f.description, f.source, "Host", false);
   } catch (const Failure&) {
     std::cerr << p_->settings.program << ": " << f.description << "\n";
   }
-  if (p_->sink) p_->sink(f);
 }
 
 void ProjectPlatform::ShowStatus(qt::PressidorWidget& page) {

@@ -23,6 +23,7 @@ class AnchoredTrail : public AuditTrail {
   std::vector<AuditEntry> FailedLoginsSinceSuccess(const std::string& user, int limit) override {
     return trail_.FailedLoginsSinceSuccess(user, limit);
   }
+  std::vector<NumberedAuditEntry> Entries(const AuditQuery& query) override { return trail_.Entries(query); }
 
  private:
   AuditTrail& trail_;

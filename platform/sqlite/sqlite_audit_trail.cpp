@@ -31,8 +31,11 @@ constexpr const char* kSchemaSql =
     "CREATE TRIGGER IF NOT EXISTS audit_no_delete BEFORE DELETE ON audit "
     "BEGIN SELECT RAISE(ABORT, 'the audit trail is append-only'); END;\n";
 
-// A login counts a user's failed tries from the trail: without it, every login would read the whole file.
-constexpr const char* kIndexSql = "CREATE INDEX IF NOT EXISTS audit_by_user ON audit (user, seq)";
+// A login counts a user's failed tries from the trail, and a gauge's trend shows its changes: without these,
+// each would read the whole file.
+constexpr const char* kIndexSql =
+    "CREATE INDEX IF NOT EXISTS audit_by_user ON audit (user, seq);\n"
+    "CREATE INDEX IF NOT EXISTS audit_by_gauge ON audit (machine, gauge, seq);\n";
 
 // A trail begun before entries had a phase gets the two columns; its old entries keep their hashes, since
 // a field at its default adds nothing to the hashed text.
@@ -323,6 +326,64 @@ std::vector<AuditEntry> SqliteAuditTrail::FailedLoginsSinceSuccess(const std::st
   }
   if (rc != SQLITE_ROW && rc != SQLITE_DONE && rc != 0) c.FailWith(rc, "Could not read the audit trail");
   return out;
+}
+
+namespace {
+
+std::vector<NumberedAuditEntry> QueryEntries(const Connection& c, const AuditQuery& q) {
+  std::string sql = "SELECT " + Columns(c) + " FROM audit WHERE 1";
+  std::vector<std::string> texts;
+  std::vector<std::int64_t> numbers;
+  // Every value is bound, never spliced into the statement.
+  auto text = [&](const char* condition, const std::string& value) {
+    texts.push_back(value);
+    sql += std::string(" AND ") + condition + " :t" + std::to_string(texts.size());
+  };
+  if (!q.since.empty()) text("time >=", q.since);
+  if (!q.until.empty()) text("time <", q.until);
+  if (!q.machine.empty()) text("machine =", q.machine);
+  if (!q.user.empty()) text("user =", q.user);
+  if (!q.kinds.empty()) {
+    sql += " AND kind IN (";
+    for (std::size_t i = 0; i < q.kinds.size(); ++i) {
+      texts.push_back(q.kinds[i]);
+      sql += (i ? ", :t" : ":t") + std::to_string(texts.size());
+    }
+    sql += ")";
+  }
+  if (q.gauge > 0) {
+    numbers.push_back(q.gauge);
+    sql += " AND gauge = :n1";
+  }
+  if (q.before > 0) {
+    numbers.push_back(q.before);
+    sql += " AND seq < :n" + std::to_string(numbers.size());
+  }
+  numbers.push_back(std::max(0, q.limit));
+  sql += " ORDER BY seq DESC LIMIT :n" + std::to_string(numbers.size());
+  Statement st = Statement::Prepare(c, sql, "Could not read the audit trail");
+  for (std::size_t i = 0; i < texts.size(); ++i) {
+    const int index = sqlite3_bind_parameter_index(st.get(), (":t" + std::to_string(i + 1)).c_str());
+    Bind(c, st.get(), index, texts[i]);
+  }
+  for (std::size_t i = 0; i < numbers.size(); ++i) {
+    const int index = sqlite3_bind_parameter_index(st.get(), (":n" + std::to_string(i + 1)).c_str());
+    Bind(c, st.get(), index, numbers[i]);
+  }
+  std::vector<NumberedAuditEntry> out;
+  int rc = 0;
+  while ((rc = sqlite3_step(st.get())) == SQLITE_ROW)
+    out.push_back({sqlite3_column_int64(st.get(), kSeq), EntryOf(st.get())});
+  if (rc != SQLITE_DONE) c.FailWith(rc, "Could not read the audit trail");
+  return out;
+}
+
+}  // namespace
+
+std::vector<NumberedAuditEntry> SqliteAuditTrail::Entries(const AuditQuery& query) { return QueryEntries(*c_, query); }
+
+std::vector<NumberedAuditEntry> ReadAuditEntries(const std::string& path, const AuditQuery& query) {
+  return QueryEntries(*Open(path, false, false), query);
 }
 
 AuditHead SqliteAuditTrail::Last() {

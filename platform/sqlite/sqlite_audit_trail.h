@@ -36,6 +36,7 @@ class SqliteAuditTrail : public AuditTrail {
   // Throws a Failure, having stored nothing, when the file cannot take the entry.
   AuditHead Append(const AuditEntry& entry) override;
   std::vector<AuditEntry> FailedLoginsSinceSuccess(const std::string& user, int limit) override;
+  std::vector<NumberedAuditEntry> Entries(const AuditQuery& query) override;
 
   // The last entry; entries 0 for an empty trail. Throws a Failure when the file cannot be read.
   AuditHead Last();
@@ -68,6 +69,10 @@ struct AuditVerdict {
   std::string begun;              // the genesis entry's project, panel and time, for a person
   std::int64_t head_at = 0;       // the entry that carries the head's hash, when a head was given
 };
+
+// The entries of the trail at that path that match, newest first, as AuditTrail::Entries; throws a Failure when
+// the file cannot be read.
+std::vector<NumberedAuditEntry> ReadAuditEntries(const std::string& path, const AuditQuery& query);
 
 // Walks the whole chain and, when a head is given, checks that the trail still holds it: the entry of that
 // number (or, for a head whose number is 0, some entry) carries its hash. A trail that holds no entry is

@@ -33,6 +33,21 @@ std::string Text(const json& j, const char* name, std::string* out) {
   return "";
 }
 
+std::string History(const json& j, HistorySettings* out) {
+  HistorySettings h;
+  int raw_hours = static_cast<int>(h.raw_kept.count());
+  // More would fill a panel PC's disk with seconds nobody opens, or keep minutes past the machines.
+  if (std::string e = WholeNumber(j, "history_raw_hours", 1, 31 * 24, &raw_hours); !e.empty()) return e;
+  if (std::string e = WholeNumber(j, "history_minute_days", 1, 3653, &h.minute_days); !e.empty()) return e;
+  h.raw_kept = std::chrono::hours(raw_hours);
+  if (const auto it = j.find("show_names_in_history"); it != j.end()) {
+    if (!it->is_boolean()) return "\"show_names_in_history\" must be true or false";
+    h.show_names = it->get<bool>();
+  }
+  *out = h;
+  return "";
+}
+
 std::string Keys(const json& j, KeyMap* out) {
   const auto it = j.find("keys");
   if (it == j.end()) return "";
@@ -54,8 +69,10 @@ std::string Keys(const json& j, KeyMap* out) {
 
 // Every setting of project.json that is read: the host's, and the page's own. A setting read in
 // ParseHostSettings belongs here too, or hosts warn of it as unknown.
-constexpr const char* kSettings[] = {"entry_permitted", "default_level", "auto_logout_minutes", "print_dir", "panel_id",
-                                     "fullscreen",      "keys",          "require_login"};
+constexpr const char* kSettings[] = {
+    "entry_permitted",      "default_level", "auto_logout_minutes", "print_dir",         "panel_id",
+    "fullscreen",           "keys",          "require_login",       "history_raw_hours", "history_minute_days",
+    "show_names_in_history"};
 
 }  // namespace
 
@@ -83,6 +100,7 @@ std::string ParseHostSettings(const std::string& json_text, HostSettings* out) {
     if (!it->is_boolean()) return "\"require_login\" must be true or false";
     s.require_login = it->get<bool>();
   }
+  if (std::string e = History(j, &s.history); !e.empty()) return e;
   if (std::string e = Keys(j, &s.keys); !e.empty()) return e;
   s.keys_given = j.contains("keys");
   for (const auto& [name, value] : j.items())

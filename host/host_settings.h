@@ -4,10 +4,12 @@
 //   { "default_level": 0, "auto_logout_minutes": 10, "print_dir": "prints", "fullscreen": false,
 //     "panel_id": "press-hall-2", "require_login": true, "keys": { "1": "help", "2": "print", "3": "login", "7":
 //     "info",
-//                                            "8": "alarms", "9": "machine", "11": "leave" } }
+//                                            "8": "alarms", "9": "machine", "11": "leave" },
+//     "history_raw_hours": 48, "history_minute_days": 400, "show_names_in_history": true }
 //
 // Every setting may be left out. A "keys" object replaces the whole default key map.
 
+#include <chrono>
 #include <optional>
 #include <string>
 #include <vector>
@@ -15,6 +17,14 @@
 #include "host/host_keys.h"
 
 namespace pressidor::host {
+
+// What the historian keeps (Pressidor/history.db), and whom the trend names.
+struct HistorySettings {
+  std::chrono::hours raw_kept{48};  // each second
+  int minute_days = 400;            // each minute's minimum, middle and maximum
+  // Who made a change, in the trend's markers and the gauge's list; false names nobody below level 5.
+  bool show_names = true;
+};
 
 struct HostSettings {
   int default_level = 0;  // the access level without a login, 0 to 5
@@ -27,6 +37,7 @@ struct HostSettings {
   std::optional<bool> require_login;
   std::string panel_id;  // how the audit trail names this panel; empty: the computer's name
   KeyMap keys = DefaultKeyMap();
+  HistorySettings history;
   bool keys_given = false;           // the project maps its keys itself
   std::vector<std::string> unknown;  // settings in the file that nothing reads, as written: a misspelt one is lost
 };

@@ -9,33 +9,34 @@ namespace pressidor::host {
 namespace {
 // More would not fit a touch list, and a count beyond it is a broken variable rather than a plant.
 constexpr int kMaxMachines = 99;
-}  // namespace
 
-std::string MachineChange::Designation(int number) {
+std::string Designation(HmiVariables& variables, int number) {
   try {
-    return ToStr(variables_.Read(names::Maschinenbez(number)));
+    return ToStr(variables.Read(names::Maschinenbez(number)));
   } catch (const Failure&) {
     return "";
   }
 }
 
-std::vector<MachineChoice> MachineChange::Machines(std::string* problem) {
+}  // namespace
+
+std::vector<MachineChoice> ProjectMachines(HmiVariables& variables, std::string* problem) {
   int count = 0;
   try {
-    count = ToInt16(variables_.Read(names::kMaschinenanzahl));
+    count = ToInt16(variables.Read(names::kMaschinenanzahl));
   } catch (const Failure& f) {
     if (problem) *problem = f.description;
     return {};
   }
   std::vector<MachineChoice> out;
-  for (int n = 1; n <= std::min(count, kMaxMachines); ++n) out.push_back({n, Designation(n)});
+  for (int n = 1; n <= std::min(count, kMaxMachines); ++n) out.push_back({n, Designation(variables, n)});
   return out;
 }
 
-MachineChoice MachineChange::Current() {
+MachineChoice CurrentMachine(HmiVariables& variables) {
   try {
-    const int n = ToInt16(variables_.Read(names::kAktuelleMaschine));
-    return {n, Designation(n)};
+    const int n = ToInt16(variables.Read(names::kAktuelleMaschine));
+    return {n, Designation(variables, n)};
   } catch (const Failure&) {
     return {};
   }
@@ -46,7 +47,7 @@ MachineOutcome MachineChange::Change(int number, std::string* problem) {
   const MachineChoice before = Current();
   if (before.number == number) return MachineOutcome::Unchanged;
   // The page builds every name from the designation; without one it would show nothing of the machine.
-  const std::string designation = Designation(number);
+  const std::string designation = Designation(variables_, number);
   if (designation.empty()) {
     if (problem)
       *problem = "machine " + DecimalText(number) + " has no designation \"" + names::Maschinenbez(number) + "\"";

@@ -16,6 +16,12 @@ struct MachineChoice {
   std::string designation;  // "" when the project names none
 };
 
+// Machines 1 to "parameter<.maschinenanzahl>" with their designations; empty, with *problem set, when the number
+// of machines cannot be read.
+std::vector<MachineChoice> ProjectMachines(HmiVariables& variables, std::string* problem);
+// The machine shown and its designation; number 0 when it cannot be read.
+MachineChoice CurrentMachine(HmiVariables& variables);
+
 enum class MachineOutcome { Changed, Unchanged, EditPending, Unavailable };
 
 class MachineChange {
@@ -24,17 +30,12 @@ class MachineChange {
   MachineChange(HmiVariables& variables, PageHost& page, audit::AuditWriter& audit)
       : variables_(variables), page_(page), audit_(audit) {}
 
-  // Machines 1 to "parameter<.maschinenanzahl>" with their designations; empty, with *problem set, when the
-  // number of machines cannot be read.
-  std::vector<MachineChoice> Machines(std::string* problem);
-  // The machine shown and its designation; number 0 when it cannot be read.
-  MachineChoice Current();
+  std::vector<MachineChoice> Machines(std::string* problem) { return ProjectMachines(variables_, problem); }
+  MachineChoice Current() { return CurrentMachine(variables_); }
   // Shows that machine on a new page; *problem says why not.
   MachineOutcome Change(int number, std::string* problem);
 
  private:
-  std::string Designation(int number);
-
   HmiVariables& variables_;
   PageHost& page_;
   audit::AuditWriter& audit_;

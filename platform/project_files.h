@@ -19,6 +19,7 @@ inline constexpr const char* kTextsFolder = "texts";             // texts\<langu
 inline constexpr const char* kHelpFolder = "help";               // help\<language>.html
 inline constexpr const char* kPresetsCsv = "Pressidor\\presets.csv";
 inline constexpr const char* kAuditTrail = "Pressidor\\audit.db";
+inline constexpr const char* kHistoryDatabase = "Pressidor\\history.db";  // the gauges' values over time
 
 inline std::string TextsFile(const std::string& language) {
   return std::string(kTextsFolder) + "\\" + language + ".json";

@@ -28,6 +28,7 @@
 #include "embed/assembly/page_slot.h"
 #include "embed/assembly/project_platform.h"
 #include "host/alarms.h"
+#include "host/historian.h"
 #include "host/host_actions.h"
 #include "host/host_settings.h"
 #include "host/machine_change.h"
@@ -38,6 +39,7 @@
 #include "platform/qt/page_fonts.h"
 #include "platform/qt/panel_message_box.h"
 #include "platform/qt/qt_printer.h"
+#include "platform/sqlite/sqlite_history.h"
 #include "services/names.h"
 
 namespace pressidor::panel {
@@ -61,6 +63,22 @@ assembly::PlatformSettings PlatformOf(const PanelSettings& settings) {
   p.program = "pressidor-panel";
   p.wall_clock = settings.wall_clock;
   return p;
+}
+
+// The project's history file; where it cannot be found, every opening fails with why.
+host::Historian::OpenStore HistoryFile(files::ProjectDirectory& project) {
+  std::string path;
+  std::optional<Failure> unfound;
+  try {
+    path = project.ProjectFilePath(project_files::kHistoryDatabase);
+  } catch (const Failure& f) {
+    unfound = f;
+  }
+  return [path, unfound](bool writing) -> std::unique_ptr<HistoryStore> {
+    if (unfound) throw *unfound;
+    return std::make_unique<sqlite::SqliteHistory>(
+        path, writing ? sqlite::SqliteHistory::Mode::Write : sqlite::SqliteHistory::Mode::Read);
+  };
 }
 
 }  // namespace
@@ -97,6 +115,7 @@ struct Panel::State {
   host::Session session;
   host::MachineChange machines;
   host::AlarmWatch alarms;
+  host::Historian historian;
   std::unique_ptr<qt::QtPrinter> printer;
   std::unique_ptr<MachineSimulator> simulator;
   QPointer<PanelDialog> dialog;
@@ -123,7 +142,11 @@ Panel::State::State(const StartUp& s, const PanelSettings& ps)
                                       platform.ReportHostFailure(Failure(ErrorNumber::NotAvailable, r, "Session"));
                                     }},
               settings.clock),
-      machines(platform.Variables(), pages, platform.Audit()) {
+      machines(platform.Variables(), pages, platform.Audit()),
+      // A run that changes nothing (a screenshot) records nothing either, and shows what the file holds.
+      historian(
+          HistoryFile(platform.Project()), start.host.history, settings.wall_clock,
+          [this](const Failure& f) { platform.LogHostFailure(f); }, {}, settings.audited) {
   platform.SetFailureSink([this](const Failure& f) {
     window.Notice(HostText(texts, host_texts::kAuditFailed, QString::fromStdString(f.description)));
   });
@@ -156,6 +179,7 @@ void Panel::State::OnTick() {
   const auto actual = platform.Variables().LastKnown(names::ActualArray(machine));
   const auto limits = platform.Variables().LastKnown(names::LimitArray(machine));
   if (actual && limits) alarms.Update(machine, actual->value, limits->value, std::chrono::system_clock::now());
+  historian.Record(platform.Variables());
   if (auto* a = dynamic_cast<AlarmsDialog*>(dialog.data())) a->Refresh();
   session.Tick();
   if (after_refresh && pages.Page()) std::exchange(after_refresh, {})();

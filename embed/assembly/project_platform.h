@@ -98,6 +98,8 @@ class ProjectPlatform {
   // Where a failure goes that no caller hears of (an audit entry the trail refused, a level write tried again):
   // the error log under the source "Host", then the sink.
   void ReportHostFailure(const Failure& f);
+  // The error log's part of that alone, for what the host shows in its own way (the history).
+  void LogHostFailure(const Failure& f);
   void SetFailureSink(std::function<void(const Failure&)> sink);
 
   // On every new page and once a second: the header says whether the audit trail held at start and, on a

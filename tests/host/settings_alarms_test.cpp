@@ -21,12 +21,17 @@ TEST(HostSettings, DefaultsWithoutSettings) {
   EXPECT_EQ(s.keys, DefaultKeyMap());
   EXPECT_EQ(ActionOf(s.keys, 9), HostAction::Machine);
   EXPECT_EQ(ActionOf(s.keys, 4), std::nullopt);
+  EXPECT_EQ(s.history.raw_kept, std::chrono::hours(48));
+  EXPECT_EQ(s.history.minute_days, 400);
+  EXPECT_TRUE(s.history.show_names);
 }
 
 TEST(HostSettings, EverySettingTaken) {
   HostSettings s;
   ASSERT_EQ(ParseHostSettings(R"({"default_level": 1, "auto_logout_minutes": 0, "print_dir": "prints",
-                                  "fullscreen": true, "panel_id": "hall 2", "keys": {"2": "login", "11": "leave"}})",
+                                  "fullscreen": true, "panel_id": "hall 2", "keys": {"2": "login", "11": "leave"},
+                                  "history_raw_hours": 24, "history_minute_days": 30,
+                                  "show_names_in_history": false})",
                               &s),
             "");
   EXPECT_EQ(s.default_level, 1);
@@ -36,6 +41,10 @@ TEST(HostSettings, EverySettingTaken) {
   EXPECT_TRUE(s.fullscreen);
   EXPECT_EQ(s.panel_id, "hall 2");
   EXPECT_EQ(s.keys, (KeyMap{{2, HostAction::Login}, {11, HostAction::Leave}}));
+  EXPECT_EQ(s.history.raw_kept, std::chrono::hours(24));
+  EXPECT_EQ(s.history.minute_days, 30);
+  EXPECT_FALSE(s.history.show_names);
+  EXPECT_TRUE(s.unknown.empty());
 }
 
 TEST(HostSettings, WrongSettingsAreNamed) {
@@ -56,6 +65,9 @@ TEST(HostSettings, WrongSettingsAreNamed) {
       {"KeyNoNumber", R"({"keys": {"F1": "help"}})", "'F1' is no footer key"},
       {"PageKey", R"({"keys": {"10": "help"}})", "key 10 is the page's own"},
       {"UnknownAction", R"({"keys": {"1": "reboot"}})", "not \"reboot\""},
+      {"NoSecondsKept", R"({"history_raw_hours": 0})", "\"history_raw_hours\" must be a whole number from 1 to 744"},
+      {"MinutesForAges", R"({"history_minute_days": 5000})", "\"history_minute_days\" must be a whole number from 1"},
+      {"NamesAsText", R"({"show_names_in_history": "no"})", "\"show_names_in_history\" must be true or false"},
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(row.name);

@@ -27,10 +27,11 @@ string(CONCAT CPACK_DEBIAN_RUNTIME_DESCRIPTION
     "Gauge page of an operator panel: eight pressure gauges per machine\n"
     "The panel program pressidor-panel shows the eight pressure gauges of a machine\n"
     "with setpoint entry within bounds and access levels kept in an SQLite preset\n"
-    "database, logins and an audit trail of every change.\n"
+    "database, logins, an audit trail of every change and each gauge's trend.\n"
     "With it come the integrators' tools pressidor-check, pressidor-presets,\n"
-    "pressidor-run, pressidor-mqtt, pressidor-users and pressidor-audit, the\n"
-    "component Pressidor.so and the demo project in /usr/share/pressidor/demo.")
+    "pressidor-run, pressidor-mqtt, pressidor-users, pressidor-audit and\n"
+    "pressidor-history, the component Pressidor.so and the demo project in\n"
+    "/usr/share/pressidor/demo.")
 
 set(CPACK_DEBIAN_DEVELOPMENT_PACKAGE_NAME pressidor-dev)
 set(CPACK_DEBIAN_DEVELOPMENT_PACKAGE_SECTION libdevel)

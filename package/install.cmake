@@ -43,7 +43,8 @@ set(pressidor_summaries
   "pressidor-run=drive a Pressidor page headless through a scenario"
   "pressidor-mqtt=publish a Pressidor project's variables on an MQTT broker and simulate its machines"
   "pressidor-users=add, change and remove the users who may log in at a project's Pressidor panels"
-  "pressidor-audit=list and verify the audit trail of a project's Pressidor panels")
+  "pressidor-audit=list and verify the audit trail of a project's Pressidor panels"
+  "pressidor-history=export the values a project's Pressidor panels recorded")
 
 function(pressidor_programs dir out)
   get_property(targets DIRECTORY ${dir} PROPERTY BUILDSYSTEM_TARGETS)

@@ -47,6 +47,11 @@ struct HistoryMinute {
 // The minute of the seconds given (any of them, in any order); a gap where none of them holds a value.
 HistoryMinute MinuteOf(std::int64_t minute, const std::vector<HistorySecond>& seconds);
 
+// The first and last second (minute) with a value; nullopt for none.
+struct HistoryExtent {
+  std::optional<std::int64_t> first_second, last_second, first_minute, last_minute;
+};
+
 class HistoryStore {
  public:
   virtual ~HistoryStore() = default;
@@ -65,8 +70,8 @@ class HistoryStore {
   // Failure when they cannot be read.
   virtual std::vector<HistorySecond> Seconds(const std::string& machine, std::int64_t from, std::int64_t to) = 0;
   virtual std::vector<HistoryMinute> Minutes(const std::string& machine, std::int64_t from, std::int64_t to) = 0;
-  // The first second of a machine's seconds still kept; nullopt for none. Throws a Failure.
-  virtual std::optional<std::int64_t> FirstSecond(const std::string& machine) = 0;
+  // What a machine's seconds and minutes still kept span. Throws a Failure when it cannot be read.
+  virtual HistoryExtent Extent(const std::string& machine) = 0;
 };
 
 }  // namespace pressidor

@@ -1,10 +1,8 @@
 #include "apps/audit/audit_tool.h"
 
 #include <cstdlib>
-#include <ctime>
 #include <filesystem>
 #include <ostream>
-#include <regex>
 
 #include "apps/cli/command_line.h"
 #include "apps/presets/csv.h"
@@ -160,15 +158,9 @@ int Accept(const std::string& project, const std::string& path, files::AuditHead
 }
 
 int Run(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
-  for (const std::string& a : args) {
-    if (a == "--help" || a == "-h") {
-      out << AuditHelp();
-      return kExitOk;
-    }
-    if (a == "--version") {
-      out << cli::VersionText(kProgram);
-      return kExitOk;
-    }
+  if (const std::string asked = cli::HelpOrVersion(args, kProgram, AuditHelp()); !asked.empty()) {
+    out << asked;
+    return kExitOk;
   }
   if (!args.empty() && args[0].rfind('-', 0) == 0) throw Usage{cli::Unknown(args[0])};
   if (args.size() < 2) throw Usage{"needs a project and a command"};
@@ -210,24 +202,9 @@ int Run(const std::vector<std::string>& args, std::ostream& out, std::ostream& e
 }  // namespace
 
 std::optional<std::string> SinceAsUtc(const std::string& text) {
-  static const std::regex form(R"((\d{4})-(\d{2})-(\d{2})(?:[T ](\d{2}):(\d{2})(?::(\d{2}))?)?(Z?))");
-  std::smatch m;
-  if (!std::regex_match(text, m, form)) return std::nullopt;
-  std::tm t{};
-  t.tm_year = std::stoi(m[1]) - 1900;
-  t.tm_mon = std::stoi(m[2]) - 1;
-  t.tm_mday = std::stoi(m[3]);
-  t.tm_hour = m[4].matched ? std::stoi(m[4]) : 0;
-  t.tm_min = m[5].matched ? std::stoi(m[5]) : 0;
-  t.tm_sec = m[6].matched ? std::stoi(m[6]) : 0;
-  t.tm_isdst = -1;
-  if (t.tm_mon > 11 || t.tm_mday < 1 || t.tm_mday > 31 || t.tm_hour > 23 || t.tm_min > 59 || t.tm_sec > 60)
-    return std::nullopt;
-  const std::tm asked = t;
-  const std::time_t when = m[7].length() ? timegm(&t) : std::mktime(&t);
-  // A day that does not exist (31 April) comes back moved on.
-  if (when == -1 || t.tm_mday != asked.tm_mday || t.tm_mon != asked.tm_mon) return std::nullopt;
-  return audit::UtcTimestamp(std::chrono::system_clock::from_time_t(when));
+  const auto when = cli::TimeGiven(text);
+  if (!when) return std::nullopt;
+  return audit::UtcTimestamp(*when);
 }
 
 std::string AuditHelp() {

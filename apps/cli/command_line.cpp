@@ -1,5 +1,7 @@
 #include "apps/cli/command_line.h"
 
+#include <ctime>
+#include <regex>
 #include <sstream>
 #include <system_error>
 
@@ -10,6 +12,14 @@ namespace fs = std::filesystem;
 const char* PackageVersion() { return PRESSIDOR_VERSION; }
 
 std::string VersionText(const std::string& program) { return program + " " + PackageVersion() + "\n"; }
+
+std::string HelpOrVersion(const std::vector<std::string>& args, const std::string& program, const std::string& help) {
+  for (const std::string& a : args) {
+    if (a == "--help" || a == "-h") return help;
+    if (a == "--version") return VersionText(program);
+  }
+  return "";
+}
 
 std::string Unknown(const std::string& argument) {
   return (argument.rfind('-', 0) == 0 ? "unknown option " : "unknown command ") + argument;
@@ -27,6 +37,27 @@ std::string WrongUse(const std::string& program, const std::string& why, const s
     if (usage) text += line + "\n";
   }
   return text + "Try '" + program + " --help' for more.\n";
+}
+
+std::optional<std::chrono::system_clock::time_point> TimeGiven(const std::string& text) {
+  static const std::regex form(R"((\d{4})-(\d{2})-(\d{2})(?:[T ](\d{2}):(\d{2})(?::(\d{2}))?)?(Z?))");
+  std::smatch m;
+  if (!std::regex_match(text, m, form)) return std::nullopt;
+  std::tm t{};
+  t.tm_year = std::stoi(m[1]) - 1900;
+  t.tm_mon = std::stoi(m[2]) - 1;
+  t.tm_mday = std::stoi(m[3]);
+  t.tm_hour = m[4].matched ? std::stoi(m[4]) : 0;
+  t.tm_min = m[5].matched ? std::stoi(m[5]) : 0;
+  t.tm_sec = m[6].matched ? std::stoi(m[6]) : 0;
+  t.tm_isdst = -1;
+  if (t.tm_mon > 11 || t.tm_mday < 1 || t.tm_mday > 31 || t.tm_hour > 23 || t.tm_min > 59 || t.tm_sec > 60)
+    return std::nullopt;
+  const std::tm asked = t;
+  const std::time_t when = m[7].length() ? timegm(&t) : std::mktime(&t);
+  // A day that does not exist (31 April) comes back moved on.
+  if (when == -1 || t.tm_mday != asked.tm_mday || t.tm_mon != asked.tm_mon) return std::nullopt;
+  return std::chrono::system_clock::from_time_t(when);
 }
 
 std::string PathProblem(const fs::path& path, PathKind kind, bool must_exist) {

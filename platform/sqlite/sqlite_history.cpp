@@ -397,20 +397,37 @@ std::vector<HistoryMinute> SqliteHistory::Minutes(const std::string& machine, st
   return out;
 }
 
-std::optional<std::int64_t> SqliteHistory::FirstSecond(const std::string& machine) {
-  Connection& c = *c_;
-  Statement st =
-      Statement::Prepare(c, "SELECT start, data FROM seconds WHERE machine = ?1 ORDER BY start", What(false));
+namespace {
+
+// The first (or last) slot with a value of a machine's blocks in the table.
+std::optional<std::int64_t> End(Connection& c, const char* table, const std::string& machine, int values,
+                                std::int64_t slot_length, bool last) {
+  Statement st = Statement::Prepare(
+      c, std::string("SELECT start, data FROM ") + table + " WHERE machine = ?1 ORDER BY start" + (last ? " DESC" : ""),
+      What(false));
   sqlite3_bind_text(st.get(), 1, machine.data(), static_cast<int>(machine.size()), SQLITE_TRANSIENT);
   int rc = 0;
   while ((rc = sqlite3_step(st.get())) == SQLITE_ROW) {
-    Block b(kSecondValues);
-    b.v = DecodeHistoryBlock(Blocks::Blob(st.get(), 1), kSecondValues, kSlots);
-    for (int slot = 0; slot < kSlots; ++slot)
-      if (!b.SlotEmpty(slot)) return sqlite3_column_int64(st.get(), 0) + slot;
+    Block b(values);
+    b.v = DecodeHistoryBlock(Blocks::Blob(st.get(), 1), values, kSlots);
+    for (int i = 0; i < kSlots; ++i) {
+      const int slot = last ? kSlots - 1 - i : i;
+      if (!b.SlotEmpty(slot)) return sqlite3_column_int64(st.get(), 0) + slot * slot_length;
+    }
   }
   if (rc != SQLITE_DONE) c.FailWith(rc, What(false));
   return std::nullopt;
+}
+
+}  // namespace
+
+HistoryExtent SqliteHistory::Extent(const std::string& machine) {
+  HistoryExtent e;
+  e.first_second = End(*c_, "seconds", machine, kSecondValues, 1, false);
+  e.last_second = End(*c_, "seconds", machine, kSecondValues, 1, true);
+  e.first_minute = End(*c_, "minutes", machine, kMinuteValues, kMinute, false);
+  e.last_minute = End(*c_, "minutes", machine, kMinuteValues, kMinute, true);
+  return e;
 }
 
 }  // namespace pressidor::sqlite

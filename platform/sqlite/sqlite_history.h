@@ -30,7 +30,7 @@ class SqliteHistory : public HistoryStore {
   std::vector<std::string> Machines() override;
   std::vector<HistorySecond> Seconds(const std::string& machine, std::int64_t from, std::int64_t to) override;
   std::vector<HistoryMinute> Minutes(const std::string& machine, std::int64_t from, std::int64_t to) override;
-  std::optional<std::int64_t> FirstSecond(const std::string& machine) override;
+  HistoryExtent Extent(const std::string& machine) override;
 
  private:
   std::shared_ptr<Connection> c_;

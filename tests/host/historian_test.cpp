@@ -255,7 +255,7 @@ TEST_F(HistorianTest, FiftyHoursAtEverySecondKeepFortyEightOfThem) {
   h->Flush();
   const std::int64_t end = Now();
   sqlite::SqliteHistory read(path.string(), Mode::Read);
-  const auto first = read.FirstSecond("A");
+  const auto first = read.Extent("A").first_second;
   ASSERT_TRUE(first);
   EXPECT_GE(*first, end - 48 * 3600 - 3600);  // thinned every hour
   EXPECT_LE(*first, end - 48 * 3600);
@@ -443,7 +443,7 @@ class HeldStore : public HistoryStore {
   std::vector<HistoryMinute> Minutes(const std::string& m, std::int64_t a, std::int64_t b) override {
     return store_->Minutes(m, a, b);
   }
-  std::optional<std::int64_t> FirstSecond(const std::string& m) override { return store_->FirstSecond(m); }
+  HistoryExtent Extent(const std::string& m) override { return store_->Extent(m); }
 
  private:
   std::unique_ptr<HistoryStore> store_;

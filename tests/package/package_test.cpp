@@ -148,6 +148,7 @@ TEST_F(InstalledTreeTest, ThePanelOnTheInstalledDemoIsRefusedForRootTooWithTheCo
             std::string::npos)
       << out;
   EXPECT_FALSE(fs::exists(Demo() / "Pressidor/audit.db"));
+  EXPECT_FALSE(fs::exists(Demo() / "Pressidor/history.db"));
 }
 
 // As a user meets the installed demo, which is root's and read-only for him: a screenshot changes nothing and
@@ -194,6 +195,7 @@ TEST_F(InstalledTreeTest, AnUnprivilegedUserGetsAScreenshotAndIsToldToCopyTheDem
     }
   }
   EXPECT_FALSE(fs::exists(Demo() / "Pressidor/audit.db"));
+  EXPECT_FALSE(fs::exists(Demo() / "Pressidor/history.db"));
 }
 
 // The installed README names the programs as they are on the PATH, and every guide or picture it links to

@@ -50,7 +50,7 @@ ToolRun Start(const std::string& name, const QStringList& args, const fs::path& 
 }
 
 const char* const kTools[] = {"pressidor-panel", "pressidor-check", "pressidor-presets", "pressidor-run",
-                              "pressidor-mqtt",  "pressidor-users", "pressidor-audit"};
+                              "pressidor-mqtt",  "pressidor-users", "pressidor-audit",   "pressidor-history"};
 
 TEST(Tools, EachGivesItsVersionAndNamesABadOptionBeforeItsUsage) {
   const DemoCopy demo;
@@ -109,6 +109,13 @@ const Case kCases[] = {
      },
      2,
      {"pressidor-audit: unknown command frob\nUsage:"}},
+    {"UnknownHistoryCommand",
+     "pressidor-history",
+     [](const DemoCopy& d) {
+       return QStringList{QString::fromStdString(d.Root().string()), "frob"};
+     },
+     2,
+     {"pressidor-history: unknown command frob\nUsage:"}},
     {"UnknownMqttCommand",
      "pressidor-mqtt",
      [](const DemoCopy&) {
@@ -147,6 +154,13 @@ const Case kCases[] = {
      "pressidor-audit",
      [](const DemoCopy& d) {
        return QStringList{QString::fromStdString((d / "variables.json").string()), "verify"};
+     },
+     1,
+     {"variables.json' is a file, not a directory"}},
+    {"HistoryOnAFile",
+     "pressidor-history",
+     [](const DemoCopy& d) {
+       return QStringList{QString::fromStdString((d / "variables.json").string()), "export"};
      },
      1,
      {"variables.json' is a file, not a directory"}},

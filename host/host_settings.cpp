@@ -48,6 +48,28 @@ std::string History(const json& j, HistorySettings* out) {
   return "";
 }
 
+// A number in [low, high]; "" or what is wrong.
+std::string Number(const json& j, const char* name, double low, double high, double* out) {
+  const auto it = j.find(name);
+  if (it == j.end()) return "";
+  if (!it->is_number() || it->get<double>() < low || it->get<double>() > high)
+    return std::string("\"") + name + "\" must be a number from " + std::to_string(static_cast<int>(low)) + " to " +
+           std::to_string(static_cast<int>(high));
+  *out = it->get<double>();
+  return "";
+}
+
+std::string Alarms(const json& j, AlarmSettings* out) {
+  AlarmSettings a;
+  if (std::string e = WholeNumber(j, "ack_level", 0, 5, &a.ack_level); !e.empty()) return e;
+  double delay_s = 2;
+  if (std::string e = Number(j, "alarm_on_delay_s", 0, 3600, &delay_s); !e.empty()) return e;
+  a.on_delay = std::chrono::milliseconds(static_cast<long long>(delay_s * 1000 + 0.5));
+  if (std::string e = Number(j, "alarm_hysteresis_percent", 0, 50, &a.hysteresis_percent); !e.empty()) return e;
+  *out = a;
+  return "";
+}
+
 std::string Keys(const json& j, KeyMap* out) {
   const auto it = j.find("keys");
   if (it == j.end()) return "";
@@ -69,10 +91,20 @@ std::string Keys(const json& j, KeyMap* out) {
 
 // Every setting of project.json that is read: the host's, and the page's own. A setting read in
 // ParseHostSettings belongs here too, or hosts warn of it as unknown.
-constexpr const char* kSettings[] = {
-    "entry_permitted",      "default_level", "auto_logout_minutes", "print_dir",         "panel_id",
-    "fullscreen",           "keys",          "require_login",       "history_raw_hours", "history_minute_days",
-    "show_names_in_history"};
+constexpr const char* kSettings[] = {"entry_permitted",
+                                     "default_level",
+                                     "auto_logout_minutes",
+                                     "print_dir",
+                                     "panel_id",
+                                     "fullscreen",
+                                     "keys",
+                                     "require_login",
+                                     "history_raw_hours",
+                                     "history_minute_days",
+                                     "show_names_in_history",
+                                     "ack_level",
+                                     "alarm_on_delay_s",
+                                     "alarm_hysteresis_percent"};
 
 }  // namespace
 
@@ -103,6 +135,7 @@ std::string ParseHostSettings(const std::string& json_text, HostSettings* out) {
   if (std::string e = History(j, &s.history); !e.empty()) return e;
   if (std::string e = Keys(j, &s.keys); !e.empty()) return e;
   s.keys_given = j.contains("keys");
+  if (std::string e = Alarms(j, &s.alarms); !e.empty()) return e;
   for (const auto& [name, value] : j.items())
     if (std::find(std::begin(kSettings), std::end(kSettings), name) == std::end(kSettings)) s.unknown.push_back(name);
   *out = std::move(s);

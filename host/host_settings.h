@@ -2,10 +2,10 @@
 // The host's settings in the project's "project.json", beside the page's own "entry_permitted":
 //
 //   { "default_level": 0, "auto_logout_minutes": 10, "print_dir": "prints", "fullscreen": false,
-//     "panel_id": "press-hall-2", "require_login": true, "keys": { "1": "help", "2": "print", "3": "login", "7":
-//     "info",
-//                                            "8": "alarms", "9": "machine", "11": "leave" },
-//     "history_raw_hours": 48, "history_minute_days": 400, "show_names_in_history": true }
+//     "panel_id": "press-hall-2", "require_login": true, "keys": { "1": "help", "2": "print", "3": "login",
+//     "7": "info", "8": "alarms", "9": "machine", "11": "leave" },
+//     "history_raw_hours": 48, "history_minute_days": 400, "show_names_in_history": true,
+//     "ack_level": 1, "alarm_on_delay_s": 2, "alarm_hysteresis_percent": 1 }
 //
 // Every setting may be left out. A "keys" object replaces the whole default key map.
 
@@ -26,6 +26,16 @@ struct HistorySettings {
   bool show_names = true;
 };
 
+// When a gauge's alarm activates and clears, and who acknowledges it.
+struct AlarmSettings {
+  // How long the actual value must stay above its limit before the alarm activates: a spike is no alarm.
+  std::chrono::milliseconds on_delay{2000};
+  // How far below its limit the actual value must fall to clear the alarm, in percent of the gauge's range
+  // (0 to 1000, or -100 to 0): a value that hovers at its limit does not flap.
+  double hysteresis_percent = 1;
+  int ack_level = 1;  // the access level a logged-in user needs to acknowledge
+};
+
 struct HostSettings {
   int default_level = 0;  // the access level without a login, 0 to 5
   bool default_level_given = false;
@@ -38,6 +48,7 @@ struct HostSettings {
   std::string panel_id;  // how the audit trail names this panel; empty: the computer's name
   KeyMap keys = DefaultKeyMap();
   HistorySettings history;
+  AlarmSettings alarms;
   bool keys_given = false;           // the project maps its keys itself
   std::vector<std::string> unknown;  // settings in the file that nothing reads, as written: a misspelt one is lost
 };

@@ -35,6 +35,8 @@ inline constexpr const char* kAuditAutoLogout = "auto-logout";
 inline constexpr const char* kAuditSetpoint = "setpoint";
 inline constexpr const char* kAuditBounds = "bounds";
 inline constexpr const char* kAuditMachine = "machine";
+// An alarm acknowledged at the panel: its intent, then its outcome.
+inline constexpr const char* kAuditAlarmAck = "alarm-ack";
 // The first entry of every trail: the project and the panel that began it.
 inline constexpr const char* kAuditGenesis = "genesis";
 inline constexpr const char* kAuditPanelStarted = "panel-started";

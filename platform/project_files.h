@@ -20,6 +20,7 @@ inline constexpr const char* kHelpFolder = "help";               // help\<langua
 inline constexpr const char* kPresetsCsv = "Pressidor\\presets.csv";
 inline constexpr const char* kAuditTrail = "Pressidor\\audit.db";
 inline constexpr const char* kHistoryDatabase = "Pressidor\\history.db";  // the gauges' values over time
+inline constexpr const char* kAlarmHistory = "Pressidor\\alarms.db";
 
 inline std::string TextsFile(const std::string& language) {
   return std::string(kTextsFolder) + "\\" + language + ".json";

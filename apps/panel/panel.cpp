@@ -36,8 +36,11 @@
 #include "platform/audit/audited_variables.h"
 #include "platform/files/project_directory.h"
 #include "platform/mqtt/mqtt_variables.h"
+#include "platform/qt/footer_key.h"
 #include "platform/qt/page_fonts.h"
 #include "platform/qt/panel_message_box.h"
+#include "platform/qt/qt_fusszeile.h"
+#include "platform/qt/qt_header.h"
 #include "platform/qt/qt_printer.h"
 #include "platform/sqlite/sqlite_history.h"
 #include "services/names.h"
@@ -89,6 +92,10 @@ struct Panel::State {
   void Made(qt::PressidorWidget& page);
   void Settled(qt::PressidorWidget* page);
   void OnTick();
+  // The alarms where the operator sees them on every page: the alarm key and the header.
+  void ShowAlarms();
+  QString AlarmLine();
+  QString GaugeName(const std::string& machine, int gauge);
   void Message(const QString& text);
   void Show(PanelDialog* d);
 
@@ -114,7 +121,9 @@ struct Panel::State {
   assembly::PageSlot pages;
   host::Session session;
   host::MachineChange machines;
-  host::AlarmWatch alarms;
+  host::Alarms alarms;
+  QTimer flash;  // turns the alarm key's light on and off while an alarm waits
+  bool flash_lit = false;
   host::Historian historian;
   std::unique_ptr<qt::QtPrinter> printer;
   std::unique_ptr<MachineSimulator> simulator;
@@ -143,12 +152,24 @@ Panel::State::State(const StartUp& s, const PanelSettings& ps)
                                     }},
               settings.clock),
       machines(platform.Variables(), pages, platform.Audit()),
+      alarms(host::AlarmParts{platform.Variables(), platform.Audit(), platform.Users(), platform.AlarmHistory(),
+                              platform.AlarmShare(), [this](const Failure& f) { platform.LogHostFailure(f); },
+                              settings.wall_clock},
+             start.host.alarms),
       // A run that changes nothing (a screenshot) records nothing either, and shows what the file holds.
       historian(
           HistoryFile(platform.Project()), start.host.history, settings.wall_clock,
           [this](const Failure& f) { platform.LogHostFailure(f); }, {}, settings.audited) {
   platform.SetFailureSink([this](const Failure& f) {
     window.Notice(HostText(texts, host_texts::kAuditFailed, QString::fromStdString(f.description)));
+  });
+  platform.SetStatusParts([this] {
+    return alarms.HistoryKept() ? QStringList() : QStringList{HostText(texts, host_texts::kAlarmsHistoryNotKept)};
+  });
+  flash.setInterval(500);
+  QObject::connect(&flash, &QTimer::timeout, &window, [this] {
+    flash_lit = !flash_lit;
+    ShowAlarms();
   });
 }
 
@@ -172,17 +193,59 @@ void Panel::State::Settled(qt::PressidorWidget* page) {
 }
 
 void Panel::State::OnTick() {
-  // After the page's own refresh: the alarms see the arrays it has just read, nothing is read twice. Arrays
-  // seen before change nothing in them, so a tick without a page passes them again.
+  // After the page's own refresh, at its rate: every machine's arrays, the one shown among them.
   if (simulator) simulator->Step();
-  const std::string& machine = platform.Audit().Machine();
-  const auto actual = platform.Variables().LastKnown(names::ActualArray(machine));
-  const auto limits = platform.Variables().LastKnown(names::LimitArray(machine));
-  if (actual && limits) alarms.Update(machine, actual->value, limits->value, std::chrono::system_clock::now());
+  alarms.Tick();
+  ShowAlarms();
   historian.Record(platform.Variables());
   if (auto* a = dynamic_cast<AlarmsDialog*>(dialog.data())) a->Refresh();
   session.Tick();
   if (after_refresh && pages.Page()) std::exchange(after_refresh, {})();
+}
+
+QString Panel::State::GaugeName(const std::string& machine, int gauge) {
+  const auto caption = texts.Find(names::GaugeCaptionTextKey(kComponentName, machine, gauge));
+  if (!caption || caption->empty()) return HostText(texts, host_texts::kAlarmsGaugeNumber, QString::number(gauge));
+  return QString::number(gauge) + "  " + QString::fromStdString(*caption);
+}
+
+QString Panel::State::AlarmLine() {
+  const host::HeaderAlarm h = alarms.Header();
+  const auto time = [](std::int64_t ms) {
+    const QDateTime t = QDateTime::fromMSecsSinceEpoch(ms);
+    return t.toString(t.date() == QDate::currentDate() ? "HH:mm:ss" : "dd.MM. HH:mm");
+  };
+  switch (h.kind) {
+    case host::HeaderAlarm::Kind::None: return {};
+    case host::HeaderAlarm::Kind::Flood:
+      return HostText(texts, host_texts::kAlarmsFlood).arg(QString::number(h.unacknowledged), time(h.flood_since_ms));
+    case host::HeaderAlarm::Kind::Newest:
+      return HostText(texts, host_texts::kAlarmsHeader)
+          .arg(QString::fromStdString(h.newest.machine), GaugeName(h.newest.machine, h.newest.gauge),
+               QString::number(h.newest.value, 'g', 10), time(h.newest.since_ms));
+  }
+  return {};
+}
+
+void Panel::State::ShowAlarms() {
+  const int waiting = alarms.Unacknowledged();
+  // The key flashes only while something waits; the panel wakes no more often otherwise.
+  if (waiting > 0 && !flash.isActive()) {
+    flash_lit = true;
+    flash.start();
+  } else if (waiting == 0 && flash.isActive()) {
+    flash.stop();
+  }
+  qt::PressidorWidget* page = pages.Page();
+  if (!page) return;
+  if (auto* header = page->Find<qt::QtHeader>("Header")) header->SetAlarm(AlarmLine());
+  auto* footer = page->Find<qt::QtFußzeile>("Fußzeile");
+  if (!footer) return;
+  // Acknowledged but still active: the key stays lit without flashing.
+  for (const auto& [key, action] : start.host.keys)
+    if (action == host::HostAction::Alarms)
+      footer->Key(key).SetMark(waiting > 0 ? QString::number(waiting) : QString(),
+                               waiting > 0 ? flash_lit : alarms.Active() > 0);
 }
 
 void Panel::State::Message(const QString& text) {
@@ -307,10 +370,12 @@ InfoRows Panel::State::Info() {
 void Panel::State::OpenInfo() { Show(new InfoDialog(window.Area(), texts, Info())); }
 
 void Panel::State::OpenAlarms() {
-  Show(new AlarmsDialog(window.Area(), texts, alarms, [this](const std::string& machine, int gauge) {
-    const auto text = texts.Find(names::MachineTextKey(kComponentName, machine, 10 + gauge));
-    return text ? QString::fromStdString(*text) : QString();
-  }));
+  Show(new AlarmsDialog(
+      window.Area(), texts, alarms, start.host.alarms.ack_level,
+      [this] {
+        return AlarmsDialog::Who{session.LoggedIn() ? session.User() : "", session.Level()};
+      },
+      [this](const std::string& machine, int gauge) { return GaugeName(machine, gauge); }));
 }
 
 void Panel::State::Run(host::HostAction action) {
@@ -345,6 +410,7 @@ Panel::Panel(const StartUp& start, PanelSettings settings) : s_(std::make_unique
     s_->simulator = std::make_unique<MachineSimulator>(s_->platform.Store(), once_a_second);
   }
   s_->activity = std::make_unique<assembly::ActivityWatch>([this] { s_->session.Activity(); });
+  s_->alarms.Start();
   // The level without a login is written before the first page reads it.
   s_->session.Start();
   s_->pages.Settle();
@@ -369,6 +435,7 @@ int Panel::PageBuilds() const { return s_->pages.Builds(); }
 MemoryVariables& Panel::Variables() { return s_->platform.Store(); }
 qt::QtMessageBox& Panel::Messages() { return s_->platform.Messages(); }
 host::Session& Panel::Session() { return s_->session; }
+host::Alarms& Panel::Alarms() { return s_->alarms; }
 const fs::path& Panel::LogPath() const { return s_->platform.LogPath(); }
 PanelDialog* Panel::Dialog() { return s_->dialog.data(); }
 

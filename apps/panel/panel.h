@@ -1,8 +1,9 @@
 #pragma once
 // One screen of the panel: the page's platform on the project directory (embed/assembly), the gauge page on it,
-// and the host around the page: the session with its logins, the machine change, the keys the page leaves to
-// the host (help, print, login, info, alarms, machine, leave) and their dialogs, and the machine simulator
-// that keeps the demo alive, stepping with the page's timer.
+// and the host around the page: the session with its logins, the machine change, the alarms of every machine
+// (on the alarm key, in the header and in their list), the keys the page leaves to the host (help, print,
+// login, info, alarms, machine, leave) and their dialogs, and the machine simulator that keeps the demo alive,
+// stepping with the page's timer.
 //
 // The page reads its machine and access level once; every change of either makes a new page instance.
 
@@ -17,6 +18,7 @@
 #include "apps/panel/dialogs/panel_dialog.h"
 #include "apps/panel/project.h"
 #include "apps/panel/screen/screen_window.h"
+#include "host/alarms.h"
 #include "host/session.h"
 #include "platform/files/log_reporter.h"
 #include "platform/memory/memory_variables.h"
@@ -66,6 +68,7 @@ class Panel {
   MemoryVariables& Variables();
   qt::QtMessageBox& Messages();
   host::Session& Session();
+  host::Alarms& Alarms();
   const std::filesystem::path& LogPath() const;
 
   // The dialog open now, or nullptr.

@@ -20,6 +20,7 @@
 #include "platform/files/project_directory.h"
 #include "platform/files/users_file.h"
 #include "platform/memory/memory_variables.h"
+#include "platform/mqtt/mqtt_alarm_exchange.h"
 #include "platform/mqtt/mqtt_variables.h"
 #include "platform/mqtt/variable_service.h"
 #include "platform/preset_files.h"
@@ -29,6 +30,7 @@
 #include "platform/qt/qt_message_box.h"
 #include "platform/qt/qt_picture.h"
 #include "platform/qt/text_catalogue.h"
+#include "platform/sqlite/sqlite_alarm_log.h"
 #include "platform/sqlite/sqlite_audit_trail.h"
 #include "services/names.h"
 
@@ -215,6 +217,19 @@ class NoUsers : public UserDirectory {
   bool CheckSecret(const std::string&, const std::string&) override { return false; }
 };
 
+// An alarm history the project has no place for: every use says why.
+class NoAlarmHistory : public AlarmLog {
+ public:
+  explicit NoAlarmHistory(std::string why) : why_(std::move(why)) {}
+  void Keep(const AlarmEvent&, std::optional<std::int64_t>) override { Refuse(); }
+  void Acknowledge(const std::string&, int, std::int64_t, const std::string&, std::int64_t) override { Refuse(); }
+  std::vector<AlarmEvent> Load(std::size_t) override { Refuse(); }
+
+ private:
+  [[noreturn]] void Refuse() const { Fail(ErrorNumber::PathNotFound, why_, "AlarmLog"); }
+  std::string why_;
+};
+
 std::unique_ptr<UserDirectory> OpenUsers(const StartUp& start) {
   if (start.users.empty()) return std::make_unique<NoUsers>();
   return std::make_unique<files::UsersFile>(start.users);
@@ -289,8 +304,11 @@ struct ProjectPlatform::Parts {
   Platform platform;
   Module module;
   std::unique_ptr<UserDirectory> users;
+  std::unique_ptr<AlarmLog> alarm_log;
+  std::unique_ptr<mqtt::MqttAlarmExchange> alarm_exchange;
   std::unique_ptr<ErrorReporter> host_reporter;
   std::function<void(const Failure&)> sink;
+  std::function<QStringList()> status_parts;
 
   void BeginTrail(ProjectPlatform& self);
 };
@@ -359,6 +377,24 @@ qt::QtMessageBox& ProjectPlatform::Messages() { return p_->messages; }
 qt::TextCatalogue& ProjectPlatform::Texts() { return p_->texts; }
 UserDirectory& ProjectPlatform::Users() { return *p_->users; }
 
+AlarmLog* ProjectPlatform::AlarmHistory() {
+  if (!p_->settings.audited) return nullptr;
+  if (!p_->alarm_log) {
+    if (p_->start.alarm_history.empty())
+      p_->alarm_log = std::make_unique<NoAlarmHistory>(p_->start.alarm_history_problem);
+    else
+      p_->alarm_log =
+          std::make_unique<sqlite::SqliteAlarmLog>(p_->start.alarm_history.string(), p_->settings.wall_clock);
+  }
+  return p_->alarm_log.get();
+}
+
+AlarmExchange* ProjectPlatform::AlarmShare() {
+  if (!p_->settings.audited || !p_->remote.broker) return nullptr;
+  if (!p_->alarm_exchange) p_->alarm_exchange = std::make_unique<mqtt::MqttAlarmExchange>(*p_->remote.broker);
+  return p_->alarm_exchange.get();
+}
+
 void ProjectPlatform::SetFailureSink(std::function<void(const Failure&)> sink) { p_->sink = std::move(sink); }
 
 void ProjectPlatform::ReportHostFailure(const Failure& f) {
@@ -375,6 +411,8 @@ void ProjectPlatform::LogHostFailure(const Failure& f) {
   }
 }
 
+void ProjectPlatform::SetStatusParts(std::function<QStringList()> parts) { p_->status_parts = std::move(parts); }
+
 void ProjectPlatform::ShowStatus(qt::PressidorWidget& page) {
   mqtt::MqttVariables* broker = p_->remote.broker;
   QStringList status;
@@ -390,6 +428,7 @@ void ProjectPlatform::ShowStatus(qt::PressidorWidget& page) {
       status << QString::fromStdString(p_->texts.Text(qt::texts::kHeaderQuiet))
                     .arg(QString::fromStdString(quiet.front().client), QString::fromStdString(quiet.front().since));
   }
+  if (p_->status_parts) status << p_->status_parts();
   if (auto* header = page.Find<qt::QtHeader>("Header")) header->SetStatus(status.join("  ·  "));
   if (!broker) return;
   // A write the page was told had failed has reached the broker after all, or one that returned before its

@@ -4,6 +4,7 @@
 // error log, message boxes and texts, the preset database on SQLite, the audit trail with the audited variable
 // service and database engine in front of the page, the users who may log in, and the module on top.
 
+#include <QStringList>
 #include <chrono>
 #include <filesystem>
 #include <functional>
@@ -16,6 +17,8 @@
 
 namespace pressidor {
 struct Module;
+class AlarmExchange;
+class AlarmLog;
 class DatabaseEngine;
 class FileSystem;
 class HmiVariables;
@@ -94,13 +97,20 @@ class ProjectPlatform {
   qt::TextCatalogue& Texts();
   // users.json's users; nobody without one.
   UserDirectory& Users();
+  // Where the alarms are kept (Pressidor/alarms.db), and where they are shared with the other panels of the
+  // plant (the broker); each made on first use. Neither in a run that changes nothing, no exchange without a
+  // broker.
+  AlarmLog* AlarmHistory();
+  AlarmExchange* AlarmShare();
 
   // Where a failure goes that no caller hears of (an audit entry the trail refused, a level write tried again):
   // the error log under the source "Host", then the sink.
   void ReportHostFailure(const Failure& f);
-  // The error log's part of that alone, for what the host shows in its own way (the history).
+  // The error log's part of that alone, for what the host shows in its own way (the history, the alarms).
   void LogHostFailure(const Failure& f);
   void SetFailureSink(std::function<void(const Failure&)> sink);
+  // What the host adds to the header's status line on every new page and once a second.
+  void SetStatusParts(std::function<QStringList()> parts);
 
   // On every new page and once a second: the header says whether the audit trail held at start and, on a
   // broker, whether it is connected or which source of values has gone quiet; the page and the error log get

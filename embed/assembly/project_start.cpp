@@ -311,6 +311,12 @@ std::string ReadyProject(const ProjectChoices& options, const fs::path& default_
   if (std::string e = LoadHostSettings(project, &s.host); !e.empty()) return where + e;
   if (std::string e = SettleUsersAndLevel(project, options, &s); !e.empty()) return where + e;
   if (std::string e = FindAuditTrail(project, &s.audit_trail); !e.empty()) return where + e;
+  // Without its history the panel still shows every alarm, and says that it keeps none.
+  try {
+    s.alarm_history = project.ProjectFilePath(kAlarmHistory);
+  } catch (const Failure& f) {
+    s.alarm_history_problem = "the project's alarm history cannot be found: " + f.description;
+  }
   s.fullscreen = options.fullscreen || s.host.fullscreen;
   s.width_class = WidthClassFor(s.variables);
   *out = std::move(s);

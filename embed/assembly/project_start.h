@@ -15,6 +15,7 @@
 
 namespace pressidor::assembly {
 
+using project_files::kAlarmHistory;
 using project_files::kAuditTrail;
 using project_files::kComponentName;
 using project_files::kPresetsCsv;
@@ -43,6 +44,8 @@ struct StartUp {
   std::filesystem::path users;             // the project's users.json; empty when it has none
   int level = 0;                           // the access level without a login
   std::filesystem::path audit_trail;       // Pressidor/audit.db, made at the first start
+  std::filesystem::path alarm_history;     // Pressidor/alarms.db, made at the first start
+  std::string alarm_history_problem;       // why it has no place in the project; the panel runs without it
   bool fullscreen = false;                 // the choice's or "fullscreen" in project.json
 };
 

@@ -61,9 +61,11 @@ std::string TimeOfDay(Clock::time_point at) {
 
 std::string StatusKey(const std::string& client_id) { return std::string("\0s", 2) + client_id; }
 std::string OwnedKey(const std::string& name) { return std::string("\0o", 2) + name; }
+std::string AlarmsKey() { return std::string("\0a", 2); }
 
 std::string TopicOfKey(const std::string& prefix, const std::string& key) {
   if (key.size() < 2 || key[0] != '\0') return VariableTopic(prefix, key);
+  if (key[1] == 'a') return AlarmsFilter(prefix);
   return key[1] == 's' ? StatusTopic(prefix, key.substr(2)) : SetTopic(prefix, key.substr(2));
 }
 
@@ -468,6 +470,15 @@ void BrokerConnection::OnMessage(const mosquitto_message* msg) {
   if (topic == reply_topic) return TakeReply(std::string(bytes, length));
   if (const auto name = VariableOfTopic(s.prefix, topic)) return TakeVariable(*name, msg);
   if (const auto client = ClientOfStatusTopic(s.prefix, topic)) return TakeStatus(*client, msg);
+  if (IsAlarmTopic(s.prefix, topic) && kept.Wanted(AlarmsKey())) {
+    if (alarms.size() >= kMaxAlarmMessages) {
+      spdlog::warn("MQTT variables: more than {} alarm messages waiting; the one on '{}' is dropped", kMaxAlarmMessages,
+                   topic);
+      return;
+    }
+    alarms.push_back({topic, std::string(bytes, length)});
+    return;
+  }
   if (const auto name = VariableOfSetTopic(s.prefix, topic); name && kept.Wanted(OwnedKey(*name))) {
     if (requests.size() >= kMaxRequests) {
       spdlog::warn("MQTT variables: more than {} requests waiting; the one for '{}' is dropped", kMaxRequests, *name);
@@ -580,7 +591,7 @@ void BrokerConnection::OnPublish(int mid, int reason) {
   bool own = false;
   const auto arrival = acks.Acknowledged(mid, reason, kept.Changes(), &own);
   if (own && reason >= kFirstRefusal)
-    spdlog::warn("MQTT variables: {} refused the status or sync message: {}", broker,
+    spdlog::warn("MQTT variables: {} refused the status, sync or alarm message: {}", broker,
                  Mosquitto().reason_string(reason));
   if (arrival) {
     Notice(*arrival);

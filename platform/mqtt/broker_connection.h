@@ -39,6 +39,7 @@ inline constexpr int kQos = 1;
 // variable this client owns. A variable's name never starts with a NUL byte (the service refuses such names).
 std::string StatusKey(const std::string& client_id);
 std::string OwnedKey(const std::string& name);
+std::string AlarmsKey();  // every alarm of the plant (alarm_exchange.h)
 std::string TopicOfKey(const std::string& prefix, const std::string& key);
 
 // The local time of day a steady-clock moment had, as "HH:MM:SS".
@@ -142,6 +143,13 @@ class BrokerConnection {
   };
   std::deque<Incoming> requests;
   static constexpr std::size_t kMaxRequests = 10000;
+  // The alarm messages of the plant since the host last took them: one per alarm not back to normal at each
+  // connection, then every change.
+  struct AlarmMessage {
+    std::string topic, payload;
+  };
+  std::deque<AlarmMessage> alarms;
+  static constexpr std::size_t kMaxAlarmMessages = 100000;
 
   // The heartbeat: when the next goes out, and since when one has gone unanswered.
   Clock::time_point next_heartbeat;

@@ -317,6 +317,46 @@ bool MqttVariables::Answer(const std::string& client_id, const std::string& repl
   return true;
 }
 
+void MqttVariables::WatchAlarms() {
+  Impl& d = *impl_;
+  {
+    std::lock_guard lock(d.m);
+    d.kept.Want(AlarmsKey());
+  }
+  d.SendChunk();
+}
+
+MqttVariables::AlarmMessages MqttVariables::TakeAlarms() {
+  Impl& d = *impl_;
+  std::lock_guard lock(d.m);
+  AlarmMessages out;
+  out.messages.reserve(d.alarms.size());
+  for (auto& a : d.alarms) out.messages.push_back({std::move(a.topic), std::move(a.payload)});
+  d.alarms.clear();
+  // The subscription's marker came back after its retained messages: they are all in by then.
+  const auto state = d.kept.Find(AlarmsKey()).state;
+  out.synced = d.accepted && (state == KeptValues::State::Missing || state == KeptValues::State::Kept);
+  return out;
+}
+
+bool MqttVariables::PublishRetained(const std::string& topic, const std::string& payload) {
+  Impl& d = *impl_;
+  std::lock_guard cl(d.client_mutex);
+  {
+    std::lock_guard lock(d.m);
+    if (!d.accepted || !d.client) return false;
+  }
+  int mid = 0;
+  if (Mosquitto().publish(d.client, &mid, topic.c_str(), static_cast<int>(payload.size()), payload.data(), kQos,
+                          true) != MOSQ_ERR_SUCCESS)
+    return false;
+  std::lock_guard lock(d.m);
+  d.acks.Own(mid);
+  return true;
+}
+
+const std::string& MqttVariables::Prefix() const { return impl_->s.prefix; }
+
 std::vector<MqttVariables::QuietSource> MqttVariables::QuietSources() const {
   Impl& d = *impl_;
   std::lock_guard lock(d.m);

@@ -75,6 +75,21 @@ class MqttVariables : public HmiVariables {
   // not be sent.
   bool Answer(const std::string& client_id, const std::string& reply);
 
+  // --- For the panels' shared alarms (mqtt_alarm_exchange.h), from the user-interface thread.
+  // Subscribes to every alarm topic of the plant from now on, on every connection.
+  void WatchAlarms();
+  struct AlarmMessage {
+    std::string topic, payload;
+  };
+  struct AlarmMessages {
+    std::vector<AlarmMessage> messages;  // oldest first
+    bool synced = false;                 // every retained alarm of the current connection is among those taken so far
+  };
+  AlarmMessages TakeAlarms();
+  // Publishes retained at QoS 1 without waiting for the broker; false when it cannot be sent now.
+  bool PublishRetained(const std::string& topic, const std::string& payload);
+  const std::string& Prefix() const;
+
   // Waits until connected, with the variables read so far subscribed again; false when the time ran out first.
   bool WaitUntilReady(std::chrono::milliseconds timeout);
   bool IsReady() const;

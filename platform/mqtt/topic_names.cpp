@@ -149,4 +149,27 @@ std::string ReplyTopic(const std::string& prefix, const std::string& client_id) 
   return prefix + "/reply/" + EncodeTopicLevel(client_id);
 }
 
+std::string AlarmTopic(const std::string& prefix, const std::string& machine, int gauge) {
+  return prefix + "/alarm/" + EncodeTopicLevel(machine) + "/" + std::to_string(gauge);
+}
+
+std::string AlarmsFilter(const std::string& prefix) { return prefix + "/alarm/#"; }
+
+bool IsAlarmTopic(const std::string& prefix, const std::string& topic) {
+  const std::string head = prefix + "/alarm/";
+  return topic.size() > head.size() && topic.compare(0, head.size(), head) == 0;
+}
+
+std::optional<AlarmOfTopic> AlarmTopicNames(const std::string& prefix, const std::string& topic) {
+  if (!IsAlarmTopic(prefix, topic)) return std::nullopt;
+  const std::string rest = topic.substr(prefix.size() + 7);
+  const auto slash = rest.find('/');
+  // One level for the machine, one digit 1 to 8 for the gauge, nothing more.
+  if (slash == std::string::npos || rest.size() != slash + 2 || rest[slash + 1] < '1' || rest[slash + 1] > '8')
+    return std::nullopt;
+  auto machine = DecodeTopicLevel(rest.substr(0, slash));
+  if (!machine) return std::nullopt;
+  return AlarmOfTopic{std::move(*machine), rest[slash + 1] - '0'};
+}
+
 }  // namespace pressidor::mqtt

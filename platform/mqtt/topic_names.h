@@ -34,6 +34,17 @@ std::optional<std::string> VariableOfSetTopic(const std::string& prefix, const s
 // The owners' answers to one client's requests.
 std::string ReplyTopic(const std::string& prefix, const std::string& client_id);
 
+// The panels' shared alarm of one gauge (1 to 8) of a machine, its designation as one level, and what an
+// alarm topic names; nullopt for a topic that is no canonical alarm topic.
+std::string AlarmTopic(const std::string& prefix, const std::string& machine, int gauge);
+std::string AlarmsFilter(const std::string& prefix);  // every alarm of the plant
+struct AlarmOfTopic {
+  std::string machine;
+  int gauge = 0;
+};
+std::optional<AlarmOfTopic> AlarmTopicNames(const std::string& prefix, const std::string& topic);
+bool IsAlarmTopic(const std::string& prefix, const std::string& topic);
+
 // The longest topic MQTT can carry, in bytes.
 inline constexpr std::size_t kMaxTopicBytes = 65535;
 

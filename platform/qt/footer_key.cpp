@@ -12,12 +12,15 @@ namespace {
 constexpr int kEdgePixels = 3;         // the raised edge and a pixel of air
 constexpr int kMinCaptionPixels = 8;   // below this a caption is cut rather than shrunk further
 constexpr double kIdleOpacity = 0.35;  // a disabled or idle key's picture and caption
+// The alarm mark: the dial's red for an actual value above its limit.
+const QColor kMarkRed(200, 0, 0), kMarkInk(255, 255, 255);
 
 struct KeyLook {
   qint64 picture;
   QString caption;
   QColor colour;
-  bool active, down, ring;
+  QString badge;
+  bool lit, active, down, ring;
   QSize size;
   qreal dpr;
   QFont font;
@@ -52,6 +55,13 @@ void FooterKey::SetPicture(const QImage& picture) {
 void FooterKey::SetCaption(const QString& caption) {
   if (caption == caption_) return;
   caption_ = caption;
+  update();
+}
+
+void FooterKey::SetMark(const QString& badge, bool lit) {
+  if (badge == badge_ && lit == lit_) return;
+  badge_ = badge;
+  lit_ = lit;
   update();
 }
 
@@ -125,7 +135,7 @@ void FooterKey::keyPressEvent(QKeyEvent* event) {
 }
 
 void FooterKey::paintEvent(QPaintEvent*) {
-  const KeyLook look{picture_.cacheKey(), caption_, colour_, LooksActive(), isDown(), ring_, size(),
+  const KeyLook look{picture_.cacheKey(), caption_, colour_, badge_, lit_, LooksActive(), isDown(), ring_, size(),
                      devicePixelRatioF(), font()};
   const QPixmap& drawn = looks_->drawn.Get(look, [&] { return OpaqueLook(*this, [&](QPainter& p) { Draw(p); }); });
   QPainter(this).drawPixmap(0, 0, drawn);
@@ -135,7 +145,7 @@ void FooterKey::Draw(QPainter& p) const {
   p.setRenderHint(QPainter::SmoothPixmapTransform);
   const QRect r = rect();
   const bool down = isDown();
-  p.fillRect(r, colour_);
+  p.fillRect(r, lit_ ? kMarkRed : colour_);
   // Raised edge, sunken while pressed.
   p.setPen(down ? QColor(64, 64, 64) : QColor(255, 255, 255));
   p.drawLine(r.topLeft(), r.topRight());
@@ -152,7 +162,7 @@ void FooterKey::Draw(QPainter& p) const {
   if (const QRect caption = CaptionRect(); !caption.isEmpty()) {
     const QFont f = CaptionFont();
     p.setFont(f);
-    p.setPen(active ? QColor(0, 0, 0) : QColor(90, 90, 90));
+    p.setPen(lit_ ? kMarkInk : active ? QColor(0, 0, 0) : QColor(90, 90, 90));
     const QString shown = QFontMetrics(f).elidedText(caption_, Qt::ElideRight, caption.width());
     p.drawText(caption.translated(pressed), Qt::AlignCenter, shown);
   }
@@ -162,6 +172,23 @@ void FooterKey::Draw(QPainter& p) const {
     p.setPen(QPen(kFocusRing, w));
     p.setBrush(Qt::NoBrush);
     p.drawRect(QRectF(r).adjusted(w / 2.0 + 1, w / 2.0 + 1, -w / 2.0 - 1, -w / 2.0 - 1));
+  }
+  if (!badge_.isEmpty()) {
+    // A disc at the top corner, big enough for three digits, in the colours the face does not have now.
+    p.setRenderHint(QPainter::Antialiasing);
+    QFont f = font();
+    f.setBold(true);
+    f.setPixelSize(std::max(9, r.height() / 5));
+    const QFontMetrics m(f);
+    const int h = m.height() + 4;
+    const int w = std::max(h, m.horizontalAdvance(badge_) + h / 2);
+    const QRect disc(r.right() - kEdgePixels - w, r.top() + kEdgePixels, w, h);
+    p.setPen(QPen(lit_ ? kMarkRed : kMarkInk, 2));
+    p.setBrush(lit_ ? kMarkInk : kMarkRed);
+    p.drawRoundedRect(disc.translated(pressed), h / 2.0, h / 2.0);
+    p.setFont(f);
+    p.setPen(lit_ ? kMarkRed : kMarkInk);
+    p.drawText(disc.translated(pressed), Qt::AlignCenter, badge_);
   }
 }
 

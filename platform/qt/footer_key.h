@@ -24,6 +24,13 @@ class FooterKey : public QAbstractButton {
   void SetIdle(bool idle);
   void SetFocusRing(bool ring);
 
+  // The host's mark on the key of something waiting for the operator (the alarms): a badge at its top corner
+  // with the text ("" for none), and its face lit red while `lit`, so that the key flashes as the host turns
+  // `lit` on and off. Drawn whether the key is enabled or not. Returns at once when nothing changes.
+  void SetMark(const QString& badge, bool lit);
+  const QString& Badge() const { return badge_; }
+  bool Lit() const { return lit_; }
+
   const QImage& Picture() const { return picture_; }
   const QString& Caption() const { return caption_; }
   const QColor& Colour() const { return colour_; }
@@ -50,6 +57,8 @@ class FooterKey : public QAbstractButton {
   QColor colour_;
   bool idle_ = false;
   bool ring_ = false;
+  QString badge_;
+  bool lit_ = false;
   struct Looks;
   std::unique_ptr<Looks> looks_;
 };

@@ -29,6 +29,8 @@ const QColor kTop(38, 64, 110), kBottom(18, 34, 66);
 
 // A warning on the header's dark blue, readable from across the machine.
 const QColor kStatusAmber(255, 196, 0);
+// The alarm line: the dial's colours for an actual value above its limit.
+const QColor kAlarmRed(200, 0, 0), kAlarmInk(255, 255, 255);
 
 // The status as it fits its room, and the flags to draw it with: on one line; else on two, a word too long for
 // a line (a broker's address) cut in its middle so that the words around it stay whole; else one line cut in
@@ -117,6 +119,7 @@ struct QtHeader::State {
 
   QString designation;
   QString status;
+  QString alarm;
   QString clock_text;
   std::function<QDateTime()> clock = [] { return QDateTime::currentDateTime(); };
 };
@@ -146,6 +149,14 @@ void QtHeader::SetStatus(const QString& text) {
 }
 
 QString QtHeader::Status() const { return s_->status; }
+
+void QtHeader::SetAlarm(const QString& text) {
+  if (text == s_->alarm) return;
+  s_->alarm = text;
+  update();
+}
+
+QString QtHeader::Alarm() const { return s_->alarm; }
 
 void QtHeader::SetClock(std::function<QDateTime()> clock) {
   s_->clock = std::move(clock);
@@ -194,20 +205,47 @@ void QtHeader::paintEvent(QPaintEvent* event) {
   }
   p.setFont(fonts.clock);
   p.drawText(text_area, Qt::AlignRight | Qt::AlignAbsolute | Qt::AlignVCenter, s_->clock_text);
+  if (s_->status.isEmpty() && s_->alarm.isEmpty()) return;
+  // Between the designation and the clock, never over either; the alarm above the status when there are both.
+  const int gap = r.height() / 4;
+  const QRect room(QPoint(text_area.left() + fonts.designation_width + gap, text_area.top()),
+                   QPoint(ClockRect().left() - gap, text_area.bottom()));
+  if (!event->rect().intersects(room) || room.width() <= 0) return;
+  QRect status_room = room;
+  if (!s_->alarm.isEmpty()) {
+    QRect alarm_room = room;
+    if (!s_->status.isEmpty()) {
+      alarm_room.setBottom(room.center().y());
+      status_room.setTop(room.center().y() + 1);
+    }
+    // A smaller size before a cut: the gauge's caption is worth a few pixels of height.
+    QFont font = fonts.clock;
+    const int full = font.pixelSize();
+    for (int size = full; size >= full * 3 / 4; --size) {
+      font.setPixelSize(size);
+      if (QFontMetrics(font).horizontalAdvance(s_->alarm) + QFontMetrics(font).height() <= alarm_room.width()) break;
+    }
+    const QFontMetrics m(font);
+    const int pad = std::max(2, m.height() / 3);
+    const QString text = m.elidedText(s_->alarm, Qt::ElideMiddle, std::max(0, alarm_room.width() - 2 * pad));
+    const int box_width = std::min(alarm_room.width(), m.horizontalAdvance(text) + 2 * pad);
+    const int box_height = std::min(alarm_room.height(), m.height() + pad);
+    const QRect box(alarm_room.center().x() - box_width / 2, alarm_room.center().y() - box_height / 2, box_width,
+                    box_height);
+    p.fillRect(box, kAlarmRed);
+    p.setFont(font);
+    p.setPen(kAlarmInk);
+    p.drawText(box, Qt::AlignCenter | Qt::AlignAbsolute, text);
+  }
   if (!s_->status.isEmpty()) {
-    // Between the designation and the clock, never over either.
-    const int gap = r.height() / 4;
-    const QRect room(QPoint(text_area.left() + fonts.designation_width + gap, text_area.top()),
-                     QPoint(ClockRect().left() - gap, text_area.bottom()));
-    if (room != s_->status_room || s_->status != s_->status_measured) {
-      s_->status_room = room;
+    p.setFont(fonts.clock);
+    if (status_room != s_->status_room || s_->status != s_->status_measured) {
+      s_->status_room = status_room;
       s_->status_measured = s_->status;
-      s_->status_shown = Fit(s_->status, fonts.clock, room);
+      s_->status_shown = Fit(s_->status, fonts.clock, status_room);
     }
-    if (event->rect().intersects(room)) {
-      p.setPen(kStatusAmber);
-      p.drawText(room, s_->status_shown.flags, s_->status_shown.text);
-    }
+    p.setPen(kStatusAmber);
+    p.drawText(status_room, s_->status_shown.flags, s_->status_shown.text);
   }
 }
 

@@ -1,7 +1,8 @@
 #pragma once
 // Header (KelvoHeader.Header): the machine's designation on the left, date and time on the right,
-// the time advancing with the site's tick; between them a status line of the host's (the broker not
-// connected, say), empty by default, cut in the middle where it does not fit between the two.
+// the time advancing with the site's tick; between them an alarm line and a status line of the host's (the
+// newest alarm; the broker not connected, say), empty by default, cut in the middle where they do not fit
+// between the two.
 
 #include <QDateTime>
 #include <QWidget>
@@ -24,6 +25,10 @@ class QtHeader : public QWidget, public Header, public ChildCore, public Follows
   // The host's status line; "" shows none.
   void SetStatus(const QString& text);
   QString Status() const;
+  // The host's alarm line: the newest alarm waiting for an acknowledgement, in white on red at the head of the
+  // status room, cut in its middle where it does not fit; "" shows none.
+  void SetAlarm(const QString& text);
+  QString Alarm() const;
   // The clock the header shows; the system clock unless replaced (tests, screenshots).
   void SetClock(std::function<QDateTime()> clock);
   // Date and time as shown now.

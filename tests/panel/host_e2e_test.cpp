@@ -27,8 +27,10 @@
 #include "platform/qt/panel_message_box.h"
 #include "platform/qt/qt_eingabemaske.h"
 #include "platform/qt/qt_fusszeile.h"
+#include "platform/qt/qt_header.h"
 #include "platform/qt/qt_ini_eingabe.h"
 #include "platform/qt/qt_sollwert.h"
+#include "platform/sqlite/sqlite_alarm_log.h"
 #include "platform/sqlite/sqlite_audit_trail.h"
 #include "services/names.h"
 #include "tests/panel/panel_fixture.h"
@@ -325,32 +327,105 @@ TEST_F(HostEndToEnd, APrintWritesAPdfAndSaysWhere) {
   EXPECT_EQ(panel->Window().Notices().back(), "Gedruckt nach " + QString::fromStdString(pdfs[0].string()));
 }
 
-TEST_F(HostEndToEnd, TheAlarmListShowsAGaugeAboveItsLimit) {
+// An alarm of the machine not shown: the alarm key flashes with the number waiting on every page, the header
+// names it, the list has it. Nobody logged in reads it only; the operator acknowledges it by name, in the
+// audit trail and the alarm history; the key then stays lit while the alarm is active.
+TEST_F(HostEndToEnd, AnAlarmIsSeenEverywhereAndAcknowledgedByName) {
   Start();
   WaitForRefresh();
-  // Gauge 2 of machine A has the limit 600.
-  panel->Variables().Define(
-      names::ActualArray("A"),
-      Value::Array({Value::Integer(612), Value::Integer(650), Value::Integer(745), Value::Integer(201),
-                    Value::Integer(530), Value::Integer(904), Value::Integer(-42), Value::Integer(-75)}));
+  // Gauge 2 of machine B has the limit 900; the page shows A.
+  panel->Variables().Update(names::ActualArray("B"), [](Value& a) { a.At(1) = Value::Integer(950); });
   WaitForRefresh();
+  now += 2s;  // the on-delay
+  WaitForRefresh();
+  // The page is made anew at a login: its key is looked up each time.
+  auto key = [&]() -> qt::FooterKey& { return Footer().Key(8); };
+  EXPECT_EQ(key().Badge(), "1");
+  EXPECT_TRUE(QTest::qWaitFor([&] { return !key().Lit(); }, 3000));  // flashing
+  EXPECT_TRUE(QTest::qWaitFor([&] { return key().Lit(); }, 3000));
+  const QString line = Child<qt::QtHeader>("Header").Alarm();
+  EXPECT_TRUE(line.startsWith("Alarm B · 2  Seitenzylinder links: 950 seit ")) << line.toStdString();
+
   PressKey(8);
   auto* alarms = Dialog<AlarmsDialog>();
   ASSERT_NE(alarms, nullptr);
-  ASSERT_EQ(alarms->Active().rowCount(), 1);
-  EXPECT_EQ(alarms->Active().item(0, 0)->text(), "A 2  Niederhalter");
-  EXPECT_EQ(alarms->Active().item(0, 1)->text(), "650");
-  EXPECT_EQ(alarms->Active().item(0, 2)->text(), "600");
-  ASSERT_EQ(alarms->Events().rowCount(), 1);
-  EXPECT_EQ(alarms->Events().item(0, 4)->text(), "\u2013");  // still above
-  // Back below: the list follows the page's refresh while it is open.
-  panel->Variables().Define(
-      names::ActualArray("A"),
-      Value::Array({Value::Integer(612), Value::Integer(388), Value::Integer(745), Value::Integer(201),
-                    Value::Integer(530), Value::Integer(904), Value::Integer(-42), Value::Integer(-75)}));
+  ASSERT_EQ(alarms->List().rowCount(), 1);
+  EXPECT_EQ(alarms->List().item(0, 0)->text(), "aktiv, nicht quittiert");
+  EXPECT_EQ(alarms->List().item(0, 1)->text(), "B \u00b7 2  Seitenzylinder links");
+  EXPECT_EQ(alarms->List().item(0, 2)->text(), "950");
+  EXPECT_EQ(alarms->List().item(0, 4)->text(), "900");
+  EXPECT_EQ(alarms->List().item(0, 6)->text(), "\u2013");  // still active
+  EXPECT_NE(alarms->Note().text().indexOf("Zum Quittieren bitte anmelden."), -1);
+  alarms->Pick(0);
+  EXPECT_FALSE(alarms->AcknowledgeButton().isEnabled());
+  EXPECT_FALSE(alarms->AcknowledgeAllButton().isEnabled());
+  alarms->Close();
+  QCoreApplication::processEvents();
+
+  LogInAndWait("operator", "2222");
+  PressKey(8);
+  alarms = Dialog<AlarmsDialog>();
+  ASSERT_NE(alarms, nullptr);
+  alarms->Pick(alarms->RowOf("B", 2));
+  ASSERT_TRUE(alarms->AcknowledgeButton().isEnabled());
+  Click(alarms->AcknowledgeButton());
+  EXPECT_EQ(alarms->List().item(0, 0)->text(), "aktiv, quittiert");
+  EXPECT_TRUE(alarms->List().item(0, 7)->text().startsWith("operator "))
+      << alarms->List().item(0, 7)->text().toStdString();
+  const auto intents = TrailOf("alarm-ack", "intent");
+  ASSERT_EQ(intents.size(), 1u);
+  EXPECT_EQ(intents[0].user, "operator");
+  EXPECT_EQ(intents[0].machine, "B");
+  EXPECT_EQ(intents[0].gauge, 2);
+  EXPECT_EQ(TrailOf("alarm-ack", "done").size(), 1u);
   WaitForRefresh();
-  EXPECT_EQ(alarms->Active().rowCount(), 0);
-  EXPECT_NE(alarms->Events().item(0, 4)->text(), "\u2013");
+  EXPECT_EQ(key().Badge(), "");
+  EXPECT_TRUE(key().Lit());  // steady while active
+  EXPECT_EQ(Child<qt::QtHeader>("Header").Alarm(), "");
+  const auto kept = sqlite::SqliteAlarmLog((demo / "Pressidor/alarms.db").string()).Load(10);
+  ASSERT_EQ(kept.size(), 1u);
+  EXPECT_EQ(kept[0].acked_by, "operator");
+
+  // Back below the limit less its hysteresis: normal, and the key is plain again.
+  panel->Variables().Update(names::ActualArray("B"), [](Value& a) { a.At(1) = Value::Integer(700); });
+  WaitForRefresh();
+  EXPECT_EQ(alarms->List().item(0, 0)->text(), "gegangen, quittiert");
+  EXPECT_FALSE(key().Lit());
+}
+
+// The alarms survive the panel: a new panel on the same project shows the alarm waiting as it was.
+TEST_F(HostEndToEnd, ARestartedPanelShowsTheAlarmsItKept) {
+  Start(R"({"alarm_on_delay_s": 0})");
+  WaitForRefresh();
+  panel->Variables().Update(names::ActualArray("A"), [](Value& a) { a.At(1) = Value::Integer(650); });  // limit 600
+  WaitForRefresh();
+  ASSERT_EQ(panel->Alarms().Unacknowledged(), 1);
+  panel.reset();
+  Start(R"({"alarm_on_delay_s": 0})");
+  EXPECT_EQ(panel->Alarms().Unacknowledged(), 1);
+  WaitForRefresh();
+  EXPECT_EQ(Footer().Key(8).Badge(), "1");
+  // The demo's value is back below the limit: the same event cleared, none new.
+  ASSERT_EQ(panel->Alarms().Shown().size(), 1u);
+  EXPECT_TRUE(panel->Alarms().Shown()[0].Cleared());
+}
+
+// Without a file for its history the panel shows its alarms all the same and says in the header and the list
+// that it keeps none.
+TEST_F(HostEndToEnd, AnAlarmHistoryThatCannotBeWrittenIsSaidAndNothingElseStops) {
+  std::filesystem::create_directories(demo / "Pressidor/alarms.db");  // a folder where the file belongs
+  Start(R"({"alarm_on_delay_s": 0})");
+  WaitForRefresh();
+  EXPECT_NE(Child<qt::QtHeader>("Header").Status().indexOf("Alarmhistorie wird nicht gespeichert"), -1)
+      << Child<qt::QtHeader>("Header").Status().toStdString();
+  panel->Variables().Update(names::ActualArray("A"), [](Value& a) { a.At(2) = Value::Integer(990); });  // limit 900
+  WaitForRefresh();
+  EXPECT_EQ(Footer().Key(8).Badge(), "1");
+  PressKey(8);
+  auto* alarms = Dialog<AlarmsDialog>();
+  ASSERT_NE(alarms, nullptr);
+  EXPECT_EQ(alarms->List().rowCount(), 1);
+  EXPECT_NE(alarms->Note().text().indexOf("Alarmhistorie wird nicht gespeichert"), -1);
 }
 
 TEST_F(HostEndToEnd, HelpAndInfoShowTheProjectsPages) {

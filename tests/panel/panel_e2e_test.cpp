@@ -271,6 +271,47 @@ TEST_F(PanelEndToEnd, ScreenshotsOfTheDialogs) {
   }
 }
 
+// The alarms for docs/, made as the dialogs' pictures are: the page with the alarm key lit in its flashing and
+// the header naming the newest alarm, and the list with alarms acknowledged and not, in German and Arabic.
+TEST_F(PanelEndToEnd, ScreenshotsOfTheAlarms) {
+  const char* dir = std::getenv("PRESSIDOR_SCREENSHOT_DIR");
+  if (!dir || !*dir) GTEST_SKIP() << "PRESSIDOR_SCREENSHOT_DIR names no folder";
+  const std::filesystem::path out = dir;
+  for (const char* language : {"de", "ar"}) {
+    SCOPED_TRACE(language);
+    panel.reset();
+    demo.Write("project.json", R"({"entry_permitted": true, "alarm_on_delay_s": 0})");
+    std::filesystem::remove(demo / "Pressidor/alarms.db");
+    PanelOptions options;
+    options.width = 1280;
+    options.language = language;
+    ASSERT_NO_FATAL_FAILURE(Start(options));
+    WaitForRefresh();
+    const auto set = [&](const std::string& machine, int gauge, int value) {
+      panel->Variables().Update(names::ActualArray(machine),
+                                [&](Value& a) { a.At(gauge - 1) = Value::Integer(value); });
+    };
+    // A's gauge 1 above its limit and acknowledged, A's gauge 3 above and back below without an
+    // acknowledgement, B's gauge 2 above now and the newest.
+    set("A", 1, 870);
+    WaitForRefresh();
+    ASSERT_EQ(panel->Alarms().Acknowledge("operator", 2, "A", 1).outcome, host::AckOutcome::Done);
+    set("A", 3, 935);
+    WaitForRefresh();
+    set("A", 3, 745);
+    WaitForRefresh();
+    set("B", 2, 962);
+    WaitForRefresh();
+    ASSERT_EQ(panel->Alarms().Unacknowledged(), 2);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Footer().Key(8).Lit(); }, 3000));
+    EXPECT_EQ(panel->SaveScreenshot(out / ("alarms-1280-" + std::string(language) + ".png")), "");
+    panel->Open("alarms");
+    QCoreApplication::processEvents();
+    ASSERT_NE(panel->Dialog(), nullptr);
+    EXPECT_EQ(panel->SaveScreenshot(out / ("alarms-list-1280-" + std::string(language) + ".png")), "");
+  }
+}
+
 // The demo is complete at every width and in Arabic: the page starts without a message or a failure report,
 // and every key given a picture shows one from the project's files.
 struct DemoCase {

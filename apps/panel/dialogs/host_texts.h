@@ -49,15 +49,34 @@ inline constexpr qt::DialogText kInfoVersion{"Host.Info.Version", "Program versi
 inline constexpr qt::DialogText kHelpTitle{"Host.Help.Title", "Help"};
 inline constexpr qt::DialogText kHelpNone{"Host.Help.None", "This project has no help."};
 inline constexpr qt::DialogText kAlarmsTitle{"Host.Alarms.Title", "Alarms"};
-inline constexpr qt::DialogText kAlarmsActive{"Host.Alarms.Active", "Above their limit now"};
-inline constexpr qt::DialogText kAlarmsEvents{"Host.Alarms.Events", "Limit events of this run"};
-inline constexpr qt::DialogText kAlarmsGauge{"Host.Alarms.Gauge", "Gauge"};
+inline constexpr qt::DialogText kAlarmsState{"Host.Alarms.State", "State"};
+inline constexpr qt::DialogText kAlarmsMachine{"Host.Alarms.Machine", "Machine · gauge"};
 inline constexpr qt::DialogText kAlarmsValue{"Host.Alarms.Value", "Value"};
 inline constexpr qt::DialogText kAlarmsHighest{"Host.Alarms.Highest", "Highest"};
 inline constexpr qt::DialogText kAlarmsLimit{"Host.Alarms.Limit", "Limit"};
-inline constexpr qt::DialogText kAlarmsSince{"Host.Alarms.Since", "Since"};
 inline constexpr qt::DialogText kAlarmsFrom{"Host.Alarms.From", "From"};
 inline constexpr qt::DialogText kAlarmsTo{"Host.Alarms.To", "To"};
+inline constexpr qt::DialogText kAlarmsAckedBy{"Host.Alarms.AckedBy", "Acknowledged"};
+inline constexpr qt::DialogText kAlarmsStateActive{"Host.Alarms.StateActive", "active, not acknowledged"};
+inline constexpr qt::DialogText kAlarmsStateAcknowledged{"Host.Alarms.StateAcknowledged", "active, acknowledged"};
+inline constexpr qt::DialogText kAlarmsStateCleared{"Host.Alarms.StateCleared", "cleared, not acknowledged"};
+inline constexpr qt::DialogText kAlarmsStateNormal{"Host.Alarms.StateNormal", "cleared, acknowledged"};
+inline constexpr qt::DialogText kAlarmsNoValue{"Host.Alarms.NoValue", "no value"};
+inline constexpr qt::DialogText kAlarmsLimitUnknown{"Host.Alarms.LimitUnknown", "limit unknown"};
+inline constexpr qt::DialogText kAlarmsAcknowledge{"Host.Alarms.Acknowledge", "Acknowledge"};
+inline constexpr qt::DialogText kAlarmsAcknowledgeAll{"Host.Alarms.AcknowledgeAll", "Acknowledge all"};
+inline constexpr qt::DialogText kAlarmsLogInToAck{"Host.Alarms.LogInToAck", "Log in to acknowledge alarms."};
+inline constexpr qt::DialogText kAlarmsLevelToAck{"Host.Alarms.LevelToAck",
+                                                  "Acknowledging alarms needs access level %1."};
+inline constexpr qt::DialogText kAlarmsAckRefused{"Host.Alarms.AckRefused", "Not acknowledged: %1"};
+inline constexpr qt::DialogText kAlarmsPickOne{"Host.Alarms.PickOne", "Pick an alarm first."};
+inline constexpr qt::DialogText kAlarmsHistoryNotKept{"Host.Alarms.HistoryNotKept", "alarm history not kept"};
+inline constexpr qt::DialogText kAlarmsMachinesUnknown{"Host.Alarms.MachinesUnknown",
+                                                       "The machines cannot be read: %1"};
+inline constexpr qt::DialogText kAlarmsHeader{"Host.Alarms.Header", "Alarm %1 · %2: %3 since %4"};
+inline constexpr qt::DialogText kAlarmsFlood{"Host.Alarms.Flood", "Alarm flood: %1 alarms waiting since %2"};
+inline constexpr qt::DialogText kAlarmsGaugeNumber{"Host.Alarms.GaugeNumber", "gauge %1"};
+inline constexpr qt::DialogText kAlarmsNone{"Host.Alarms.None", "No alarms."};
 
 // Every one of them, for the test that each language of the demo has them all.
 inline constexpr qt::DialogText kAll[] = {
@@ -100,15 +119,32 @@ inline constexpr qt::DialogText kAll[] = {
     kHelpTitle,
     kHelpNone,
     kAlarmsTitle,
-    kAlarmsActive,
-    kAlarmsEvents,
-    kAlarmsGauge,
+    kAlarmsState,
+    kAlarmsMachine,
     kAlarmsValue,
     kAlarmsHighest,
     kAlarmsLimit,
-    kAlarmsSince,
     kAlarmsFrom,
     kAlarmsTo,
+    kAlarmsAckedBy,
+    kAlarmsStateActive,
+    kAlarmsStateAcknowledged,
+    kAlarmsStateCleared,
+    kAlarmsStateNormal,
+    kAlarmsNoValue,
+    kAlarmsLimitUnknown,
+    kAlarmsAcknowledge,
+    kAlarmsAcknowledgeAll,
+    kAlarmsLogInToAck,
+    kAlarmsLevelToAck,
+    kAlarmsAckRefused,
+    kAlarmsPickOne,
+    kAlarmsHistoryNotKept,
+    kAlarmsMachinesUnknown,
+    kAlarmsHeader,
+    kAlarmsFlood,
+    kAlarmsGaugeNumber,
+    kAlarmsNone,
 };
 }  // namespace host_texts
 

@@ -5,7 +5,7 @@ import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { createRequire } from 'node:module';
 import { spawn, execFileSync } from 'node:child_process';
-import { cpSync, mkdtempSync, rmSync, writeFileSync } from 'node:fs';
+import { cpSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join, resolve } from 'node:path';
 import { Broker, eventually, source } from './broker.mjs';
@@ -67,6 +67,9 @@ before(async () => {
   for (const account of ['panel-1', 'panel-2']) {
     cpSync(join(source, 'demo'), join(dir, `project-${account}`), { recursive: true });
     for (const generated of ['Pressidor.mdb', 'audit.db']) rmSync(join(dir, `project-${account}`, 'Pressidor', generated), { force: true });
+    // Each panel keeps its trail's head under its own name, the one the ACL lets it write.
+    const settingsFile = join(dir, `project-${account}`, 'project.json');
+    writeFileSync(settingsFile, JSON.stringify({ ...JSON.parse(readFileSync(settingsFile, 'utf8')), panel_id: account }));
   }
   execFileSync(TOOL, ['publish-demo', '--broker', url(), '--variables', join(source, 'demo/variables.json'),
     '--mqtt-settings', settings('gateway')], { stdio: 'pipe' });
@@ -97,6 +100,10 @@ test('each account writes only its own topics', async () => {
     ['panel writes a setpoint past the owner', 'panel-1', 'pressidor/var/Ch1.A_T_pressidor<.mA_druk_soll>', 0x87],
     ['panel writes a parameter', 'panel-1', 'pressidor/var/parameter<.maschinenanzahl>', 0x87],
     ['panel writes another panel\'s status', 'panel-1', 'pressidor/status/panel-2', 0x87],
+    ['panel raises an alarm', 'panel-1', 'pressidor/alarm/A/2', 0],
+    ['panel keeps its audit trail\'s head', 'panel-1', 'pressidor/var/audit.head.panel-1', 0],
+    ['panel writes another panel\'s head', 'panel-1', 'pressidor/var/audit.head.panel-2', 0x87],
+    ['web acknowledges an alarm', 'web', 'pressidor/alarm/A/2', 0x87],
     ['gateway writes an actual value', 'gateway', 'pressidor/var/Ch1.A_T_pressidor<.mA_druk_ist>', 0],
     ['gateway answers a panel', 'gateway', 'pressidor/reply/panel-1', 0],
     ['web writes a change request', 'web', 'pressidor/set/Ch1.A_T_pressidor<.mA_druk_soll>', 0x87],

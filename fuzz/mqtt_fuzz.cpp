@@ -22,8 +22,8 @@ namespace {
 using mqtt::DecodePayload;
 using mqtt::EncodePayload;
 
-// A value with arrays nested up to 20 deep; depth counts the arrays around it, deepest the arrays (byte arrays
-// go as arrays too) around the innermost array.
+// A value with arrays nested up to 20 deep; depth counts the arrays around it, deepest the arrays around the
+// innermost array (byte arrays go as base64 text, not as arrays).
 Value MakeValue(FuzzedDataProvider& in, int depth, int& deepest) {
   const int kind = in.ConsumeIntegralInRange(0, depth >= 20 ? 8 : 10);
   if (kind < fuzz::kScalarKinds) return fuzz::MakeScalar(in, kind);
@@ -31,7 +31,6 @@ Value MakeValue(FuzzedDataProvider& in, int depth, int& deepest) {
     case 8: return Value::String(in.ConsumeRandomLengthString(24));
     case 9: {
       std::vector<std::uint8_t> bytes = in.ConsumeBytes<std::uint8_t>(in.ConsumeIntegralInRange(0, 8));
-      deepest = std::max(deepest, depth);
       return Value::Bytes(std::move(bytes));
     }
     default: {
@@ -71,12 +70,7 @@ Value Received(const Value& v) {
     case Value::Kind::Byte:
     case Value::Kind::Integer:
     case Value::Kind::Long: return Whole(static_cast<std::int64_t>(v.RawNumber()));
-    case Value::Kind::Bytes: {
-      std::vector<Value> out;
-      for (std::uint8_t b : v.ByteArray()) out.push_back(Value::Integer(b));
-      return Value::Array(std::move(out));
-    }
-    default: return v;
+    default: return v;  // bytes go as base64 and come back as bytes
   }
 }
 

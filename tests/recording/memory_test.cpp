@@ -221,22 +221,58 @@ TEST(MemoryVariables, ChangeElementsAppliesWholeOrNotAtAll) {
 }
 
 // Two writers accept different gauges of one array at the same moment, each from the array it read just before:
-// neither loses the other's element, however their calls interleave.
+// neither loses the other's element, however their calls interleave, and each is told Done for every change, at
+// once and still after the other writer's thousands of changes.
 TEST(MemoryVariables, TwoWritersOfOneArrayLoseNoElement) {
   constexpr int kRounds = 2000;
+  static_assert(kRounds > static_cast<int>(KeptOutcomes::kKept));
   MemoryVariables vars({{"soll", Ints({0, 0})}});
+  std::vector<WriteTicket> tickets[2];
   auto writer = [&](std::size_t element) {
     for (int round = 1; round <= kRounds; ++round) {
       const Value seen = vars.Read("soll").At(static_cast<std::int64_t>(element));
       const WriteTicket t = vars.ChangeElements("soll", {{element, seen, Value::Long(round)}});
-      // However many changes the other writer makes meanwhile, this one's outcome is still kept.
-      ASSERT_EQ(vars.Outcome(t).state, WriteOutcome::State::Done) << round;
+      tickets[element].push_back(t);
+      const WriteOutcome o = vars.Outcome(t);
+      ASSERT_EQ(o.state, WriteOutcome::State::Done) << "round " << round << ": " << o.why;
+      ASSERT_EQ(o.stands.At(static_cast<std::int64_t>(element)), Value::Long(round)) << round;
     }
   };
   std::thread a(writer, 0), b(writer, 1);
   a.join();
   b.join();
   EXPECT_EQ(vars.Read("soll"), Value::Array({Value::Long(kRounds), Value::Long(kRounds)}));
+  // Asked again only now, when the other writer's changes have come after each of them, however the threads ran.
+  for (std::size_t element = 0; element < 2; ++element) {
+    ASSERT_EQ(tickets[element].size(), static_cast<std::size_t>(kRounds));
+    for (int round = 1; round <= kRounds; ++round) {
+      const WriteOutcome o = vars.Outcome(tickets[element][round - 1]);
+      ASSERT_EQ(o.state, WriteOutcome::State::Done) << "element " << element << ", round " << round << ": " << o.why;
+      ASSERT_EQ(o.stands.At(static_cast<std::int64_t>(element)), Value::Long(round));
+    }
+  }
+}
+
+// An outcome is there to ask for ten minutes however many others come meanwhile; after that only the last few are.
+TEST(KeptOutcomes, KeepEachTenMinutesAndTheLastFewLonger) {
+  using namespace std::chrono_literals;
+  KeptOutcomes kept;
+  const auto start = KeptOutcomes::Clock::now();
+  WriteOutcome done;
+  done.state = WriteOutcome::State::Done;
+  const WriteTicket first = kept.Add(done, start);
+  std::vector<WriteTicket> later;
+  for (std::size_t i = 0; i < 3 * KeptOutcomes::kKept; ++i) later.push_back(kept.Add(done, start + 1min));
+  EXPECT_EQ(kept.Find(first).state, WriteOutcome::State::Done);
+
+  later.push_back(kept.Add(done, start + KeptOutcomes::kKeptFor + 1s));
+  EXPECT_EQ(kept.Find(first).state, WriteOutcome::State::Unknown);
+  EXPECT_EQ(kept.Find(later.front()).state, WriteOutcome::State::Done);
+
+  kept.Add(done, start + 1h);
+  const std::size_t gone = later.size() - (KeptOutcomes::kKept - 1);
+  EXPECT_EQ(kept.Find(later[gone - 1]).state, WriteOutcome::State::Unknown);
+  for (std::size_t i = gone; i < later.size(); ++i) EXPECT_EQ(kept.Find(later[i]).state, WriteOutcome::State::Done);
 }
 
 TEST(DemoVariables, HoldTheWholeCatalogueForBothMachines) {

@@ -183,10 +183,12 @@ TEST_F(MqttToolTest, ARestartedProcessKeepsItsStatusTopicAndTwoAtOnceHaveTwo) {
   const std::string tool = broker_.Directory() + "/pressidor-identity" + std::to_string(broker_.Port());
   std::filesystem::create_symlink(kTool, tool);
   const std::vector<std::string> simulate{tool, "simulate", "--broker", broker_.Url(), "--interval-ms", "200"};
+  // After each kill its will is awaited, so that the next one online is the new process, not the old status.
   {
     ChildProcess first(simulate);
     ASSERT_TRUE(online(1));
     first.Kill(SIGKILL);
+    ASSERT_TRUE(online(0));
   }
   const auto after_kill = status_topics();
   ASSERT_EQ(after_kill.size(), 1u);
@@ -195,6 +197,7 @@ TEST_F(MqttToolTest, ARestartedProcessKeepsItsStatusTopicAndTwoAtOnceHaveTwo) {
     ASSERT_TRUE(online(1));
     EXPECT_EQ(status_topics(), after_kill);
     again.Kill(SIGKILL);
+    ASSERT_TRUE(online(0));
   }
   ChildProcess one(simulate);
   ASSERT_TRUE(online(1));

@@ -2,6 +2,7 @@
 
 #include <arpa/inet.h>
 #include <fcntl.h>
+#include <mosquitto.h>
 #include <netinet/in.h>
 #include <poll.h>
 #include <pwd.h>
@@ -11,11 +12,13 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <mutex>
 #include <thread>
 
 extern char** environ;
@@ -95,7 +98,8 @@ TestBroker::TestBroker() {
 }
 
 void TestBroker::SetAcl(const std::string& acl) {
-  std::ofstream(dir_ + "/acl") << acl;
+  // Anonymous clients' rules come first in the file; RetainedMessages needs its marker on any broker.
+  std::ofstream(dir_ + "/acl") << "topic readwrite " << kEndOfRetained << "#\n" << acl;
   acl_config_ = "acl_file " + dir_ + "/acl\n";
 }
 
@@ -284,25 +288,45 @@ bool PublishRetained(const TestBroker& broker, const std::string& topic, const s
   return RunProgram(argv).exit_code == 0;
 }
 
-std::vector<Received> RetainedMessages(const TestBroker& broker, const std::string& filter, int count,
-                                       int wait_seconds) {
-  // Topic and payload separated by a NUL byte, one message a line: neither can hold a NUL. mosquitto_sub must
-  // end by itself (-W, -C), or its buffered output is lost.
-  std::vector<std::string> argv{kMosquittoSub, "-h", "127.0.0.1", "-p", std::to_string(broker.Port()), "-t",
-                                filter,        "-F", "%t\\0%p",   "-W", std::to_string(wait_seconds)};
-  if (count > 0) argv.insert(argv.end(), {"-C", std::to_string(count)});
-  const auto r = RunProgram(argv, std::chrono::seconds(wait_seconds + 5));
-  std::vector<Received> out;
-  std::size_t start = 0;
-  while (start < r.out.size()) {
-    const auto end = r.out.find('\n', start);
-    const std::string line = r.out.substr(start, end == std::string::npos ? std::string::npos : end - start);
-    const auto nul = line.find('\0');
-    if (nul != std::string::npos) out.push_back({line.substr(0, nul), line.substr(nul + 1)});
-    if (end == std::string::npos) break;
-    start = end + 1;
-  }
-  return out;
+std::vector<Received> RetainedMessages(const TestBroker& broker, const std::string& filter, int count) {
+  static std::once_flag once;
+  std::call_once(once, [] { mosquitto_lib_init(); });
+  static std::atomic<int> calls{0};
+  struct Subscriber {
+    std::string filter, end;
+    int count;
+    std::vector<Received> got;
+    bool done = false;
+  } s{filter, std::string(kEndOfRetained) + std::to_string(getpid()) + "-" + std::to_string(++calls), count, {}};
+  mosquitto* c = mosquitto_new(nullptr, true, &s);
+  if (!c) return {};
+  // The broker answers one client's packets in order: the filter's retained messages are all sent before the
+  // marker this client publishes after subscribing. So the marker ends the wait, not a time that load can outrun.
+  mosquitto_connect_callback_set(c, [](mosquitto* c, void* self, int rc) {
+    auto* s = static_cast<Subscriber*>(self);
+    s->done = rc != 0 || mosquitto_subscribe(c, nullptr, s->filter.c_str(), 1) != MOSQ_ERR_SUCCESS ||
+              mosquitto_subscribe(c, nullptr, s->end.c_str(), 1) != MOSQ_ERR_SUCCESS ||
+              mosquitto_publish(c, nullptr, s->end.c_str(), 0, nullptr, 1, false) != MOSQ_ERR_SUCCESS;
+  });
+  mosquitto_message_callback_set(c, [](mosquitto*, void* self, const mosquitto_message* m) {
+    auto* s = static_cast<Subscriber*>(self);
+    if (s->done) return;
+    if (s->end == m->topic) {
+      s->done = true;
+      return;
+    }
+    const char* payload = static_cast<const char*>(m->payload);
+    s->got.push_back({m->topic, payload ? std::string(payload, static_cast<std::size_t>(m->payloadlen)) : ""});
+    s->done = s->count > 0 && static_cast<int>(s->got.size()) >= s->count;
+  });
+  // Only a broker that stopped answering takes this long.
+  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  if (mosquitto_connect(c, "127.0.0.1", broker.Port(), 30) == MOSQ_ERR_SUCCESS)
+    while (!s.done && std::chrono::steady_clock::now() < until)
+      if (mosquitto_loop(c, 100, 1) != MOSQ_ERR_SUCCESS) break;
+  mosquitto_disconnect(c);
+  mosquitto_destroy(c);
+  return s.got;
 }
 
 }  // namespace pressidor::mqtt::testing

@@ -1,7 +1,7 @@
 #pragma once
 // A real mosquitto broker for tests and benchmarks: its own configuration on a free loopback port, no
-// persistence, stopped with the object. And the outside clients, mosquitto_pub and mosquitto_sub, run without
-// a shell.
+// persistence, stopped with the object. And the outside clients: mosquitto_pub run without a shell, and a
+// subscriber of libmosquitto's own that reads what the broker retains.
 
 #include <sys/types.h>
 #include <unistd.h>
@@ -96,10 +96,12 @@ bool PublishRetained(const TestBroker& broker, const std::string& topic, const s
 struct Received {
   std::string topic, payload;
 };
-// The retained messages under the filter, as a fresh subscriber gets them: all that come within the wait (whole
-// seconds), or the first `count` of them when count > 0.
-std::vector<Received> RetainedMessages(const TestBroker& broker, const std::string& filter, int count = 0,
-                                       int wait_seconds = 1);
+// The retained messages under the filter, as a fresh subscriber gets them: every one the broker holds (and any
+// published meanwhile), or the first `count` of them when count > 0. Returns once the broker has sent them all,
+// and empty when it cannot be reached.
+std::vector<Received> RetainedMessages(const TestBroker& broker, const std::string& filter, int count = 0);
+// The topics under which RetainedMessages learns that the broker has sent them all; no test uses them otherwise.
+inline constexpr const char* kEndOfRetained = "pressidor-test/end/";
 
 // Polls the condition every 20 ms until it holds or the time is up; returns its last result.
 template <typename F>

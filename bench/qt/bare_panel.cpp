@@ -24,6 +24,12 @@ QPointF OnArc(QPointF c, double degrees, double r) {
 double AngleOf(double v) { return kStart - kSweep * v / kScaleMax; }
 QRectF Circle(QPointF c, double r) { return {c.x() - r, c.y() - r, 2 * r, 2 * r}; }
 
+// A part of the background as 32-bit, made when it is drawn: the picture stays in its file's format (a palette
+// holds a quarter of 32 bits), and Qt copies a 32-bit image on the painting thread.
+QImage Opaque(const QImage& background, const QRect& part) {
+  return background.copy(part).convertToFormat(QImage::Format_RGB32);
+}
+
 // What a page shows on one slot.
 struct Gauge {
   QString unit;
@@ -38,8 +44,8 @@ const std::array<std::array<Gauge, 4>, 2> kPages{{
 
 class BareDial : public QWidget {
  public:
-  BareDial(QWidget* parent, const QRect& at, QImage under, std::size_t slot)
-      : QWidget(parent), slot_(slot), under_(std::move(under)) {
+  BareDial(QWidget* parent, const QRect& at, const QImage& background, std::size_t slot)
+      : QWidget(parent), slot_(slot), background_(background) {
     setAttribute(Qt::WA_OpaquePaintEvent);
     setGeometry(at);
     const double w = width(), h = height(), m = std::max(2.0, std::min(w, h) * 0.02);
@@ -99,7 +105,7 @@ class BareDial : public QWidget {
   // Everything but the read-out's digits, the needle and the hub, on the background beneath the dial.
   QPixmap Face(int page) const {
     const Gauge& g = kPages[static_cast<std::size_t>(page)][slot_];
-    QImage face = under_.copy();
+    QImage face = Opaque(background_, geometry());
     QPainter p(&face);
     p.setRenderHint(QPainter::Antialiasing);
     QLinearGradient grad(panel_.topLeft(), panel_.bottomLeft());
@@ -154,7 +160,7 @@ class BareDial : public QWidget {
     return QPixmap::fromImage(face);
   }
   std::size_t slot_;
-  QImage under_;
+  const QImage& background_;
   QRectF panel_, readout_;
   QPointF c_;
   double r_ = 1;
@@ -258,10 +264,9 @@ BarePanel::BarePanel(const BareLayout& layout, const QImage& background, std::st
   setAttribute(Qt::WA_OpaquePaintEvent);
   setFixedSize(layout.window);
   ReadPresets();
-  const QImage under = background.convertToFormat(QImage::Format_RGB32);
-  background_ = QPixmap::fromImage(under);
+  background_ = background;
   for (std::size_t k = 0; k < 4; ++k) {
-    dials_[k] = new BareDial(this, layout.dials[k], under.copy(layout.dials[k]), k);
+    dials_[k] = new BareDial(this, layout.dials[k], background_, k);
     dials_[k]->ShowPage(0);
   }
   clock_ = new BareClock(this, layout.clock);
@@ -272,9 +277,15 @@ BarePanel::BarePanel(const BareLayout& layout, const QImage& background, std::st
 BarePanel::~BarePanel() = default;
 
 void BarePanel::Tick() {
+  const int v = (tick_ + 1) * 7;
+  std::array<int, 4> values{};
+  for (std::size_t k = 0; k < 4; ++k) values[k] = (v + 100 * static_cast<int>(k)) % kScaleMax;
+  Tick(values);
+}
+
+void BarePanel::Tick(const std::array<int, 4>& values) {
   ++tick_;
-  const int v = tick_ * 7;
-  for (std::size_t k = 0; k < 4; ++k) dials_[k]->SetValue((v + 100 * static_cast<int>(k)) % kScaleMax);
+  for (std::size_t k = 0; k < 4; ++k) dials_[k]->SetValue(values[k]);
   clock_->Show(QDateTime(QDate(2024, 1, 1), QTime(0, 0)).addSecs(tick_));
 }
 
@@ -297,7 +308,15 @@ void BarePanel::ReadPresets() {
 void BarePanel::ChangePage() {
   ReadPresets();
   page_ = 1 - page_;
-  for (BareDial* d : dials_) d->ShowPage(page_);
+  const auto& values = page_values_[static_cast<std::size_t>(page_)];
+  for (std::size_t k = 0; k < 4; ++k) {
+    dials_[k]->ShowPage(page_);
+    if (values) dials_[k]->SetValue((*values)[k]);
+  }
+}
+
+void BarePanel::SetPageValues(int page, const std::array<int, 4>& values) {
+  page_values_.at(static_cast<std::size_t>(page)) = values;
 }
 
 QWidget& BarePanel::Key() { return *key_; }
@@ -311,7 +330,7 @@ bool BarePanel::ShowsValues() const {
 
 void BarePanel::paintEvent(QPaintEvent* e) {
   QPainter p(this);
-  for (const QRect& r : e->region()) p.drawPixmap(r, background_, r);
+  for (const QRect& r : e->region()) p.drawImage(r.topLeft(), Opaque(background_, r));
 }
 
 }  // namespace pressidor::bench

@@ -8,7 +8,7 @@
 //   BM_PageChange            a press of the paging key through the repaint of the page it shows; the floor
 //                            reads the machine's eight preset rows from the same SQLite file.
 //   BM_FirstFrameOnX         from starting the program to its first frame with values on every dial, sent to
-//                            the X server (DISPLAY).
+//                            the X server (DISPLAY); beside it the CPU time the program took to get there.
 //   BM_IdleOnX               the program left alone on the X server for PRESSIDOR_IDLE_SECONDS (120), refreshing
 //                            once a second: CPU, wake-ups and peak memory.
 //   BM_StartUpToFirstPaintedPage  the page built and rendered once in this process.
@@ -149,6 +149,15 @@ class DemoPanel {
   FooterKey& Key(int key) { return Page().Find<QtFußzeile>("Fußzeile")->Key(key); }
   MemoryVariables& Variables() { return panel_->Variables(); }
   void AdvanceClock() { ++seconds_; }
+  // Where the four dials' needles point, on the floor's scale of 0 to 1000.
+  std::array<int, 4> Needles() { return OnFloorScale(&DialSnapshot::istwert); }
+  // The floor's --plant: the needles and the setpoint markers, on its scale.
+  std::string Plant() {
+    std::ostringstream out;
+    for (const auto& part : {Needles(), OnFloorScale(&DialSnapshot::marker)})
+      for (std::size_t k = 0; k < part.size(); ++k) out << part[k] << (k + 1 < part.size() ? "," : ";");
+    return out.str();
+  }
 
   // Where the floor's pieces go: the clock, the dials and the paging key where the page has them.
   BareLayout Layout() {
@@ -167,6 +176,16 @@ class DemoPanel {
   }
 
  private:
+  std::array<int, 4> OnFloorScale(std::optional<double> DialSnapshot::*what) {
+    std::array<int, 4> at{};
+    for (int k = 1; k <= 4; ++k) {
+      const DialSnapshot s = Dial(k)->Snapshot();
+      if (const std::optional<double> v = s.*what)
+        at[static_cast<std::size_t>(k - 1)] = static_cast<int>(std::lround(s.scale.Fraction(*v) * 1000));
+    }
+    return at;
+  }
+
   panel::StartUp start_;
   std::unique_ptr<panel::Panel> panel_;
   int seconds_ = 0;
@@ -236,10 +255,10 @@ void Press(QWidget& key) {
   QApplication::processEvents();
 }
 
-[[gnu::noinline]] void LandedPageChange(DemoPanel& page) {
-  // Key 6 pages down, key 5 back up; only the one that leads somewhere is enabled.
-  Press(page.Key(page.Key(6).isEnabled() ? 6 : 5));
-}
+// Key 6 pages down, key 5 back up; only the one that leads somewhere is enabled.
+void PressPagingKey(DemoPanel& page) { Press(page.Key(page.Key(6).isEnabled() ? 6 : 5)); }
+
+[[gnu::noinline]] void LandedPageChange(DemoPanel& page) { PressPagingKey(page); }
 
 [[gnu::noinline]] void FloorPageChange(BarePanel& bare) { Press(bare.Key()); }
 
@@ -248,6 +267,13 @@ void BM_PageChange(benchmark::State& state) {
   DemoPanel page(demo);
   if (!page.Stands()) return state.SkipWithError("the demo panel shows no page");
   auto bare = FloorBeside(page, demo);
+  // The floor's needles where the page's point on each of its pages; both programs paged once to and fro
+  // (outside what callgrind is told to count).
+  for (int page_shown : {0, 1}) {
+    bare->SetPageValues(page_shown, page.Needles());
+    PressPagingKey(page);
+    Press(bare->Key());
+  }
   int changes = 0;
   const int offset = page.Page().Component().state().PageOffset;
   SideBySide(
@@ -365,15 +391,19 @@ Child Start(const std::vector<std::string>& args, const std::vector<std::string>
   return child;
 }
 
-// The value of "first_frame_ns N" that the child prints, then waits for it; 0 when it printed none.
-long long FirstFrameOf(Child child) {
+// The value of "first_frame_ns N" that the child prints, then waits for it; 0 when it printed none. `cpu_s`
+// gets the CPU time it used, all threads, user and system: it ends as soon as it has printed.
+long long FirstFrameOf(Child child, double* cpu_s) {
   std::string text;
   char buf[256];
   ssize_t n;
   while ((n = ::read(child.out, buf, sizeof buf)) > 0) text.append(buf, static_cast<std::size_t>(n));
   ::close(child.out);
   int status = 0;
-  ::waitpid(child.pid, &status, 0);
+  rusage r{};
+  ::wait4(child.pid, &status, 0, &r);
+  auto seconds = [](const timeval& t) { return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) / 1e6; };
+  *cpu_s = seconds(r.ru_utime) + seconds(r.ru_stime);
   const std::size_t at = text.find("first_frame_ns ");
   return at == std::string::npos ? 0 : std::stoll(text.substr(at + 15));
 }
@@ -398,13 +428,14 @@ bool OnX(benchmark::State& state) {
 // The demo project after a first start (its preset database made), and the floor's command line beside it.
 struct TwoPrograms {
   DemoProject demo;
-  std::string layout;
+  std::string layout, plant;
   std::vector<std::string> env{demo.StateSetting(), "QT_QPA_PLATFORM=xcb"};
 
   bool Prepare() {
     DemoPanel first(demo);
     if (!first.Stands()) return false;
     layout = first.Layout().ToText();
+    plant = first.Plant();
     return true;
   }
   std::vector<std::string> Panel(bool report) const {
@@ -416,7 +447,11 @@ struct TwoPrograms {
     std::vector<std::string> args{PRESSIDOR_BARE_PANEL_EXE, "--layout",        layout,
                                   "--background",           demo.Background(), "--database",
                                   demo.Database(),          "--machine",       kMachine};
-    if (report) args.push_back("--report-first-frame");
+    // Left running, it moves its needles as the panel's simulated plant moves the page's.
+    if (report)
+      args.push_back("--report-first-frame");
+    else
+      args.insert(args.end(), {"--plant", plant});
     return args;
   }
 };
@@ -425,21 +460,28 @@ void BM_FirstFrameOnX(benchmark::State& state) {
   if (!OnX(state)) return;
   TwoPrograms two;
   if (!two.Prepare()) return state.SkipWithError("the demo panel shows no page");
-  auto run = [&](const std::vector<std::string>& args) {
+  // On a busy machine the wall time is mostly waiting for a core; the CPU time beside it is not.
+  auto run = [&](const std::vector<std::string>& args, double* cpu_sum) {
+    double cpu = 0;
     const long long t0 = NowNs();
-    const long long t1 = FirstFrameOf(Start(args, two.env));
+    const long long t1 = FirstFrameOf(Start(args, two.env), &cpu);
+    *cpu_sum += cpu;
     return t1 > t0 ? static_cast<double>(t1 - t0) / 1e9 : -1.0;
   };
-  double landed_s = 0, floor_s = 0;
+  double landed_s = 0, floor_s = 0, landed_cpu_s = 0, floor_cpu_s = 0;
   for (auto _ : state) {
-    const double l = run(two.Panel(true)), f = run(two.Floor(true));
+    const double l = run(two.Panel(true), &landed_cpu_s), f = run(two.Floor(true), &floor_cpu_s);
     if (l < 0 || f < 0) return state.SkipWithError("a program showed no first frame with values");
     landed_s += l;
     floor_s += f;
     state.SetIterationTime(l);
   }
-  state.counters["floor_ms"] = benchmark::Counter(floor_s * 1e3, benchmark::Counter::kAvgIterations);
+  auto per_run_ms = [](double s) { return benchmark::Counter(s * 1e3, benchmark::Counter::kAvgIterations); };
+  state.counters["floor_ms"] = per_run_ms(floor_s);
   state.counters["ratio"] = floor_s > 0 ? landed_s / floor_s : 0;
+  state.counters["cpu_ms"] = per_run_ms(landed_cpu_s);
+  state.counters["floor_cpu_ms"] = per_run_ms(floor_cpu_s);
+  state.counters["cpu_ratio"] = floor_cpu_s > 0 ? landed_cpu_s / floor_cpu_s : 0;
 }
 BENCHMARK(BM_FirstFrameOnX)->UseManualTime()->Iterations(10)->Unit(benchmark::kMillisecond);
 

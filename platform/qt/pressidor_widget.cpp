@@ -211,12 +211,20 @@ void PressidorWidget::FollowAnswers() {
     s_->answers.stop();
   else if (!s_->answers.isActive())
     s_->answers.start();
-  const QFont font = RemarkFont(this);
+  // This runs on every tick, and most have no remark to show: the fields and the font are looked up only for one.
+  std::optional<QFont> font;
   for (int k = 1; k <= kSlots; ++k) {
+    SetpointRemark& remark = *s_->remarks[static_cast<std::size_t>(k - 1)];
+    const QString text = RemarkOf(st, k, s_->texts);
+    if (text.isEmpty()) {
+      remark.Show(text, {}, {});
+      continue;
+    }
     auto* field = Find<QtSollwert>("Sollwert(" + std::to_string(k) + ")");
     auto* caption = Find<QtLanguageLabel>("BeschriftungGrenzwert(" + std::to_string(k) + ")");
     if (!field) continue;
-    s_->remarks[static_cast<std::size_t>(k - 1)]->Show(RemarkOf(st, k, s_->texts), RemarkPlace(*field, caption), font);
+    if (!font) font = RemarkFont(this);
+    remark.Show(text, RemarkPlace(*field, caption), *font);
   }
   if (st.Write.Outcome == s_->noted) return;
   s_->noted = st.Write.Outcome;

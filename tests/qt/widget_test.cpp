@@ -18,6 +18,7 @@
 #include "platform/qt/qt_label.h"
 #include "platform/qt/qt_sollwert.h"
 #include "platform/qt/qt_tacho.h"
+#include "platform/qt/setpoint_remark.h"
 #include "tests/qt/child_fixture.h"
 #include "tests/qt/page_fixture.h"
 #include "tests/support/exec_sql.h"
@@ -263,6 +264,42 @@ TEST(PressidorWidgetTest, EscAfterTypingLeavesNothingPending) {
   EXPECT_FALSE(page.component().state().ConfirmPending);
   EXPECT_TRUE(footer->Key(6).isEnabled());  // the footer is unlocked: nothing waits for key 10 or 11
   EXPECT_EQ(footer->TastenBild(10), "Standard\\F_OK_1280.gif");  // its own function, not accept
+  EXPECT_EQ(fixtures::ReportLines(page.reports()), "");
+}
+
+// The remarks beside the fields that stand on the page. They have no meta-object of their own: told apart by type.
+std::vector<const SetpointRemark*> ShownRemarks(PressidorWidget& page) {
+  std::vector<const SetpointRemark*> shown;
+  for (QWidget* w : page.findChildren<QWidget*>())
+    if (auto* r = dynamic_cast<SetpointRemark*>(w); r && r->isVisible()) shown.push_back(r);
+  return shown;
+}
+
+// Another writer changes the setpoint of a field the operator has edited and not yet accepted: the field keeps the
+// edit, a remark beside it says what the setpoint is now, and it goes with the edit.
+TEST(PressidorWidgetTest, AChangeMadeElsewhereShowsBesideTheEditedFieldUntilTheEditEnds) {
+  Page page;
+  auto* field = page.widget().Find<QtSollwert>("Sollwert(2)");
+  auto* mask = page.widget().Find<QtEingabemaske>("Eingabemaske");
+  QTest::mouseClick(field, Qt::LeftButton);
+  QTest::keyClicks(mask, "700");
+  QTest::keyClick(mask, Qt::Key_Return);
+  ASSERT_TRUE(page.component().state().ConfirmPending) << fixtures::ReportLines(page.reports());
+  EXPECT_TRUE(ShownRemarks(page.widget()).empty());
+
+  page.variables().Update(names::SetpointArray(Page::kMachine), [](Value& a) { a.At(1) = Value::Integer(650); });
+  page.widget().Tick();
+  EXPECT_EQ(field->Value(), Value::Integer(700));
+  const std::vector<const SetpointRemark*> shown = ShownRemarks(page.widget());
+  ASSERT_EQ(shown.size(), 1u);
+  EXPECT_EQ(shown[0]->Text(), "changed to 650 elsewhere");
+  EXPECT_EQ(shown[0]->geometry().center().y(), field->geometry().center().y());  // on the field's line
+  EXPECT_LT(shown[0]->geometry().right(), field->geometry().left());             // before it
+
+  QTest::mouseClick(&page.widget().Find<QtFußzeile>("Fußzeile")->Key(11), Qt::LeftButton);  // discard
+  page.widget().Tick();
+  EXPECT_EQ(field->Value(), Value::Integer(650));
+  EXPECT_TRUE(ShownRemarks(page.widget()).empty());
   EXPECT_EQ(fixtures::ReportLines(page.reports()), "");
 }
 

@@ -68,6 +68,14 @@ FittedText Fit(const QString& status, const QFont& font, const QRect& room) {
   return fitted;
 }
 
+// The background's rows and the line beneath them, where `dirty` lies on a header of `r`.
+void PaintGround(QPainter& p, const QRect& dirty, const QRect& r, const QImage& rows) {
+  for (int y = dirty.top(); y <= dirty.bottom(); ++y)
+    p.fillRect(QRect(dirty.left(), y, dirty.width(), 1), QColor(rows.pixel(0, y - r.top())));
+  p.setPen(QColor(110, 140, 190));
+  p.drawLine(r.bottomLeft(), r.bottomRight());
+}
+
 }  // namespace
 
 struct QtHeader::State {
@@ -99,8 +107,12 @@ struct QtHeader::State {
   // The background's colour on each row: the gradient is vertical, so each row is one colour, and filling
   // rows with it is much cheaper than filling with the gradient.
   QImage rows;
+  // What the background shows beneath the clock, at clock_ground_at.
+  QImage clock_ground;
+  QRect clock_ground_at;
   const QImage& RowsFor(int height) {
     if (rows.height() != height) {
+      clock_ground = QImage();
       rows = QImage(1, std::max(1, height), QImage::Format_RGB32);
       QPainter p(&rows);
       QLinearGradient g(QPointF(0, 0), QPointF(0, height - 1));
@@ -190,10 +202,19 @@ void QtHeader::paintEvent(QPaintEvent* event) {
   const QRect r = rect();
   const QImage& rows = s_->RowsFor(r.height());
   const QRect dirty = event->rect().intersected(r);
-  for (int y = dirty.top(); y <= dirty.bottom(); ++y)
-    p.fillRect(QRect(dirty.left(), y, dirty.width(), 1), QColor(rows.pixel(0, y - r.top())));
-  p.setPen(QColor(110, 140, 190));
-  p.drawLine(r.bottomLeft(), r.bottomRight());
+  // The clock's repaint each second puts down the ground kept for it; any other repaint draws its own.
+  if (dirty == ClockRect()) {
+    if (s_->clock_ground_at != dirty || s_->clock_ground.size() != dirty.size()) {
+      s_->clock_ground = QImage(dirty.size(), QImage::Format_RGB32);
+      QPainter g(&s_->clock_ground);
+      g.translate(-dirty.topLeft());
+      PaintGround(g, dirty, r, rows);
+      s_->clock_ground_at = dirty;
+    }
+    p.drawImage(dirty.topLeft(), s_->clock_ground);
+  } else {
+    PaintGround(p, dirty, r, rows);
+  }
   p.setPen(Qt::white);
   const QRect text_area = TextArea(r);
   const State::Fonts& fonts = s_->FontsFor(font(), r.height());

@@ -537,22 +537,26 @@ TEST(PressidorWidgetTest, HeaderClockFollowsTheSiteTickAndRepaintsOnlyItself) {
   QDateTime now(QDate(2024, 4, 30), QTime(23, 59, 59));  // every digit changes
   header->SetClock([&] { return now; });
   QApplication::processEvents();
-  PaintedRegions painted(*header);
-  now = now.addSecs(1);
-  page.widget().Tick();
-  QApplication::processEvents();
-  EXPECT_EQ(header->ClockText(), "01.05.2024  00:00:00");
-  ASSERT_EQ(painted.regions.size(), 1u);
-  const QRect repainted = painted.regions[0].boundingRect();
-  EXPECT_TRUE(header->ClockRect().contains(repainted));
-  EXPECT_LT(repainted.width(), header->width() / 3);
-  // What the screen shows is what a whole repaint draws.
-  const QImage screen =
-      QGuiApplication::primaryScreen()
-          ->grabWindow(page.widget().winId(), header->x(), header->y(), header->width(), header->height())
-          .toImage()
-          .convertToFormat(QImage::Format_RGB32);
-  EXPECT_EQ(screen, header->grab().toImage().convertToFormat(QImage::Format_RGB32));
+  // The second tick draws its clock on the ground the first one kept.
+  for (const char* shown : {"01.05.2024  00:00:00", "01.05.2024  00:00:01"}) {
+    SCOPED_TRACE(shown);
+    PaintedRegions painted(*header);
+    now = now.addSecs(1);
+    page.widget().Tick();
+    QApplication::processEvents();
+    EXPECT_EQ(header->ClockText(), shown);
+    ASSERT_EQ(painted.regions.size(), 1u);
+    const QRect repainted = painted.regions[0].boundingRect();
+    EXPECT_TRUE(header->ClockRect().contains(repainted));
+    EXPECT_LT(repainted.width(), header->width() / 3);
+    // What the screen shows is what a whole repaint draws.
+    const QImage screen =
+        QGuiApplication::primaryScreen()
+            ->grabWindow(page.widget().winId(), header->x(), header->y(), header->width(), header->height())
+            .toImage()
+            .convertToFormat(QImage::Format_RGB32);
+    EXPECT_EQ(screen, header->grab().toImage().convertToFormat(QImage::Format_RGB32));
+  }
 }
 
 // The broker's status stands between the designation and the clock at every width, cut where it does not fit:

@@ -70,6 +70,7 @@ struct QtIniEingabe::State {
   CaptionOfSlot caption_of;
   bool loading = false;
   bool refusing = false;
+  bool sizes_due = false;  // sized while hidden: done when it is first shown
 
   QLabel *title = nullptr, *range_caption = nullptr, *range = nullptr, *hint = nullptr;
   ValueRow min_row, max_row, pass_row;
@@ -467,7 +468,15 @@ void QtIniEingabe::paintEvent(QPaintEvent*) {
 
 void QtIniEingabe::resizeEvent(QResizeEvent*) { ApplySizes(height()); }
 
+void QtIniEingabe::showEvent(QShowEvent*) {
+  if (s_->sizes_due) ApplySizes(height());
+}
+
 void QtIniEingabe::ApplySizes(int) {
+  // Measuring the captions loads their fonts, which the page's first frame need not wait for: the dialog is
+  // sized when it is shown.
+  s_->sizes_due = !isVisible();
+  if (s_->sizes_due) return;
   // Fonts follow the dialog's height as the page laid it out, not the height the keys make it.
   const int height = Scale().ToPixelsY(Height());
   QFont f = font();

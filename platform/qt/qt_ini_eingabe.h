@@ -84,6 +84,7 @@ class QtIniEingabe : public QWidget, public IniEingabe, public ChildCore, public
   void keyPressEvent(QKeyEvent* event) override;
   void paintEvent(QPaintEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
+  void showEvent(QShowEvent* event) override;
 
  private:
   void ClosePad();

@@ -61,8 +61,9 @@ struct KeyboardPage {
   }
   std::vector<int> Setpoints() {
     std::vector<int> out;
-    for (const Value& v : page.variables().Get(names::SetpointArray(Page::kMachine))->Elements())
-      out.push_back(static_cast<int>(ToDouble(v)));
+    // Held here: a range-for over the elements of Get's temporary would read them after it is gone.
+    const Value setpoints = page.variables().Get(names::SetpointArray(Page::kMachine)).value();
+    for (const Value& v : setpoints.Elements()) out.push_back(static_cast<int>(ToDouble(v)));
     return out;
   }
 

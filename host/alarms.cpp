@@ -121,6 +121,9 @@ struct Alarms::Impl {
   struct Machine {
     int number = 0;
     std::string designation;  // "" while it cannot be read
+    // Made once per designation: every tick reads them.
+    std::string named_for, actual_name, limit_name;
+    bool repeated = false;  // an earlier machine has the designation: its arrays are that one's
     std::array<bool, kGauges> negative{};
     bool described = false;
     WallTime described_at{};
@@ -198,6 +201,14 @@ struct Alarms::Impl {
       } catch (const Failure&) {
       }
     }
+    if (m.named_for != m.designation || m.actual_name.empty()) {
+      m.named_for = m.designation;
+      m.actual_name = names::ActualArray(m.designation);
+      m.limit_name = names::LimitArray(m.designation);
+    }
+    m.repeated = std::any_of(roster.begin(), roster.end(), [&](const Machine& other) {
+      return other.number < m.number && other.designation == m.designation;
+    });
     m.described = true;
     m.described_at = now;
   }
@@ -406,20 +417,19 @@ struct Alarms::Impl {
   }
 
   void EvaluateAll(WallTime now) {
-    std::set<std::string> seen;
     for (Machine& m : roster) {
-      if (m.designation.empty() || !seen.insert(m.designation).second) continue;
+      if (m.designation.empty() || m.repeated) continue;
       Value actual, limits;
       std::string problem;
       bool have_actual = false, have_limits = false;
       try {
-        actual = parts.variables.Read(names::ActualArray(m.designation));
+        actual = parts.variables.Read(m.actual_name);
         have_actual = true;
       } catch (const Failure& f) {
         problem = f.description;
       }
       try {
-        limits = parts.variables.Read(names::LimitArray(m.designation));
+        limits = parts.variables.Read(m.limit_name);
         have_limits = true;
       } catch (const Failure& f) {
         if (problem.empty()) problem = f.description;

@@ -165,7 +165,8 @@ QString QtHeader::Status() const { return s_->status; }
 void QtHeader::SetAlarm(const QString& text) {
   if (text == s_->alarm) return;
   s_->alarm = text;
-  update();
+  // Its value changes every second while an alarm waits: only the room between designation and clock is drawn.
+  update(StatusRoom());
 }
 
 QString QtHeader::Alarm() const { return s_->alarm; }
@@ -183,6 +184,15 @@ QRect QtHeader::ClockRect() const {
   const int slack = std::max(2, area.height() / 8);
   const int width = s_->FontsFor(font(), height()).clock_width + 2 * slack;
   return QRect(area.right() + 1 + slack - width, area.top(), width, area.height()).intersected(rect());
+}
+
+QRect QtHeader::StatusRoom() const {
+  // Between the designation and the clock, never over either.
+  const QRect text_area = TextArea(rect());
+  const int gap = height() / 4;
+  const int designation = s_->FontsFor(font(), height()).designation_width;
+  return QRect(QPoint(text_area.left() + designation + gap, text_area.top()),
+               QPoint(ClockRect().left() - gap, text_area.bottom()));
 }
 
 void QtHeader::Tick() {
@@ -227,10 +237,8 @@ void QtHeader::paintEvent(QPaintEvent* event) {
   p.setFont(fonts.clock);
   p.drawText(text_area, Qt::AlignRight | Qt::AlignAbsolute | Qt::AlignVCenter, s_->clock_text);
   if (s_->status.isEmpty() && s_->alarm.isEmpty()) return;
-  // Between the designation and the clock, never over either; the alarm above the status when there are both.
-  const int gap = r.height() / 4;
-  const QRect room(QPoint(text_area.left() + fonts.designation_width + gap, text_area.top()),
-                   QPoint(ClockRect().left() - gap, text_area.bottom()));
+  // The alarm above the status when there are both.
+  const QRect room = StatusRoom();
   if (!event->rect().intersects(room) || room.width() <= 0) return;
   QRect status_room = room;
   if (!s_->alarm.isEmpty()) {
@@ -239,13 +247,12 @@ void QtHeader::paintEvent(QPaintEvent* event) {
       alarm_room.setBottom(room.center().y());
       status_room.setTop(room.center().y() + 1);
     }
-    // A smaller size before a cut: the gauge's caption is worth a few pixels of height.
+    // A smaller size before a cut, down to three quarters: the gauge's caption is worth a few pixels of height.
     QFont font = fonts.clock;
     const int full = font.pixelSize();
-    for (int size = full; size >= full * 3 / 4; --size) {
-      font.setPixelSize(size);
-      if (QFontMetrics(font).horizontalAdvance(s_->alarm) + QFontMetrics(font).height() <= alarm_room.width()) break;
-    }
+    const int needed = QFontMetrics(font).horizontalAdvance(s_->alarm) + QFontMetrics(font).height();
+    if (needed > alarm_room.width() && needed > 0)
+      font.setPixelSize(std::max(full * 3 / 4, full * alarm_room.width() / needed));
     const QFontMetrics m(font);
     const int pad = std::max(2, m.height() / 3);
     const QString text = m.elidedText(s_->alarm, Qt::ElideMiddle, std::max(0, alarm_room.width() - 2 * pad));

@@ -38,6 +38,8 @@ class QtHeader : public QWidget, public Header, public ChildCore, public Follows
   void SiteTick() override { Tick(); }
   // Where the clock's text stands, in pixels of the header.
   QRect ClockRect() const;
+  // Where the alarm and the status stand: between the designation and the clock.
+  QRect StatusRoom() const;
 
  protected:
   void paintEvent(QPaintEvent* event) override;

@@ -21,7 +21,7 @@ cmake -S fuzz -B "$build" -G Ninja -DCMAKE_CXX_COMPILER="$cxx" "${launcher[@]}" 
 cmake --build "$build" -j "$jobs_max"
 
 targets=("$@")
-[ ${#targets[@]} -gt 0 ] || targets=(ini_fuzz values_fuzz text_fuzz mqtt_fuzz scenario_fuzz project_name_fuzz presets_fuzz)
+[ ${#targets[@]} -gt 0 ] || targets=(ini_fuzz values_fuzz text_fuzz mqtt_fuzz alarm_fuzz scenario_fuzz project_name_fuzz presets_fuzz)
 
 # What a target needs beyond the defaults: room for a whole INI file, or for a scenario as deep as the seeds
 # that once took the runner's stack.

@@ -3,6 +3,7 @@
 // back to normal leaves no message behind, and a bad message on an alarm topic changes nothing.
 
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include <QTest>
 #include <fstream>
@@ -171,6 +172,52 @@ TEST_F(MqttAlarmsTest, ABadMessageOnAnAlarmTopicChangesNothing) {
   EXPECT_NE(log.find("acknowledged by 'mallory'"), std::string::npos) << log;
   EXPECT_NE(log.find("the project has no machine 'Z'"), std::string::npos) << log;
   EXPECT_EQ(one->alarms().Shown().size(), 1u);
+}
+
+// The activation times a panel's alarms.db holds for gauge 2 of B, read as another program would while the
+// panel writes it.
+std::vector<std::int64_t> KeptSinces(const std::filesystem::path& file) {
+  std::vector<std::int64_t> out;
+  sqlite3* db = nullptr;
+  if (sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+    sqlite3_stmt* st = nullptr;
+    if (sqlite3_prepare_v2(db, "SELECT since FROM alarm_events WHERE machine = 'B' AND gauge = 2", -1, &st, nullptr) ==
+        SQLITE_OK)
+      while (sqlite3_step(st) == SQLITE_ROW) out.push_back(sqlite3_column_int64(st, 0));
+    sqlite3_finalize(st);
+  }
+  sqlite3_close(db);
+  return out;
+}
+
+// Two panel programs started at once while a gauge is above its limit: each activates the alarm on its first
+// tick, before it has heard the other, and both end with one event of the same activation, in their files and
+// on the broker.
+TEST_F(MqttAlarmsTest, TwoPanelProgramsStartedTogetherKeepOneEventAlike) {
+  B2(950);
+  DemoCopy copies[2];
+  std::vector<std::unique_ptr<testing::ChildProcess>> panels;
+  for (int i = 0; i < 2; ++i) {
+    const std::string id = "panel-" + std::to_string(i + 1);
+    copies[i].Write("project.json", R"({"alarm_on_delay_s": 0, "panel_id": ")" + id + "\"}");
+    std::ofstream(copies[i] / "mqtt.conf") << "client_id = " << id << "\n";
+    std::filesystem::create_directories(copies[i] / "state");
+  }
+  for (int i = 0; i < 2; ++i)
+    panels.push_back(std::make_unique<testing::ChildProcess>(
+        std::vector<std::string>{PRESSIDOR_PANEL, "--project", copies[i].Root().string(), "--variables", broker_.Url(),
+                                 "--mqtt-settings", (copies[i] / "mqtt.conf").string()},
+        std::vector<std::string>{"DISPLAY=:none", "QT_QPA_PLATFORM=offscreen",
+                                 "XDG_STATE_HOME=" + (copies[i] / "state").string()}));
+  const auto agreed = [&] {
+    const auto one = KeptSinces(copies[0] / "Pressidor/alarms.db"), two = KeptSinces(copies[1] / "Pressidor/alarms.db");
+    const auto shared = SharedB2();
+    return one.size() == 1 && two.size() == 1 && one[0] == two[0] && shared && shared->since_ms == one[0];
+  };
+  EXPECT_TRUE(testing::Eventually(agreed, std::chrono::seconds(30)))
+      << KeptSinces(copies[0] / "Pressidor/alarms.db").size() << " and "
+      << KeptSinces(copies[1] / "Pressidor/alarms.db").size() << " events kept";
+  for (auto& p : panels) p->Kill(SIGTERM);
 }
 
 }  // namespace

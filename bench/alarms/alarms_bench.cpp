@@ -114,8 +114,8 @@ class Panel {
     for (int n = 1; n <= plant.Machines(); ++n) {
       machines_.push_back(Plant::Designation(n));
       std::vector<int> limit;
-      for (const Value& l : Store().Get(names::LimitArray(machines_.back())).value_or(Value()).Elements())
-        limit.push_back(static_cast<int>(l.RawNumber()));
+      const Value limits = Store().Get(names::LimitArray(machines_.back())).value_or(Value());
+      for (const Value& l : limits.Elements()) limit.push_back(static_cast<int>(l.RawNumber()));
       limits_.push_back(limit);
     }
   }

@@ -477,6 +477,10 @@ struct Alarms::Impl {
         TakeUp(parts.log->Load(kShown));
         loaded = true;
       }
+      // The file that failed may be another one now (made anew, restored): it gets everything held again, which
+      // merges with whatever it holds.
+      if (!history_ok)
+        for (Tracked& t : events) t.dirty = true;
       for (Tracked& t : events) {
         const bool peak_due = t.peak_pending && now - t.kept_at >= kKeepPeakEvery;
         if (!t.dirty && !peak_due && t.former.empty()) continue;

@@ -383,5 +383,22 @@ TEST_F(AlarmFixture, WithoutItsFileTheAlarmsGoOnFromMemoryAndSaySo) {
   EXPECT_EQ(stored[0].acked_by, "operator");
 }
 
+// A file removed under the panel is made anew and gets every event the alarms hold, not only the next change.
+TEST_F(AlarmFixture, AFileRemovedWhileInUseGetsEverythingAgain) {
+  settings.on_delay = 0ms;
+  Make();
+  Actual("A", 3, Value::Integer(950));
+  Tick();
+  ASSERT_TRUE(std::filesystem::exists(LogPath()));
+  for (const char* end : {"", "-wal", "-shm"}) std::filesystem::remove(LogPath().string() + end);
+  Actual("B", 1, Value::Integer(800));
+  Tick();  // a change: the file is found gone
+  EXPECT_FALSE(alarms().HistoryKept());
+  for (int i = 0; i < 12 && !alarms().HistoryKept(); ++i) Tick();
+  ASSERT_TRUE(alarms().HistoryKept()) << alarms().HistoryProblem();
+  sqlite::SqliteAlarmLog reader(LogPath().string(), [this] { return wall; });
+  EXPECT_EQ(reader.Load(10).size(), 2u);
+}
+
 }  // namespace
 }  // namespace pressidor::host

@@ -190,8 +190,8 @@ std::vector<std::int64_t> KeptSinces(const std::filesystem::path& file) {
   return out;
 }
 
-// Two panel programs started at once while a gauge is above its limit: each activates the alarm on its first
-// tick, before it has heard the other, and both end with one event of the same activation, in their files and
+// Two panel programs started at once while a gauge is above its limit: each may activate the alarm on its
+// first tick, before it has heard the other; both end with one event of the same activation, in their files and
 // on the broker.
 TEST_F(MqttAlarmsTest, TwoPanelProgramsStartedTogetherKeepOneEventAlike) {
   B2(950);

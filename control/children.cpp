@@ -1,6 +1,7 @@
 #include "control/children.h"
 
 #include <string>
+#include <string_view>
 
 #include "platform/failure.h"
 
@@ -41,9 +42,13 @@ IniEingabe& Children::iniEingabe() { return Single(iniEingabe_, "IniEingabe"); }
 LanguageSelector& Children::vwLanguage() { return Single(vwLanguage_, "VWLanguage"); }
 
 Child* Children::Find(const std::string& full_name) {
-  auto in = [&](auto& array, const char* name) -> Child* {
+  // The site looks children up on every tick: an element's number is compared only once its array's name fits.
+  const std::string_view n(full_name);
+  auto in = [&](auto& array, std::string_view name) -> Child* {
+    if (n.size() < name.size() + 3 || !n.starts_with(name) || n[name.size()] != '(' || n.back() != ')') return nullptr;
+    const std::string_view number = n.substr(name.size() + 1, n.size() - name.size() - 2);
     for (std::size_t i = 0; i < array.size(); ++i)
-      if (full_name == std::string(name) + "(" + std::to_string(i + 1) + ")") return array[i].get();
+      if (number == std::to_string(i + 1)) return array[i].get();
     return nullptr;
   };
   if (Child* c = in(tacho_, "Tacho")) return c;

@@ -18,6 +18,46 @@ std::vector<std::string> ReadNames(const Recorder& r) {
 
 struct StartupTest : PageFixture {};
 
+// The site finds the children by the names failures carry: only a name exactly as the component gives it.
+TEST_F(StartupTest, ChildrenAreFoundByTheirFullNameOnly) {
+  Pressidor& c = Create();
+  const struct {
+    const char* name;
+    const char* found;  // the child's own name, nullptr for none
+  } rows[] = {
+      {"Tacho(1)", "Tacho(1)"},
+      {"Tacho(4)", "Tacho(4)"},
+      {"Sollwert(2)", "Sollwert(2)"},
+      {"BeschriftungGrenzwert(3)", "BeschriftungGrenzwert(3)"},
+      {"Beschriftung(3)", "Beschriftung(3)"},
+      {"Fußzeile", "Fußzeile"},
+      {"Header", "Header"},
+      {"Tacho(0)", nullptr},
+      {"Tacho(5)", nullptr},
+      {"Tacho(01)", nullptr},
+      {"Tacho(+1)", nullptr},
+      {"Tacho()", nullptr},
+      {"Tacho(1", nullptr},
+      {"Tacho1)", nullptr},
+      {"Tacho", nullptr},
+      {"tacho(1)", nullptr},
+      {"Tachos(1)", nullptr},
+      {"Tacho(1) ", nullptr},
+      {"Fußzeile(1)", nullptr},
+      {"", nullptr},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    pressidor::Child* child = c.children().Find(row.name);
+    if (!row.found) {
+      EXPECT_EQ(child, nullptr);
+      continue;
+    }
+    ASSERT_NE(child, nullptr);
+    EXPECT_EQ(child->Name(), row.found);
+  }
+}
+
 TEST_F(StartupTest, NamesTheMachinesVariablesByItsNumber) {
   const struct {
     const char* name;

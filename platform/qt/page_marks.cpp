@@ -47,11 +47,13 @@ void PageMarks::Follow(const State& st) {
   }
   // Key 10 only clears the wait without a change: it looks as it does while disabled.
   if (auto* footer = page.Find<QtFußzeile>("Fußzeile")) footer->SetIdle(10, !st.ValuesChanged && !st.ConfirmPending);
-  if (auto* heading = page.Find<QtLanguageLabel>("Überschrift")) {
+  // This runs on every tick: outside service mode the banner only goes, and needs no font looked up.
+  if (!st.ServiceMode) {
+    s_->banner->Show({}, {}, false, {});
+  } else if (auto* heading = page.Find<QtLanguageLabel>("Überschrift")) {
     // A heading that stands at the right (Arabic) has its free end on the left.
-    s_->banner->Show(st.ServiceMode ? QString::fromStdString(s_->texts.Text(texts::kServiceBanner)) : QString(),
-                     heading->geometry(), (LabelAlignment(heading->Alignment()) & Qt::AlignRight) != 0,
-                     PageTextFont(&page));
+    s_->banner->Show(QString::fromStdString(s_->texts.Text(texts::kServiceBanner)), heading->geometry(),
+                     (LabelAlignment(heading->Alignment()) & Qt::AlignRight) != 0, PageTextFont(&page));
   }
 }
 

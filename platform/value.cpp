@@ -1,8 +1,11 @@
 #include "platform/value.h"
 
+#include <locale.h>
+#include <stdlib.h>
+
 #include <cerrno>
+#include <charconv>
 #include <cmath>
-#include <cstdio>
 #include <cstdlib>
 #include <cwctype>
 #include <limits>
@@ -70,9 +73,11 @@ double ParseNumber(const std::string& s) {
     if (!exp) FailStandard(ErrorNumber::TypeMismatch);
   }
   if (i != t.size()) FailStandard(ErrorNumber::TypeMismatch);
-  // strtod is locale-dependent for the decimal point; the C locale is ours.
+  // strtod takes the decimal point of the process's locale, which Qt sets to the user's (a comma in German):
+  // the number text's is the C locale's.
+  static const locale_t c_numbers = newlocale(LC_NUMERIC_MASK, "C", nullptr);
   errno = 0;
-  const double d = std::strtod(t.c_str(), nullptr);
+  const double d = strtod_l(t.c_str(), nullptr, c_numbers);
   if (errno == ERANGE && std::isinf(d)) FailStandard(ErrorNumber::Overflow);
   return d;
 }
@@ -94,9 +99,9 @@ double RoundHalfEven(double d) { return std::nearbyint(d); }  // default roundin
 std::string FormatSignificant(double d, int digits) {
   if (std::isnan(d)) return "NaN";
   if (std::isinf(d)) return d < 0 ? "-Inf" : "Inf";
+  // As printf's %.*g writes it in the C locale, whatever locale the process has, and without printf's cost.
   char buf[64];
-  std::snprintf(buf, sizeof buf, "%.*g", digits, d);
-  std::string s = buf;
+  std::string s(buf, std::to_chars(buf, buf + sizeof buf, d, std::chars_format::general, digits).ptr);
   // %g writes "1e+20"; the classic form is "1E+20".
   for (char& c : s)
     if (c == 'e') c = 'E';

@@ -11,7 +11,7 @@ packages=(
   libmosquitto-dev mosquitto mosquitto-clients openssl
   chromium
   libsodium-dev
-  fonts-dejavu-core fonts-noto-core
+  fonts-dejavu-core fonts-noto-core locales
   clang-format git
   help2man dpkg-dev file util-linux lintian
   clang-14 libclang-rt-14-dev

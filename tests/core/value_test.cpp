@@ -1,8 +1,12 @@
 #include "platform/value.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
+#include <clocale>
 #include <cmath>
+#include <cstdlib>
+#include <filesystem>
 #include <functional>
 #include <limits>
 #include <optional>
@@ -200,6 +204,41 @@ TEST(ValueArray, IndexingFailsTheClassicWay) {
     FAIL();
   } catch (const Failure& f) {
     EXPECT_EQ(13, f.number);
+  }
+}
+
+// Qt sets the process's locale to the user's, whose decimal point may be a comma (German): the texts the page
+// makes and reads of numbers keep the point.
+TEST(ValueText, NumbersKeepTheirPointInALocaleWithADecimalComma) {
+  const std::filesystem::path dir =
+      std::filesystem::temp_directory_path() / ("pressidor-locale-" + std::to_string(::getpid()));
+  struct Restore {
+    std::filesystem::path dir;
+    ~Restore() {
+      ::setlocale(LC_NUMERIC, "C");
+      ::unsetenv("LOCPATH");
+      std::error_code ec;
+      std::filesystem::remove_all(dir, ec);
+    }
+  } restore{dir};
+  std::filesystem::create_directories(dir);
+  const std::string make = "localedef -i de_DE -f UTF-8 '" + (dir / "de_DE.UTF-8").string() + "' >/dev/null 2>&1";
+  if (std::system(make.c_str()) != 0) GTEST_SKIP() << "no German locale can be made here (Debian: locales)";
+  ::setenv("LOCPATH", dir.c_str(), 1);
+  ASSERT_NE(::setlocale(LC_NUMERIC, "de_DE.UTF-8"), nullptr);
+  ASSERT_STREQ(::localeconv()->decimal_point, ",");
+
+  EXPECT_EQ(NumberText(2.5), " 2.5");
+  EXPECT_EQ(NumberText(-0.25), "-0.25");
+  EXPECT_EQ(NumberText(1e20), " 1E+20");
+  EXPECT_EQ(ToStr(Value::Single(0.5f)), "0.5");
+  EXPECT_EQ(ToDouble(Value::String("2.5")), 2.5);
+  EXPECT_EQ(ToDouble(Value::String(" -1.25E2 ")), -125);
+  try {
+    ToDouble(Value::String("2,5"));
+    FAIL() << "a comma is no decimal point of a number text";
+  } catch (const Failure& f) {
+    EXPECT_EQ(f.number, static_cast<int>(ErrorNumber::TypeMismatch));
   }
 }
 

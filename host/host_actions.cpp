@@ -1,5 +1,7 @@
 #include "host/host_actions.h"
 
+#include <cstdio>
+
 #include "platform/audit/audit_writer.h"
 #include "platform/failure.h"
 #include "platform/project_files.h"
@@ -58,6 +60,44 @@ std::string PrintLine(const PanelFacts& f, const PrintWords& words, const std::s
   const std::string who = f.user.empty() ? words.nobody : f.user;
   return words.machine + " " + f.machine.designation + "  ·  " + who + " (" + words.level + " " +
          std::to_string(f.level) + ")  ·  " + when + "  ·  " + f.panel;
+}
+
+namespace {
+
+std::string Number(double v) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%.10g", v);
+  return text;
+}
+
+// Element i of an array the page read, as it shows it; `none` where there is no number.
+std::string ElementText(const std::optional<Value>& array, std::size_t i, const std::string& none) {
+  try {
+    if (array && array->IsArray() && i < array->Elements().size()) return Number(ToDouble(array->Elements()[i]));
+  } catch (const Failure&) {
+    // Text or Null in the array: no value to print.
+  }
+  return none;
+}
+
+}  // namespace
+
+PrintTable GaugeTable(const State& page, const std::optional<Value>& actual, const std::optional<Value>& setpoints,
+                      const std::optional<Value>& limits, const std::function<std::string(int gauge)>& caption,
+                      const GaugeTableWords& w) {
+  PrintTable table;
+  table.title = w.title;
+  table.headings = {w.gauge, w.actual, w.setpoint, w.limit, w.min, w.max, w.level};
+  for (std::size_t i = 0; i < page.GaugeDefs.size(); ++i) {
+    const int gauge = static_cast<int>(i) + 1;
+    const PresetDef& def = page.GaugeDefs[i];
+    const std::string name = caption ? caption(gauge) : std::string();
+    table.rows.push_back({std::to_string(gauge) + (name.empty() ? "" : "  " + name), ElementText(actual, i, w.none),
+                          ElementText(setpoints, i, w.none), ElementText(limits, i, w.none),
+                          def.Loaded ? Number(def.Min) : w.none, def.Loaded ? Number(def.Max) : w.none,
+                          def.Loaded ? std::to_string(def.Pass) : w.none});
+  }
+  return table;
 }
 
 PresetRowCount CountPresetRows(DatabaseEngine& engine, const std::string& database) {

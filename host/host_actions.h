@@ -4,17 +4,21 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "control/state.h"
 #include "host/host_settings.h"
 #include "host/machine_change.h"
 #include "host/page_host.h"
 #include "host/session.h"
 #include "platform/database.h"
 #include "platform/file_system.h"
+#include "platform/printer.h"
 #include "platform/project_service.h"
+#include "platform/value.h"
 
 namespace pressidor::host {
 
@@ -59,6 +63,19 @@ struct PrintWords {
 };
 // "Maschine A  ·  operator (Stufe 2)  ·  2024-05-01 08:30:05  ·  press-2", `when` as given.
 std::string PrintLine(const PanelFacts& facts, const PrintWords& words, const std::string& when);
+
+// The words of a print's page of every gauge, in the panel's language.
+struct GaugeTableWords {
+  std::string title;  // above the table, the machine's designation already in it
+  std::string gauge, actual, setpoint, limit, min, max, level;
+  std::string none;  // a value the page has not got ("–")
+};
+// Every gauge of the machine, not only the four on the screen: its caption, the actual value, setpoint and limit
+// as the page last read them (each array nullopt when it has none), and the bounds and access level the page
+// holds; a gauge whose preset did not load shows none of those.
+PrintTable GaugeTable(const State& page, const std::optional<Value>& actual, const std::optional<Value>& setpoints,
+                      const std::optional<Value>& limits, const std::function<std::string(int gauge)>& caption,
+                      const GaugeTableWords& words);
 
 // The rows of the preset database as its engine counts them, opened only to read; or why they cannot be.
 struct PresetRowCount {

@@ -1,5 +1,7 @@
 #include "host/session.h"
 
+#include <algorithm>
+
 #include "host/lockout.h"
 #include "platform/failure.h"
 #include "services/names.h"
@@ -196,6 +198,12 @@ bool Session::Logout(LogoutReason reason) {
 }
 
 void Session::Activity() { last_activity_ = clock_(); }
+
+std::optional<std::chrono::seconds> Session::UntilAutoLogout() const {
+  if (!LoggedIn() || settings_.auto_logout.count() <= 0) return std::nullopt;
+  const auto left = settings_.auto_logout - (clock_() - last_activity_);
+  return std::max(std::chrono::seconds(0), std::chrono::ceil<std::chrono::seconds>(left));
+}
 
 void Session::Tick() {
   if (unapplied_level_) {

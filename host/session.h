@@ -92,6 +92,9 @@ class Session {
   void Activity();
   // Once a second: the auto-logout, and a level write that has to be tried again.
   void Tick();
+  // How long a logged-in user has left before the auto-logout, whole seconds rounded up; nullopt without a login
+  // or an auto-logout.
+  std::optional<std::chrono::seconds> UntilAutoLogout() const;
 
   bool LoggedIn() const { return !user_.empty(); }
   const std::string& User() const { return user_; }

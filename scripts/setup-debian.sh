@@ -14,6 +14,7 @@ packages=(
   fonts-dejavu-core fonts-noto-core locales
   clang-format git
   help2man dpkg-dev file util-linux lintian
+  xvfb
   clang-14 libclang-rt-14-dev
 )
 # The web view is built with Node.js and npm (Debian's, unless a newer Node.js with its npm is installed).

@@ -20,6 +20,7 @@
 #include "apps/panel/dialogs/host_texts.h"
 #include "apps/panel/dialogs/info_dialog.h"
 #include "apps/panel/dialogs/login_dialog.h"
+#include "apps/panel/dialogs/logout_warning.h"
 #include "apps/panel/dialogs/machine_dialog.h"
 #include "apps/panel/screen/display_device.h"
 #include "apps/panel/screen/stop_signals.h"
@@ -98,12 +99,19 @@ struct Panel::State {
   QString GaugeName(const std::string& machine, int gauge);
   void Message(const QString& text);
   void Show(PanelDialog* d);
+  // Who is at the panel, as the header says it.
+  QString UserLine() const;
+  // Once a second after the session's tick: the lockout's countdown and the warning before an auto-logout.
+  void FollowSession();
 
   // What the action does, with its dialog or notice.
   void Run(host::HostAction action);
   void LoginKey();
   void TryLogin(const std::string& name, const std::string& secret, LoginDialog::Done done);
   void MachineKey();
+  void EnsurePrinter();
+  // The footer line and the table of every gauge a print holds now.
+  std::pair<std::string, PrintTable> PrintJob();
   void Print();
   void OpenHelp();
   void OpenInfo();
@@ -128,6 +136,7 @@ struct Panel::State {
   std::unique_ptr<qt::QtPrinter> printer;
   std::unique_ptr<MachineSimulator> simulator;
   QPointer<PanelDialog> dialog;
+  QPointer<LogoutWarning> logout_warning;  // above any dialog while it stands
   std::unique_ptr<assembly::ActivityWatch> activity;
   Panel* panel = nullptr;
   bool leaving = false;
@@ -160,6 +169,11 @@ Panel::State::State(const StartUp& s, const PanelSettings& ps)
       historian(
           HistoryFile(platform.Project()), start.host.history, settings.wall_clock,
           [this](const Failure& f) { platform.LogHostFailure(f); }, {}, settings.audited) {
+  // The host's notices stand over the header, where they hide nothing the operator works with.
+  window.SetNoticeArea([this] {
+    qt::QtHeader* header = pages.Page() ? pages.Page()->Find<qt::QtHeader>("Header") : nullptr;
+    return header ? QRect(header->mapTo(&window.Area(), QPoint(0, 0)), header->size()) : QRect();
+  });
   platform.SetFailureSink([this](const Failure& f) {
     window.Notice(HostText(texts, host_texts::kAuditFailed, QString::fromStdString(f.description)));
   });
@@ -177,6 +191,7 @@ void Panel::State::Made(qt::PressidorWidget& page) {
   const host::MachineChoice current = machines.Current();
   platform.Audit().SetMachine(current.designation);
   page.SetMachineDesignation(QString::fromStdString(current.designation));
+  page.SetUserLine(UserLine());
   window.setWindowTitle(QString::fromStdString("Pressidor – " + current.designation));
   // Queued: the host acts once the page's own handling of the key is over.
   QObject::connect(
@@ -200,6 +215,7 @@ void Panel::State::OnTick() {
   historian.Record(platform.Variables());
   if (auto* a = dynamic_cast<AlarmsDialog*>(dialog.data())) a->Refresh();
   session.Tick();
+  FollowSession();
   if (after_refresh && pages.Page()) std::exchange(after_refresh, {})();
 }
 
@@ -248,6 +264,30 @@ void Panel::State::ShowAlarms() {
                                waiting > 0 ? flash_lit : alarms.Active() > 0);
 }
 
+QString Panel::State::UserLine() const {
+  const QString level = QString::number(session.Level());
+  if (!session.LoggedIn()) return qt::Words(texts, host_texts::kHeaderNobody, level);
+  return qt::Words(texts, host_texts::kHeaderUser, QString::fromStdString(session.User()), level);
+}
+
+// How long before an auto-logout its warning stands.
+constexpr std::chrono::seconds kLogoutWarningAhead{30};
+
+void Panel::State::FollowSession() {
+  if (auto* login = dynamic_cast<LoginDialog*>(dialog.data())) login->Tick();
+  const auto left = session.UntilAutoLogout();
+  if (!left || *left > kLogoutWarningAhead) {
+    if (logout_warning) logout_warning->Close();
+    return;
+  }
+  if (!logout_warning) {
+    logout_warning = new LogoutWarning(window.Area(), texts, [this] { session.Activity(); });
+    logout_warning->Open();
+    window.RaiseOverlays();
+  }
+  logout_warning->SetSeconds(static_cast<int>(left->count()));
+}
+
 void Panel::State::Message(const QString& text) {
   try {
     platform.Messages().Show(text.toStdString());
@@ -276,10 +316,12 @@ void Panel::State::LoginKey() {
       return Message(HostText(texts, host_texts::kLoginUnavailable, QString::fromStdString(answer.problem)));
     case host::LoginKeyStep::NoUsers: return Message(HostText(texts, host_texts::kLoginNoUsers));
     case host::LoginKeyStep::ChooseUser:
-      return Show(new LoginDialog(window.Area(), texts, answer.users,
-                                  [this](const std::string& name, const std::string& secret, LoginDialog::Done done) {
-                                    TryLogin(name, secret, std::move(done));
-                                  }));
+      return Show(new LoginDialog(
+          window.Area(), texts, answer.users,
+          [this](const std::string& name, const std::string& secret, LoginDialog::Done done) {
+            TryLogin(name, secret, std::move(done));
+          },
+          settings.clock));
   }
 }
 
@@ -290,13 +332,22 @@ void Panel::State::TryLogin(const std::string& name, const std::string& secret, 
   if (auto early = session.BeginLogin(name, &pending)) return done(*early);
   if (secret_check.valid()) secret_check.wait();
   UserDirectory& users = platform.Users();
-  secret_check = std::async(std::launch::async, [this, &users, pending, secret = std::string(secret),
-                                                 done = std::move(done)]() mutable {
-    host::SecretAnswer answer = host::CheckSecret(users, pending, secret);
-    std::fill(secret.begin(), secret.end(), '\0');
-    QMetaObject::invokeMethod(
-        &window, [this, pending, answer, done] { done(session.FinishLogin(pending, answer)); }, Qt::QueuedConnection);
-  });
+  secret_check = std::async(
+      std::launch::async, [this, &users, pending, secret = std::string(secret), done = std::move(done)]() mutable {
+        host::SecretAnswer answer = host::CheckSecret(users, pending, secret);
+        std::fill(secret.begin(), secret.end(), '\0');
+        QMetaObject::invokeMethod(
+            &window,
+            [this, pending, answer, done] {
+              const host::LoginResult result = session.FinishLogin(pending, answer);
+              // Said at once, in place of a "Logged out." that may still stand.
+              if (result.outcome == host::LoginOutcome::LoggedIn)
+                window.Notice(qt::Words(texts, host_texts::kLoginDone, QString::fromStdString(session.User()),
+                                        QString::number(session.Level())));
+              done(result);
+            },
+            Qt::QueuedConnection);
+      });
 }
 
 void Panel::State::MachineKey() {
@@ -315,21 +366,58 @@ void Panel::State::MachineKey() {
   }));
 }
 
-void Panel::State::Print() {
-  if (!printer) {
-    QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
-    if (documents.isEmpty()) documents = QDir::homePath();
-    printer = std::make_unique<qt::QtPrinter>(window.Area(),
-                                              host::PrintFolder(start.host, start.project, documents.toStdString()));
-  }
+void Panel::State::EnsurePrinter() {
+  if (printer) return;
+  QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+  if (documents.isEmpty()) documents = QDir::homePath();
+  printer = std::make_unique<qt::QtPrinter>(window.Area(),
+                                            host::PrintFolder(start.host, start.project, documents.toStdString()));
+}
+
+std::pair<std::string, PrintTable> Panel::State::PrintJob() {
   const host::PrintWords words{HostText(texts, host_texts::kInfoMachine).toStdString(),
                                HostText(texts, host_texts::kInfoNobody).toStdString(),
                                HostText(texts, host_texts::kInfoLevel).toStdString()};
   const std::string when = QDateTime::currentDateTime().toString("yyyy-MM-dd HH:mm:ss").toStdString();
+  const host::PanelFacts facts = host::Facts(session, machines, platform.Audit());
+  const std::string line = host::PrintLine(facts, words, when);
+  if (!pages.Page()) return {line, {}};
+  // Every gauge of the machine, the other page's four too.
+  const pressidor::State& page = pages.Page()->Component().state();
+  auto t = [&](const qt::DialogText& key) { return HostText(texts, key).toStdString(); };
+  const host::GaugeTableWords table_words{
+      qt::Words(texts, host_texts::kPrintGauges, QString::fromStdString(facts.machine.designation),
+                QString::fromStdString(texts.TextOr(names::UnitTextKey(kComponentName))))
+          .toStdString(),
+      t(host_texts::kPrintGauge),
+      t(host_texts::kPrintActual),
+      t(host_texts::kPrintSetpoint),
+      t(host_texts::kPrintLimit),
+      t(host_texts::kPrintMin),
+      t(host_texts::kPrintMax),
+      t(host_texts::kPrintLevel),
+      "\u2013"};
+  auto known = [&](const std::string& name) -> std::optional<Value> {
+    if (auto k = platform.Variables().LastKnown(name)) return k->value;
+    return std::nullopt;
+  };
+  const std::string& machine = page.MachineName;
+  return {line, host::GaugeTable(
+                    page, known(names::ActualArray(machine)), known(names::SetpointArray(machine)),
+                    known(names::LimitArray(machine)),
+                    [&](int gauge) {
+                      return texts.Find(names::MachineTextKey(kComponentName, machine, 10 + gauge)).value_or("");
+                    },
+                    table_words)};
+}
+
+void Panel::State::Print() {
+  EnsurePrinter();
+  const auto [line, table] = PrintJob();
   try {
-    const std::string where =
-        printer->PrintScreen(host::PrintLine(host::Facts(session, machines, platform.Audit()), words, when));
-    window.Notice(HostText(texts, host_texts::kPrintDone, QString::fromStdString(where)));
+    const std::string where = printer->PrintScreen(line, table);
+    // The file's name: its folder is print_dir, and a whole path does not fit a line at 800 pixels.
+    window.Notice(HostText(texts, host_texts::kPrintDone, QString::fromStdString(fs::path(where).filename().string())));
   } catch (const Failure& f) {
     window.Notice(HostText(texts, host_texts::kPrintFailed, QString::fromStdString(f.description)));
   }
@@ -346,22 +434,25 @@ InfoRows Panel::State::Info() {
   const host::PanelFacts facts = host::Facts(session, machines, platform.Audit());
   QString variables_text;
   if (settings.variables_url.empty()) {
-    variables_text = q((start.project / kVariablesFile).string());
+    variables_text = qt::Isolated(texts, q((start.project / kVariablesFile).string()));
   } else {
     const bool connected = platform.Broker() && platform.Broker()->IsReady();
     variables_text = q(settings.variables_url) + " (" +
                      t(connected ? host_texts::kInfoConnected : host_texts::kInfoNotConnected) + ")";
   }
   const host::PresetRowCount count = host::CountPresetRows(platform.Database(), start.database.string());
-  const QString rows =
-      count.rows ? HostText(texts, host_texts::kInfoRows, QString::number(*count.rows)) : q(count.problem);
+  // The count is one word: never split across lines ("(16" and "rows)").
+  QString rows = count.rows ? HostText(texts, host_texts::kInfoRows, QString::number(*count.rows)) : q(count.problem);
+  if (count.rows) rows.replace(' ', QChar(0x00A0));
+  // Paths keep their order in a language read from the right.
+  auto path = [&](const fs::path& p) { return qt::Isolated(texts, q(p.string())); };
   return {
-      {t(host_texts::kInfoProject), q(start.project.string())},
+      {t(host_texts::kInfoProject), path(start.project)},
       {t(host_texts::kInfoMachine), QString::number(facts.machine.number) + "  " + q(facts.machine.designation)},
       {t(host_texts::kInfoUser), facts.user.empty() ? t(host_texts::kInfoNobody) : q(facts.user)},
       {t(host_texts::kInfoLevel), QString::number(facts.level)},
       {t(host_texts::kInfoVariables), variables_text},
-      {t(host_texts::kInfoDatabase), q(start.database.string()) + " (" + rows + ")"},
+      {t(host_texts::kInfoDatabase), path(start.database) + " " + qt::Isolated(texts, "(" + rows + ")")},
       {t(host_texts::kInfoPanel), q(facts.panel)},
       {t(host_texts::kInfoVersion), PRESSIDOR_VERSION},
   };
@@ -392,8 +483,9 @@ void Panel::State::Run(host::HostAction action) {
 
 void Panel::State::AskLeave() {
   // The panel's message box, as the page's own: a question a finger answers.
+  // No is the default: Enter alone, or a key pressed by mistake, does not end the panel.
   qt::PanelMessageBox box(&window.Area(), HostText(texts, host_texts::kLeave),
-                          {HostText(texts, host_texts::kYes), HostText(texts, host_texts::kNo)});
+                          {HostText(texts, host_texts::kYes), HostText(texts, host_texts::kNo)}, 1);
   if (box.exec() == QDialog::Accepted && box.Choice() == 0) panel->Leave();
 }
 
@@ -486,6 +578,12 @@ QImage Panel::Render() {
   image.fill(area.palette().window().color());
   area.render(&image);
   return image;
+}
+
+QImage Panel::PrintPages() {
+  s_->EnsurePrinter();
+  const auto [line, table] = s_->PrintJob();
+  return s_->printer->Pages(line, table);
 }
 
 std::string Panel::SaveScreenshot(const fs::path& file) {

@@ -87,6 +87,8 @@ class Panel {
   void AfterFirstRefresh(std::function<void()> done);
   // The screen as it shows now, dialogs included, in an image of exactly its size.
   QImage Render();
+  // The pages a print would write now (the screen; every gauge of the machine), one above the other.
+  QImage PrintPages();
   // Saves Render() as a PNG; "" or why it could not.
   std::string SaveScreenshot(const std::filesystem::path& file);
 

@@ -9,7 +9,7 @@ std::optional<std::string> LockReason(const State& state, int slot, const TextCa
   switch (lock.reason) {
     case EditLock::Reason::NotLoaded: return texts.Text(texts::kFieldNoPreset);
     case EditLock::Reason::LevelRequired:
-      return QString::fromStdString(texts.Text(texts::kFieldLevelRequired)).arg(lock.level).toStdString();
+      return Words(texts, texts::kFieldLevelRequired, QString::number(lock.level)).toStdString();
     case EditLock::Reason::None:
     case EditLock::Reason::NoSlot: return std::nullopt;
   }

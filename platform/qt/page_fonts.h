@@ -8,4 +8,7 @@ namespace pressidor::qt {
 
 inline QStringList PageSansFamilies() { return {"DejaVu Sans", "Noto Sans", "Noto Sans Arabic"}; }
 
+// The smallest text a hint or remark of the page is set in, in pixels: still legible on the 800 panel.
+inline constexpr int kMinHintPixels = 12;
+
 }  // namespace pressidor::qt

@@ -31,12 +31,14 @@ struct PanelMessageBox::State {
   QLabel* text = nullptr;
   QList<QPushButton*> buttons;
   int choice = -1;
+  int default_button = 0;
 };
 
-PanelMessageBox::PanelMessageBox(QWidget* over, const QString& text, const QStringList& buttons)
+PanelMessageBox::PanelMessageBox(QWidget* over, const QString& text, const QStringList& buttons, int default_button)
     : QDialog(over ? over->window() : QApplication::activeWindow(), Qt::Dialog | Qt::FramelessWindowHint),
       s_(new State) {
   s_->over = over ? over : QApplication::activeWindow();
+  s_->default_button = default_button;
   setModal(true);
   const QFont font = PageTextFont(s_->over);
   const QFontMetrics fm(font);
@@ -58,7 +60,9 @@ PanelMessageBox::PanelMessageBox(QWidget* over, const QString& text, const QStri
     auto* b = new QPushButton(buttons[i], this);
     b->setFont(font);
     b->setMinimumSize(std::max(button_height * 2, fm.horizontalAdvance(buttons[i]) + button_height), button_height);
-    b->setAutoDefault(i == 0);
+    // Only the default answers Enter, whichever button the focus is on: Enter never chooses by accident.
+    b->setAutoDefault(false);
+    b->setDefault(i == default_button);
     connect(b, &QPushButton::clicked, this, [this, i] {
       s_->choice = i;
       accept();
@@ -91,6 +95,8 @@ void PanelMessageBox::showEvent(QShowEvent* event) {
     move(centre - QPoint(width() / 2, height() / 2));
   }
   QDialog::showEvent(event);
+  if (s_->default_button >= 0 && s_->default_button < s_->buttons.size())
+    s_->buttons[s_->default_button]->setFocus(Qt::OtherFocusReason);
 }
 
 }  // namespace pressidor::qt

@@ -3,7 +3,7 @@
 // its text at the size of the page's labels and buttons a finger can hit (at least 48 px high). The page's
 // own message box and the host's questions both use it.
 //
-//   PanelMessageBox box(&page, "Log out?", {"Yes", "No"});
+//   PanelMessageBox box(&page, "Log out?", {"Yes", "No"}, 1);   // No is what Enter alone answers
 //   if (box.exec() == QDialog::Accepted && box.Choice() == 0) ...
 
 #include <QDialog>
@@ -20,8 +20,8 @@ class PanelMessageBox : public QDialog {
   static constexpr int kMinButtonPixels = 48;
 
   // `over` is the page (or any widget) to centre on; without one, the active window. The text font is
-  // PageTextFont(over).
-  PanelMessageBox(QWidget* over, const QString& text, const QStringList& buttons);
+  // PageTextFont(over). Enter presses the button of index `default_button`, which holds the focus at first.
+  PanelMessageBox(QWidget* over, const QString& text, const QStringList& buttons, int default_button = 0);
   ~PanelMessageBox() override;
 
   // The index of the button that closed the box; -1 while open or when Escape closed it.

@@ -13,6 +13,7 @@
 #include "platform/qt/drawing_surface.h"
 #include "platform/qt/lock_reason.h"
 #include "platform/qt/number_pad.h"
+#include "platform/qt/page_fonts.h"
 #include "platform/qt/page_keyboard.h"
 #include "platform/qt/page_marks.h"
 #include "platform/qt/page_note.h"
@@ -38,10 +39,7 @@ constexpr int kAnswerPollMs = 20;
 // A remark's font: the field's, a little smaller, so that a sentence fits beside it.
 QFont RemarkFont(const QWidget* page) {
   QFont f = PageTextFont(page);
-  if (f.pixelSize() > 0)
-    f.setPixelSize(std::max(10, f.pixelSize() * 4 / 5));
-  else
-    f.setPointSizeF(std::max(7.0, f.pointSizeF() * 0.8));
+  f.setPixelSize(std::max(kMinHintPixels, QFontInfo(f).pixelSize() * 4 / 5));
   return f;
 }
 
@@ -146,6 +144,11 @@ void PressidorWidget::SetComponentFilePath(std::string path) { s_->component_pat
 void PressidorWidget::SetMachineDesignation(const QString& text) {
   s_->factory.SetDesignation(text);
   if (auto* h = Find<QtHeader>("Header")) h->SetDesignation(text);
+}
+
+void PressidorWidget::SetUserLine(const QString& text) {
+  s_->factory.SetUserLine(text);
+  if (auto* h = Find<QtHeader>("Header")) h->SetUser(text);
 }
 
 void PressidorWidget::Retranslate() {

@@ -52,6 +52,8 @@ class PressidorWidget : public QWidget, public Container, public Backdrop {
   void SetComponentFilePath(std::string path);
   // What the header shows as the machine's designation.
   void SetMachineDesignation(const QString& text);
+  // What the header shows of who is at the panel, beneath the clock ("operator, level 2").
+  void SetUserLine(const QString& text);
   // Looks every label and key text up again (after the texts changed).
   void Retranslate();
 

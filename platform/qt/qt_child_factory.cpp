@@ -27,7 +27,7 @@ struct QtChildFactory::State {
   const TextCatalogue& texts;
   ProjectService& project;
   EventSink sink;
-  QString designation;
+  QString designation, user_line;
   std::function<void(int)> locked_click;
   std::function<std::optional<float>(int)> row_axis;
 
@@ -44,12 +44,14 @@ QtChildFactory::QtChildFactory(QWidget& site, TwipsScale scale, const TextCatalo
 QtChildFactory::~QtChildFactory() = default;
 
 void QtChildFactory::SetDesignation(const QString& text) { s_->designation = text; }
+void QtChildFactory::SetUserLine(const QString& text) { s_->user_line = text; }
 void QtChildFactory::SetLockedFieldClick(std::function<void(int)> hook) { s_->locked_click = std::move(hook); }
 void QtChildFactory::SetRowMirror(std::function<std::optional<float>(int)> axis) { s_->row_axis = std::move(axis); }
 
 std::unique_ptr<pressidor::Header> QtChildFactory::CreateHeader(const ChildDesign& d) {
   auto* h = new QtHeader(d, s_->scale, &s_->site);
   h->SetDesignation(s_->designation);
+  h->SetUser(s_->user_line);
   return Own<pressidor::Header>(h);
 }
 

@@ -22,8 +22,9 @@ class QtChildFactory : public ChildFactory {
   QtChildFactory(QWidget& site, TwipsScale scale, const TextCatalogue& texts, ProjectService& project, EventSink sink);
   ~QtChildFactory() override;
 
-  // What a header made from now on shows as the machine's designation.
+  // What a header made from now on shows as the machine's designation, and of who is logged in.
   void SetDesignation(const QString& text);
+  void SetUserLine(const QString& text);
   // Where a click on a locked setpoint field made from now on goes (with its slot 1 to 4).
   void SetLockedFieldClick(std::function<void(int slot)> hook);
   // The vertical axis (twips) a slot's setpoint row (caption, field, unit) made from now on is mirrored about,

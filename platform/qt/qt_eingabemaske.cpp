@@ -9,15 +9,13 @@
 #include "platform/qt/colour.h"
 #include "platform/qt/keypad_buffer.h"
 #include "platform/qt/number_pad.h"
+#include "platform/qt/page_fonts.h"
 #include "platform/qt/qt_sollwert.h"
 #include "platform/qt/raised_panel.h"
 
 namespace pressidor::qt {
 
 namespace {
-
-// The smallest text height that stays legible on the 800 panel, in pixels.
-constexpr int kMinHintPixels = 12;
 
 bool WithinBounds(double n, const QtSollwert* field) {
   if (!field) return true;
@@ -56,8 +54,8 @@ struct QtEingabemaske::State {
   QString BoundsLine(const DialogText* words) const {
     if (!field || (!field->LowerLimit() && !field->UpperLimit())) return {};
     const QString lo = Number(field->LowerLimit()), hi = Number(field->UpperLimit());
-    if (!words) return lo + QString::fromUtf8(" \u2026 ") + hi;
-    return Text(*words).arg(lo, hi);
+    if (!words) return Isolated(texts, lo + QString::fromUtf8(" \u2026 ") + hi);
+    return Words(texts, *words, lo, hi);
   }
   bool Unchanged() const { return buffer.Text() == StartText(original); }
   std::optional<double> Limit() const {
@@ -137,7 +135,7 @@ void QtEingabemaske::ShowEntry(bool refusal) {
   // Above the limit the machine would run into its alarm: said, but not refused.
   const auto limit = s_->Limit();
   s_->warns = !refusal && !red && n && limit && *n > *limit && !s_->Unchanged();
-  s_->hint->setText(s_->warns ? s_->Text(texts::kKeypadAboveLimit).arg(Number(limit))
+  s_->hint->setText(s_->warns ? Words(s_->texts, texts::kKeypadAboveLimit, Number(limit))
                               : s_->BoundsLine(refusal ? &texts::kKeypadAllowed : nullptr));
   QPalette hint = palette();
   hint.setColor(QPalette::WindowText, refusal ? kRefusedRed : s_->warns ? kWarningAmber : QColor(Qt::black));

@@ -31,6 +31,8 @@ const QColor kTop(38, 64, 110), kBottom(18, 34, 66);
 const QColor kStatusAmber(255, 196, 0);
 // The alarm line: the dial's colours for an actual value above its limit.
 const QColor kAlarmRed(200, 0, 0), kAlarmInk(255, 255, 255);
+// Who is logged in: light on the dark blue, quieter than the clock's white.
+const QColor kUserInk(205, 220, 245);
 
 // The status as it fits its room, and the flags to draw it with: on one line; else on two, a word too long for
 // a line (a broker's address) cut in its middle so that the words around it stay whole; else one line cut in
@@ -132,6 +134,10 @@ struct QtHeader::State {
   QString designation;
   QString status;
   QString alarm;
+  QString user;
+  // The user's line in its font, measured when it or the header's height changes.
+  QFont user_font;
+  int user_width = 0, user_measured_for = -1;
   QString clock_text;
   std::function<QDateTime()> clock = [] { return QDateTime::currentDateTime(); };
 };
@@ -171,6 +177,30 @@ void QtHeader::SetAlarm(const QString& text) {
 
 QString QtHeader::Alarm() const { return s_->alarm; }
 
+void QtHeader::SetUser(const QString& text) {
+  if (text == s_->user) return;
+  s_->user = text;
+  s_->user_measured_for = -1;
+  update();  // the clock, the line and the room between them all move
+}
+
+QString QtHeader::User() const { return s_->user; }
+
+QRect QtHeader::UserRect() const {
+  if (s_->user.isEmpty()) return {};
+  const QRect area = TextArea(rect());
+  if (s_->user_measured_for != height()) {
+    s_->user_font = HeaderFont(font(), height(), false);
+    s_->user_font.setPixelSize(std::max(8, height() / 4));
+    s_->user_width = QFontMetrics(s_->user_font).horizontalAdvance(s_->user);
+    s_->user_measured_for = height();
+  }
+  const int slack = std::max(2, area.height() / 8);
+  const int top = area.top() + area.height() * 11 / 20;
+  const int width = std::min(area.width(), s_->user_width + 2 * slack);
+  return QRect(area.right() + 1 + slack - width, top, width, area.bottom() + 1 - top).intersected(rect());
+}
+
 void QtHeader::SetClock(std::function<QDateTime()> clock) {
   s_->clock = std::move(clock);
   Tick();
@@ -183,16 +213,20 @@ QRect QtHeader::ClockRect() const {
   // A little wider than the text: antialiased glyphs reach past their advance.
   const int slack = std::max(2, area.height() / 8);
   const int width = s_->FontsFor(font(), height()).clock_width + 2 * slack;
-  return QRect(area.right() + 1 + slack - width, area.top(), width, area.height()).intersected(rect());
+  // With a user's line beneath it, the clock takes the upper part.
+  const int bottom = s_->user.isEmpty() ? area.bottom() : area.top() + area.height() * 11 / 20 - 1;
+  return QRect(QPoint(area.right() + 1 + slack - width, area.top()), QPoint(area.right() + slack, bottom))
+      .intersected(rect());
 }
 
 QRect QtHeader::StatusRoom() const {
-  // Between the designation and the clock, never over either.
+  // Between the designation and the clock with the user's line beneath it, never over any of them.
   const QRect text_area = TextArea(rect());
   const int gap = height() / 4;
   const int designation = s_->FontsFor(font(), height()).designation_width;
-  return QRect(QPoint(text_area.left() + designation + gap, text_area.top()),
-               QPoint(ClockRect().left() - gap, text_area.bottom()));
+  const QRect user = UserRect();
+  const int right = user.isEmpty() ? ClockRect().left() : std::min(ClockRect().left(), user.left());
+  return QRect(QPoint(text_area.left() + designation + gap, text_area.top()), QPoint(right - gap, text_area.bottom()));
 }
 
 void QtHeader::Tick() {
@@ -235,7 +269,18 @@ void QtHeader::paintEvent(QPaintEvent* event) {
     p.drawText(text_area, Qt::AlignLeft | Qt::AlignAbsolute | Qt::AlignVCenter, s_->designation);
   }
   p.setFont(fonts.clock);
-  p.drawText(text_area, Qt::AlignRight | Qt::AlignAbsolute | Qt::AlignVCenter, s_->clock_text);
+  const QRect clock = ClockRect();
+  p.drawText(QRect(text_area.left(), clock.top(), text_area.width(), clock.height()),
+             Qt::AlignRight | Qt::AlignAbsolute | Qt::AlignVCenter, s_->clock_text);
+  const QRect user = UserRect();
+  if (!user.isEmpty() && event->rect().intersects(user)) {
+    p.setFont(s_->user_font);
+    p.setPen(kUserInk);
+    p.drawText(QRect(text_area.left(), user.top(), text_area.width(), user.height()),
+               Qt::AlignRight | Qt::AlignAbsolute | Qt::AlignVCenter,
+               QFontMetrics(s_->user_font).elidedText(s_->user, Qt::ElideMiddle, text_area.width()));
+    p.setPen(Qt::white);
+  }
   if (s_->status.isEmpty() && s_->alarm.isEmpty()) return;
   // The alarm above the status when there are both.
   const QRect room = StatusRoom();

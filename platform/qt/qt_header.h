@@ -1,8 +1,8 @@
 #pragma once
 // Header (KelvoHeader.Header): the machine's designation on the left, date and time on the right,
-// the time advancing with the site's tick; between them an alarm line and a status line of the host's (the
-// newest alarm; the broker not connected, say), empty by default, cut in the middle where they do not fit
-// between the two.
+// the time advancing with the site's tick, and beneath them who is logged in at which level (the host's line);
+// between them an alarm line and a status line of the host's (the newest alarm; the broker not connected, say),
+// empty by default, cut in the middle where they do not fit between the two.
 
 #include <QDateTime>
 #include <QWidget>
@@ -29,6 +29,12 @@ class QtHeader : public QWidget, public Header, public ChildCore, public Follows
   // status room, cut in its middle where it does not fit; "" shows none.
   void SetAlarm(const QString& text);
   QString Alarm() const;
+  // The host's line of who is at the panel ("operator, level 2"), beneath the clock; "" shows none and the clock
+  // stands in the middle of the header's height.
+  void SetUser(const QString& text);
+  QString User() const;
+  // Where the user's line stands, in pixels of the header; empty without one.
+  QRect UserRect() const;
   // The clock the header shows; the system clock unless replaced (tests, screenshots).
   void SetClock(std::function<QDateTime()> clock);
   // Date and time as shown now.

@@ -15,6 +15,7 @@
 #include "platform/qt/colour.h"
 #include "platform/qt/keypad_buffer.h"
 #include "platform/qt/number_pad.h"
+#include "platform/qt/page_fonts.h"
 #include "platform/qt/qt_sollwert.h"
 #include "platform/qt/raised_panel.h"
 
@@ -242,7 +243,7 @@ void QtIniEingabe::ShowValues() {
   s_->max_row.Show(s_->max);
   s_->pass_row.Show(s_->pass);
   for (ValueRow* v : {&s_->min_row, &s_->max_row, &s_->pass_row}) v->Mark(false);
-  s_->range->setText(Number(s_->abs_min) + QString::fromUtf8(" \u2026 ") + Number(s_->abs_max));
+  s_->range->setText(Isolated(s_->texts, Number(s_->abs_min) + QString::fromUtf8(" \u2026 ") + Number(s_->abs_max)));
   QString title;
   if (auto* core = dynamic_cast<ChildCore*>(s_->target); core && s_->caption_of)
     title = s_->caption_of(core->Design().index);
@@ -259,7 +260,7 @@ void QtIniEingabe::ShowSetpointWarning() {
   const auto min = s_->min_row.Typed(), max = s_->max_row.Typed();
   if (!setpoint.IsNumeric() || !min || !max) return;
   const double v = setpoint.RawNumber();
-  if (v < *min || v > *max) s_->SetHint(s_->Text(texts::kBoundsSetpointOutside).arg(Number(v)), false);
+  if (v < *min || v > *max) s_->SetHint(Words(s_->texts, texts::kBoundsSetpointOutside, Number(v)), false);
 }
 
 void QtIniEingabe::SetVariable1(const std::string& name) { s_->variable1 = name; }
@@ -342,8 +343,8 @@ void QtIniEingabe::ShowPad(bool refusal) {
   QPalette pal = s_->pad_display->palette();
   pal.setColor(QPalette::WindowText, refusal || outside ? kRefusedRed : QColor(Qt::black));
   s_->pad_display->setPalette(pal);
-  const QString range = Number(v->low) + QString::fromUtf8(" \u2026 ") + Number(v->high);
-  s_->pad_hint->setText(refusal ? s_->Text(texts::kBoundsOutOfRange).arg(Number(v->low), Number(v->high)) : range);
+  const QString range = Isolated(s_->texts, Number(v->low) + QString::fromUtf8(" \u2026 ") + Number(v->high));
+  s_->pad_hint->setText(refusal ? Words(s_->texts, texts::kBoundsOutOfRange, Number(v->low), Number(v->high)) : range);
   QPalette hint = s_->pad_hint->palette();
   hint.setColor(QPalette::WindowText, refusal ? kRefusedRed : QColor(Qt::black));
   s_->pad_hint->setPalette(hint);
@@ -399,7 +400,7 @@ void QtIniEingabe::PressOk() {
     s_->SetHint(why, true);
   };
   auto allowed = [&](ValueRow& row) {
-    return row.caption->text() + ": " + s_->Text(texts::kBoundsOutOfRange).arg(Number(row.low), Number(row.high));
+    return row.caption->text() + ": " + Words(s_->texts, texts::kBoundsOutOfRange, Number(row.low), Number(row.high));
   };
   // Hidden rows keep the values the dialog was given.
   const bool bounds = s_->min_row.edit->isVisibleTo(this), level = s_->pass_row.edit->isVisibleTo(this);
@@ -481,10 +482,10 @@ void QtIniEingabe::ApplySizes(int) {
   const int height = Scale().ToPixelsY(Height());
   QFont f = font();
   f.setBold(true);
-  f.setPixelSize(std::max(12, height / 16));
+  f.setPixelSize(std::max(kMinHintPixels, height / 16));
   for (QWidget* w : findChildren<QWidget*>()) w->setFont(f);
   QFont small = f;
-  small.setPixelSize(std::max(12, height / 20));
+  small.setPixelSize(std::max(kMinHintPixels, height / 20));
   s_->hint->setFont(small);
   s_->pad_hint->setFont(small);
   QFont big = f;

@@ -18,6 +18,72 @@ const char* const kSource = "Printer";
 
 [[noreturn]] void Refuse(const std::string& what) { Fail(ErrorNumber::PathFileAccessError, what, kSource); }
 
+// A4 landscape in millimetres, and its margins.
+constexpr double kPageWidthMm = 297, kPageHeightMm = 210, kMarginMm = 10;
+
+void DrawFooter(QPainter& p, const QRect& page, int footer_height, const std::string& footer_line) {
+  QFont font = p.font();
+  font.setPixelSize(std::max(1, footer_height / 3));
+  p.setFont(font);
+  p.setPen(Qt::black);
+  p.drawText(QRect(page.left(), page.bottom() + 1 - footer_height, page.width(), footer_height), Qt::AlignCenter,
+             QString::fromStdString(footer_line));
+}
+
+// The screen as large as the page takes it, the footer line beneath.
+void DrawScreenPage(QPainter& p, const QRect& page, QWidget& screen, const std::string& footer_line) {
+  const int footer_height = page.height() / 14;
+  const QSize shown = screen.size().scaled(page.width(), page.height() - footer_height, Qt::KeepAspectRatio);
+  p.save();
+  p.translate(page.left() + (page.width() - shown.width()) / 2.0, page.top());
+  p.scale(static_cast<double>(shown.width()) / std::max(1, screen.width()),
+          static_cast<double>(shown.height()) / std::max(1, screen.height()));
+  screen.render(&p, QPoint(), QRegion(), QWidget::DrawChildren | QWidget::DrawWindowBackground);
+  p.restore();
+  DrawFooter(p, page, footer_height, footer_line);
+}
+
+// The table: its title, then a row of headings over ruled rows, in the screen's writing direction.
+void DrawTablePage(QPainter& p, const QRect& page, const PrintTable& table, Qt::LayoutDirection direction,
+                   const std::string& footer_line) {
+  const int footer_height = page.height() / 14;
+  const int rows = static_cast<int>(table.rows.size()) + 1;
+  const int line = std::min(page.height() / 16, (page.height() - 2 * footer_height) / std::max(1, rows + 2));
+  QFont font = p.font();
+  font.setPixelSize(std::max(1, line / 2));
+  font.setBold(true);
+  p.setFont(font);
+  p.setPen(Qt::black);
+  p.setLayoutDirection(direction);
+  p.drawText(QRect(page.left(), page.top(), page.width(), line * 3 / 2), Qt::AlignVCenter | Qt::AlignLeading,
+             QString::fromStdString(table.title));
+  const int columns = static_cast<int>(table.headings.size());
+  if (columns == 0) return DrawFooter(p, page, footer_height, footer_line);
+  // The first column (the gauge's name) takes a third of the width, the values share the rest.
+  const int first = page.width() / 3, rest = (page.width() - first) / std::max(1, columns - 1);
+  auto cell = [&](int column, int row) {
+    const int top = page.top() + line * 2 + row * line;
+    const int left = column == 0 ? 0 : first + (column - 1) * rest;
+    const int width = column == 0 ? first : rest;
+    const int x = direction == Qt::RightToLeft ? page.right() + 1 - left - width : page.left() + left;
+    return QRect(x, top, width, line);
+  };
+  auto draw_row = [&](const std::vector<std::string>& cells, int row) {
+    for (int c = 0; c < columns && c < static_cast<int>(cells.size()); ++c) {
+      const QRect r = cell(c, row).adjusted(line / 4, 0, -line / 4, 0);
+      const Qt::Alignment align = c == 0 ? Qt::AlignLeading : Qt::AlignTrailing;
+      p.drawText(r, align | Qt::AlignVCenter, QString::fromStdString(cells[static_cast<std::size_t>(c)]));
+    }
+    const int bottom = cell(0, row).bottom();
+    p.drawLine(page.left(), bottom, page.right(), bottom);
+  };
+  draw_row(table.headings, 0);
+  font.setBold(false);
+  p.setFont(font);
+  for (std::size_t r = 0; r < table.rows.size(); ++r) draw_row(table.rows[r], static_cast<int>(r) + 1);
+  DrawFooter(p, page, footer_height, footer_line);
+}
+
 std::string LocalStamp(std::chrono::system_clock::time_point t) {
   const std::time_t when = std::chrono::system_clock::to_time_t(t);
   std::tm local{};
@@ -34,7 +100,7 @@ QtPrinter::QtPrinter(QWidget& screen, fs::path folder, Clock clock)
       folder_(std::move(folder)),
       clock_(clock ? std::move(clock) : Clock([] { return std::chrono::system_clock::now(); })) {}
 
-std::string QtPrinter::PrintScreen(const std::string& footer_line) {
+std::string QtPrinter::PrintScreen(const std::string& footer_line, const PrintTable& table) {
   std::error_code ec;
   fs::create_directories(folder_, ec);
   if (ec || !fs::is_directory(folder_, ec))
@@ -46,8 +112,8 @@ std::string QtPrinter::PrintScreen(const std::string& footer_line) {
   const fs::path part = fs::path(file.string() + ".part");
   {
     QPdfWriter pdf(QString::fromStdString(part.string()));
-    pdf.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Landscape, QMarginsF(10, 10, 10, 10),
-                                  QPageLayout::Millimeter));
+    pdf.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Landscape,
+                                  QMarginsF(kMarginMm, kMarginMm, kMarginMm, kMarginMm), QPageLayout::Millimeter));
     pdf.setResolution(150);
     pdf.setTitle(QString::fromStdString(footer_line));
     pdf.setCreator("Pressidor");
@@ -56,21 +122,11 @@ std::string QtPrinter::PrintScreen(const std::string& footer_line) {
       fs::remove(part, ec);
       Refuse("The print '" + file.string() + "' cannot be written");
     }
-    const QRect page = p.viewport();
-    const int footer_height = page.height() / 14;
-    const QSize shown = screen_.size().scaled(page.width(), page.height() - footer_height, Qt::KeepAspectRatio);
-    p.save();
-    p.translate((page.width() - shown.width()) / 2.0, 0);
-    p.scale(static_cast<double>(shown.width()) / std::max(1, screen_.width()),
-            static_cast<double>(shown.height()) / std::max(1, screen_.height()));
-    screen_.render(&p, QPoint(), QRegion(), QWidget::DrawChildren | QWidget::DrawWindowBackground);
-    p.restore();
-    QFont font = p.font();
-    font.setPixelSize(footer_height / 3);
-    p.setFont(font);
-    p.setPen(Qt::black);
-    p.drawText(QRect(0, page.height() - footer_height, page.width(), footer_height), Qt::AlignCenter,
-               QString::fromStdString(footer_line));
+    DrawScreenPage(p, p.viewport(), screen_, footer_line);
+    if (!table.rows.empty()) {
+      pdf.newPage();
+      DrawTablePage(p, p.viewport(), table, screen_.layoutDirection(), footer_line);
+    }
     if (!p.end()) {
       fs::remove(part, ec);
       Refuse("The print '" + file.string() + "' cannot be written");
@@ -86,6 +142,25 @@ std::string QtPrinter::PrintScreen(const std::string& footer_line) {
     Refuse("The print '" + file.string() + "' cannot be written: " + ec.message());
   }
   return file.string();
+}
+
+QImage QtPrinter::Pages(const std::string& footer_line, const PrintTable& table, int dpi) const {
+  const auto px = [dpi](double mm) { return static_cast<int>(mm / 25.4 * dpi); };
+  const QSize sheet(px(kPageWidthMm), px(kPageHeightMm));
+  const int pages = table.rows.empty() ? 1 : 2;
+  QImage image(sheet.width(), sheet.height() * pages + (pages - 1) * px(kMarginMm), QImage::Format_RGB32);
+  image.fill(QColor(110, 110, 110));  // the desk between the sheets
+  QPainter p(&image);
+  for (int i = 0; i < pages; ++i) {
+    const QRect paper(0, i * (sheet.height() + px(kMarginMm)), sheet.width(), sheet.height());
+    p.fillRect(paper, Qt::white);
+    const QRect page = paper.adjusted(px(kMarginMm), px(kMarginMm), -px(kMarginMm), -px(kMarginMm));
+    if (i == 0)
+      DrawScreenPage(p, page, screen_, footer_line);
+    else
+      DrawTablePage(p, page, table, screen_.layoutDirection(), footer_line);
+  }
+  return image;
 }
 
 }  // namespace pressidor::qt

@@ -1,7 +1,9 @@
 #pragma once
 // The printer as PDF files (Qt's PDF writer): the screen on an A4 landscape page with the footer line beneath
-// it, one file per print in a folder.
+// it, and the table (every gauge of the machine) on a second page with the same line, one file per print in a
+// folder.
 
+#include <QImage>
 #include <QWidget>
 #include <chrono>
 #include <filesystem>
@@ -20,7 +22,10 @@ class QtPrinter : public Printer {
 
   // Writes "pressidor-2024-05-01_10-30-05.pdf" (local time; "-2", "-3" ... after it when taken) and gives its
   // path. Throws 75 when the folder or the file cannot be written; no file, not even part of one, is left then.
-  std::string PrintScreen(const std::string& footer_line) override;
+  std::string PrintScreen(const std::string& footer_line, const PrintTable& table) override;
+
+  // The pages as they are printed, one above the other, at `dots_per_inch`: to look at them without a PDF viewer.
+  QImage Pages(const std::string& footer_line, const PrintTable& table, int dots_per_inch = 96) const;
 
   const std::filesystem::path& Folder() const { return folder_; }
 

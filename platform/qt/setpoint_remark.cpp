@@ -35,13 +35,11 @@ QString RemarkOf(const State& st, int slot, const TextCatalogue& texts) {
   const SetpointWrite& w = st.Write;
   const bool this_page = w.Machine == st.MachineName && w.PageOffset == st.PageOffset;
   if (this_page && !w.ConflictNow[k].IsEmpty()) {
-    if (w.ConflictBy[k].empty())
-      return QString::fromStdString(texts.Text(texts::kFieldConflict)).arg(TextOf(w.ConflictNow[k]));
-    return QString::fromStdString(texts.Text(texts::kFieldConflictBy))
-        .arg(TextOf(w.ConflictNow[k]), QString::fromStdString(w.ConflictBy[k]));
+    if (w.ConflictBy[k].empty()) return Words(texts, texts::kFieldConflict, TextOf(w.ConflictNow[k]));
+    return Words(texts, texts::kFieldConflictBy, TextOf(w.ConflictNow[k]), QString::fromStdString(w.ConflictBy[k]));
   }
   if (!st.ChangedElsewhere[k].IsEmpty())
-    return QString::fromStdString(texts.Text(texts::kFieldChangedElsewhere)).arg(TextOf(st.ChangedElsewhere[k]));
+    return Words(texts, texts::kFieldChangedElsewhere, TextOf(st.ChangedElsewhere[k]));
   if (this_page && w.Outcome == WriteState::NotConfirmed && !w.Sent[k].IsEmpty())
     return QString::fromStdString(texts.Text(texts::kFieldNotConfirmed));
   return {};

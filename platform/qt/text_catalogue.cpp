@@ -57,4 +57,16 @@ std::string TextCatalogue::TextOr(const std::string& key) const { return Find(ke
 
 std::string TextCatalogue::Text(const DialogText& text) const { return Find(text.key).value_or(text.english); }
 
+QString Isolated(const TextCatalogue& texts, const QString& part) {
+  if (part.isEmpty() || !project_files::RightToLeft(texts.Language())) return part;
+  return QChar(0x2068) + part + QChar(0x2069);
+}
+
+QString Words(const TextCatalogue& texts, const DialogText& text, const QString& first, const QString& second) {
+  QString words = QString::fromStdString(texts.Text(text));
+  if (words.contains("%2")) return words.arg(Isolated(texts, first), Isolated(texts, second));
+  if (words.contains("%1")) return words.arg(Isolated(texts, first));
+  return words;
+}
+
 }  // namespace pressidor::qt

@@ -13,6 +13,7 @@
 // hints take their words from keys named after the child they belong to ("Eingabemaske.Enter",
 // "IniEingabe.Min", "Sollwert.LevelRequired"); the full list is `DialogText` below, and English stands in for
 // a key the catalogue lacks. In a text, %1 and %2 stand for the numbers it names. Every value must be a string.
+#include <QString>
 #include <filesystem>
 #include <map>
 #include <optional>
@@ -131,6 +132,14 @@ inline constexpr DialogText kAll[] = {kKeypadEnter,        kKeypadEsc,         k
                                       kWriteRefused,       kMessageOk,         kHeaderNotConnected,
                                       kHeaderQuiet,        kHeaderTrailBroken};
 }  // namespace texts
+
+// A part of another writing direction (a path, a number, a range, a name) kept whole and in its own order within
+// the catalogue's words: isolated (U+2068 … U+2069) where the catalogue's language reads from the right, as it
+// is otherwise. "tmp/a.pdf/" and "1000 … 0" are what an Arabic sentence makes of a path and a range without.
+QString Isolated(const TextCatalogue& texts, const QString& part);
+// One of the page's own words with its %1 and %2 filled in, each isolated.
+QString Words(const TextCatalogue& texts, const DialogText& text, const QString& first = {},
+              const QString& second = {});
 
 // A child that shows catalogue texts; the container asks it to look them up again after a language change.
 class ShowsTexts {

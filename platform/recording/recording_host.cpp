@@ -75,10 +75,11 @@ std::vector<AuditEntry> RecordingAuditTrail::EntriesOf(const std::string& kind, 
   return out;
 }
 
-std::string RecordingPrinter::PrintScreen(const std::string& footer_line) {
+std::string RecordingPrinter::PrintScreen(const std::string& footer_line, const PrintTable& table) {
   const AccessSite site{"Printer", "PrintScreen", 0, Direction::Call, {}};
   recorder_.Check(site, kAccessError, Value(), Value::String(footer_line));
   footer_lines_.push_back(footer_line);
+  tables_.push_back(table);
   const std::string where = "print-" + std::to_string(footer_lines_.size()) + ".pdf";
   recorder_.Log(
       {"Printer", "PrintScreen", 0, Direction::Call, Value::String(where), Value::String(footer_line), false});

@@ -56,13 +56,15 @@ class RecordingPrinter : public Printer {
   explicit RecordingPrinter(Recorder& recorder) : recorder_(recorder) {}
 
   // Gives "print-N.pdf" for the n-th print; injected: "Printer.PrintScreen" (75).
-  std::string PrintScreen(const std::string& footer_line) override;
+  std::string PrintScreen(const std::string& footer_line, const PrintTable& table) override;
 
   const std::vector<std::string>& FooterLines() const { return footer_lines_; }
+  const std::vector<PrintTable>& Tables() const { return tables_; }
 
  private:
   Recorder& recorder_;
   std::vector<std::string> footer_lines_;
+  std::vector<PrintTable> tables_;
 };
 
 }  // namespace pressidor

@@ -165,6 +165,39 @@ TEST_F(HostActionsTest, ThePrintLineNamesMachineUserLevelTimeAndPanel) {
             "Maschine A  ·  operator (Stufe 2)  ·  t  ·  panel-1");
 }
 
+// A print holds all eight gauges, the other page's too, each with what the page last read and the bounds it holds.
+TEST_F(HostActionsTest, APrintTableHoldsEveryGaugeOfTheMachine) {
+  State page = Page().state();
+  ASSERT_EQ(page.PageOffset, 0);
+  page.GaugeDefs[0].Min = 100.5;
+  page.GaugeDefs[0].Max = 900;
+  page.GaugeDefs[0].Pass = 2;
+  page.GaugeDefs[0].Loaded = true;
+  page.GaugeDefs[6].Loaded = false;  // no preset: no bounds to print
+  auto array = [](std::vector<Value> v) { return Value::Array(std::move(v)); };
+  std::vector<Value> actual, setpoints;
+  for (int g = 0; g < 8; ++g) {
+    actual.push_back(Value::Integer(static_cast<std::int16_t>(100 * g + 1)));
+    setpoints.push_back(Value::Double(50.5 * g));
+  }
+  setpoints[2] = Value::String("x");
+  const GaugeTableWords words{
+      "All gauges of machine A, in bar", "Gauge", "Actual", "Setpoint", "Limit", "Min", "Max", "Level", "-"};
+  const PrintTable table = GaugeTable(
+      page, array(actual), array(setpoints), std::nullopt,
+      [](int gauge) { return gauge == 5 ? std::string("Auswerfer") : std::string(); }, words);
+  EXPECT_EQ(table.title, "All gauges of machine A, in bar");
+  EXPECT_EQ(table.headings, (std::vector<std::string>{"Gauge", "Actual", "Setpoint", "Limit", "Min", "Max", "Level"}));
+  ASSERT_EQ(table.rows.size(), 8u);
+  EXPECT_EQ(table.rows[0], (std::vector<std::string>{"1", "1", "0", "-", "100.5", "900", "2"}));
+  EXPECT_EQ(table.rows[2][2], "-");  // a text is no setpoint
+  EXPECT_EQ(table.rows[4][0], "5  Auswerfer");
+  EXPECT_EQ(table.rows[5][1], "501");  // page 2's gauges are there too
+  EXPECT_EQ(table.rows[5][2], "252.5");
+  EXPECT_EQ((std::vector<std::string>(table.rows[6].begin() + 4, table.rows[6].end())),
+            (std::vector<std::string>{"-", "-", "-"}));
+}
+
 TEST_F(HostActionsTest, ThePresetRowsAreCountedByTheEngineOpenedOnlyToRead) {
   rec.recorder().ClearCalls();  // the page's own load
   const PresetRowCount count = CountPresetRows(database, DbPath());

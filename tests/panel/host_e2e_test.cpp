@@ -60,35 +60,6 @@ class HostEndToEnd : public PanelOnDemo {
     QCoreApplication::processEvents();
   }
 
-  // A footer key as the operator presses it; the host acts on the event loop after the page had the press.
-  void PressKey(int key) {
-    Click(Footer().Key(key));
-    QCoreApplication::processEvents();
-  }
-  template <class T>
-  T* Dialog() {
-    return dynamic_cast<T*>(panel->Dialog());
-  }
-  // Key 3, the user, the PIN, OK, and the check's answer.
-  void LogIn(const QString& user, const QString& pin) {
-    PressKey(3);
-    auto* login = Dialog<LoginDialog>();
-    ASSERT_NE(login, nullptr);
-    login->Pick(user);
-    login->Type(pin);
-    PressOk(login);
-  }
-  // OK, and the wait for the PIN's check, which runs off the screen's thread.
-  static void PressOk(LoginDialog* login) {
-    const QPointer<LoginDialog> dialog(login);
-    login->PressOk();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !dialog || !dialog->Checking(); }, 20000));
-  }
-  void LogInAndWait(const QString& user, const QString& pin) {
-    const int builds = panel->PageBuilds();
-    LogIn(user, pin);
-    WaitForNewPage(builds);
-  }
   // Slot 2 (gauge 2, level 1) to 450 on the keypad, entry finished: the change waits for key 10 or 11.
   void ChangeSlot2To450() {
     Click(Field(2));
@@ -324,7 +295,8 @@ TEST_F(HostEndToEnd, APrintWritesAPdfAndSaysWhere) {
   EXPECT_EQ(pdfs[0].extension(), ".pdf");
   EXPECT_EQ(FileBytes(pdfs[0]).substr(0, 5), "%PDF-");
   ASSERT_FALSE(panel->Window().Notices().empty());
-  EXPECT_EQ(panel->Window().Notices().back(), "Gedruckt nach " + QString::fromStdString(pdfs[0].string()));
+  // The file's name: a whole path does not fit a line on the 800 panel.
+  EXPECT_EQ(panel->Window().Notices().back(), "Gedruckt nach " + QString::fromStdString(pdfs[0].filename().string()));
 }
 
 // An alarm of the machine not shown: the alarm key flashes with the number waiting on every page, the header
@@ -445,7 +417,9 @@ TEST_F(HostEndToEnd, HelpAndInfoShowTheProjectsPages) {
   EXPECT_TRUE(values.contains("technician")) << values.join(" | ").toStdString();
   EXPECT_TRUE(values.contains("5"));
   EXPECT_TRUE(values.contains("1  A"));
-  EXPECT_TRUE(values.filter("Pressidor.mdb (16 Zeilen)").size() == 1) << values.join(" | ").toStdString();
+  // The count is one word, with a space that does not break.
+  EXPECT_TRUE(values.filter(QString::fromUtf8("Pressidor.mdb (16\u00a0Zeilen)")).size() == 1)
+      << values.join(" | ").toStdString();
 }
 
 // Each kind of change through the panel, read back from the trail's file with its old and new values.

@@ -4,12 +4,15 @@
 
 #include <gtest/gtest.h>
 
+#include <QPointer>
 #include <QTest>
 #include <memory>
 #include <stdexcept>
 #include <string>
 
+#include "apps/panel/dialogs/login_dialog.h"
 #include "apps/panel/panel.h"
+#include "platform/qt/footer_key.h"
 #include "platform/qt/qt_eingabemaske.h"
 #include "platform/qt/qt_fusszeile.h"
 #include "platform/qt/qt_sollwert.h"
@@ -38,6 +41,37 @@ class PanelOnDemo : public ::testing::Test {
     bool refreshed = false;
     panel->AfterNextRefresh([&] { refreshed = true; });
     ASSERT_TRUE(QTest::qWaitFor([&] { return refreshed; }, 3000));
+  }
+
+  // A footer key as the operator presses it; the host acts on the event loop after the page had the press.
+  void PressKey(int key) {
+    Click(Footer().Key(key));
+    QCoreApplication::processEvents();
+  }
+  // The panel's dialog open now as its type, or nullptr.
+  template <class T>
+  T* Dialog() {
+    return dynamic_cast<T*>(panel->Dialog());
+  }
+  // Key 3, the user, the PIN, OK, and the check's answer.
+  void LogIn(const QString& user, const QString& pin) {
+    PressKey(3);
+    auto* login = Dialog<LoginDialog>();
+    ASSERT_NE(login, nullptr);
+    login->Pick(user);
+    login->Type(pin);
+    PressOk(login);
+  }
+  // OK, and the wait for the PIN's check, which runs off the screen's thread.
+  static void PressOk(LoginDialog* login) {
+    const QPointer<LoginDialog> dialog(login);
+    login->PressOk();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !dialog || !dialog->Checking(); }, 20000));
+  }
+  void LogInAndWait(const QString& user, const QString& pin) {
+    const int builds = panel->PageBuilds();
+    LogIn(user, pin);
+    WaitForNewPage(builds);
   }
 
   DemoCopy demo;

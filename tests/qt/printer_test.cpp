@@ -12,6 +12,20 @@
 namespace pressidor::qt {
 namespace {
 
+std::string Whole(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// The pages of a PDF Qt wrote: its page objects, not the page tree.
+int PdfPages(const std::string& path) {
+  const std::string pdf = Whole(path);
+  int pages = 0;
+  for (std::size_t at = pdf.find("/Type /Page"); at != std::string::npos; at = pdf.find("/Type /Page", at + 1))
+    pages += pdf.compare(at, 12, "/Type /Pages") != 0;
+  return pages;
+}
+
 std::string Head(const std::string& path, std::size_t n) {
   std::ifstream in(path, std::ios::binary);
   std::string s(n, '\0');
@@ -26,14 +40,21 @@ TEST(QtPrinter, WritesOnePdfPerPrintIntoItsFolder) {
   const auto when = std::chrono::system_clock::from_time_t(1714552205);
   const std::filesystem::path folder = dir.path().toStdString() + "/prints/hall 2";
   QtPrinter printer(screen, folder, [&] { return when; });
-  const std::string first = printer.PrintScreen("Machine A · technician (5) · 2024-05-01 10:30:05");
-  const std::string second = printer.PrintScreen("again");
+  const PrintTable gauges{"All gauges of machine A, in bar",
+                          {"Gauge", "Actual value", "Setpoint"},
+                          {{"1  Main cylinder", "612", "600"}, {"2  Blank holder", "388", "400"}}};
+  const std::string first = printer.PrintScreen("Machine A · technician (5) · 2024-05-01 10:30:05", gauges);
+  const std::string second = printer.PrintScreen("again", {});
   EXPECT_NE(first, second);
   for (const std::string& f : {first, second}) {
     EXPECT_EQ(std::filesystem::path(f).parent_path(), folder);
     EXPECT_EQ(Head(f, 5), "%PDF-");
   }
   EXPECT_NE(second.find("-2.pdf"), std::string::npos);
+  // The screen, then the table on a page of its own; without rows, the screen alone.
+  EXPECT_EQ(PdfPages(first), 2);
+  EXPECT_EQ(PdfPages(second), 1);
+  EXPECT_GT(printer.Pages("x", gauges).height(), 2 * printer.Pages("x", {}).height());
   int files = 0;
   for (const auto& e : std::filesystem::directory_iterator(folder)) {
     ++files;
@@ -49,7 +70,7 @@ TEST(QtPrinter, AFolderThatCannotBeMadeFails75) {
   QLabel screen("x");
   QtPrinter printer(screen, blocker + "/prints");
   try {
-    printer.PrintScreen("x");
+    printer.PrintScreen("x", {});
     FAIL();
   } catch (const Failure& f) {
     EXPECT_EQ(f.number, static_cast<int>(ErrorNumber::PathFileAccessError));

@@ -3,6 +3,7 @@
 #include <QFile>
 #include <QTextBrowser>
 
+#include "apps/panel/dialogs/drag_scroll.h"
 #include "apps/panel/dialogs/host_texts.h"
 
 namespace pressidor::panel {
@@ -25,7 +26,11 @@ HelpDialog::HelpDialog(QWidget& screen, const qt::TextCatalogue& texts, const st
     browser_->setPlainText(HostText(texts, host_texts::kHelpNone));
   }
   Body().addWidget(browser_, 1);
+  new DragScroll(*browser_);
   AddButton(HostText(texts, host_texts::kClose), [this] { Close(); });
+  // The arrows and Page Up/Down scroll the help; Escape closes it.
+  browser_->setFocusPolicy(Qt::StrongFocus);
+  setFocusProxy(browser_);
 }
 
 }  // namespace pressidor::panel

@@ -1,6 +1,6 @@
 #pragma once
 // The words of the panel's own dialogs and notices, by key from the project's text catalogue, with the English
-// stand-in for a catalogue that lacks the key. "%1" in a text takes the argument.
+// stand-in for a catalogue that lacks the key. "%1" in a text takes the argument, isolated as qt::Isolated does.
 
 #include <QString>
 
@@ -25,14 +25,33 @@ inline constexpr qt::DialogText kLoginPin{"Host.Login.Pin", "PIN"};
 inline constexpr qt::DialogText kLoginWrong{"Host.Login.Wrong", "Wrong PIN. %1 more tries before the lockout."};
 inline constexpr qt::DialogText kLoginChecking{"Host.Login.Checking", "Checking the PIN…"};
 inline constexpr qt::DialogText kLoginLocked{"Host.Login.Locked", "Locked for %1 s after too many wrong tries."};
+inline constexpr qt::DialogText kLoginUnlocked{"Host.Login.Unlocked", "The lock is over: try again."};
 inline constexpr qt::DialogText kLoginUnavailable{"Host.Login.Unavailable", "The users cannot be read: %1"};
 inline constexpr qt::DialogText kLoginNoUsers{"Host.Login.NoUsers", "No users are set up for this panel."};
 inline constexpr qt::DialogText kLoginPick{"Host.Login.Pick", "Pick your name first."};
 inline constexpr qt::DialogText kLogoutDone{"Host.Logout.Done", "Logged out."};
+inline constexpr qt::DialogText kLoginDone{"Host.Login.Done", "Logged in: %1, level %2"};
+// The header's line of who is at the panel.
+inline constexpr qt::DialogText kHeaderUser{"Host.Header.User", "%1, level %2"};
+inline constexpr qt::DialogText kHeaderNobody{"Host.Header.Nobody", "Not logged in, level %1"};
+// The warning before an auto-logout.
+inline constexpr qt::DialogText kAutoLogoutTitle{"Host.AutoLogout.Title", "Auto-logout"};
+inline constexpr qt::DialogText kAutoLogoutWarning{"Host.AutoLogout.Warning",
+                                                   "No touch for a while: logging out in %1 s."};
+inline constexpr qt::DialogText kAutoLogoutStay{"Host.AutoLogout.Stay", "Stay logged in"};
 inline constexpr qt::DialogText kMachineTitle{"Host.Machine.Title", "Machine"};
 inline constexpr qt::DialogText kMachineFailed{"Host.Machine.Failed", "The machine could not be changed: %1"};
 inline constexpr qt::DialogText kPrintDone{"Host.Print.Done", "Printed to %1"};
 inline constexpr qt::DialogText kPrintFailed{"Host.Print.Failed", "The print failed: %1"};
+// The print's page of every gauge: its title (%1 the machine, %2 the unit) and its columns.
+inline constexpr qt::DialogText kPrintGauges{"Host.Print.Gauges", "All gauges of machine %1, in %2"};
+inline constexpr qt::DialogText kPrintGauge{"Host.Print.Gauge", "Gauge"};
+inline constexpr qt::DialogText kPrintActual{"Host.Print.Actual", "Actual value"};
+inline constexpr qt::DialogText kPrintSetpoint{"Host.Print.Setpoint", "Setpoint"};
+inline constexpr qt::DialogText kPrintLimit{"Host.Print.Limit", "Limit"};
+inline constexpr qt::DialogText kPrintMin{"Host.Print.Min", "Min"};
+inline constexpr qt::DialogText kPrintMax{"Host.Print.Max", "Max"};
+inline constexpr qt::DialogText kPrintLevel{"Host.Print.Level", "Access level"};
 inline constexpr qt::DialogText kInfoTitle{"Host.Info.Title", "Information"};
 inline constexpr qt::DialogText kInfoProject{"Host.Info.Project", "Project"};
 inline constexpr qt::DialogText kInfoMachine{"Host.Info.Machine", "Machine"};
@@ -95,14 +114,29 @@ inline constexpr qt::DialogText kAll[] = {
     kLoginWrong,
     kLoginChecking,
     kLoginLocked,
+    kLoginUnlocked,
     kLoginUnavailable,
     kLoginNoUsers,
     kLoginPick,
     kLogoutDone,
+    kLoginDone,
+    kHeaderUser,
+    kHeaderNobody,
+    kAutoLogoutTitle,
+    kAutoLogoutWarning,
+    kAutoLogoutStay,
     kMachineTitle,
     kMachineFailed,
     kPrintDone,
     kPrintFailed,
+    kPrintGauges,
+    kPrintGauge,
+    kPrintActual,
+    kPrintSetpoint,
+    kPrintLimit,
+    kPrintMin,
+    kPrintMax,
+    kPrintLevel,
     kInfoTitle,
     kInfoProject,
     kInfoMachine,

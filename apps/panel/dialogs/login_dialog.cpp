@@ -15,8 +15,11 @@ constexpr int kMaxSecretChars = 128;
 }
 
 LoginDialog::LoginDialog(QWidget& screen, const qt::TextCatalogue& texts, const std::vector<UserAccount>& users,
-                         TryLogin try_login)
-    : PanelDialog(screen, HostText(texts, host_texts::kLoginTitle)), texts_(texts), try_login_(std::move(try_login)) {
+                         TryLogin try_login, host::SteadyClock clock)
+    : PanelDialog(screen, HostText(texts, host_texts::kLoginTitle)),
+      texts_(texts),
+      try_login_(std::move(try_login)),
+      clock_(clock ? std::move(clock) : host::SteadyClock([] { return std::chrono::steady_clock::now(); })) {
   auto* row = new QHBoxLayout;
   Body().addLayout(row, 1);
 
@@ -54,6 +57,8 @@ LoginDialog::LoginDialog(QWidget& screen, const qt::TextCatalogue& texts, const 
   message_->setObjectName("message");
   message_->setWordWrap(true);
   message_->setStyleSheet("color: #a00000");
+  // Two lines, whatever it says or does not: a message that comes or goes moves nothing.
+  message_->setFixedHeight(message_->fontMetrics().lineSpacing() * 2 + 4);
   Body().addWidget(message_);
   if (users.empty()) message_->setText(HostText(texts, host_texts::kLoginNoUsers));
 
@@ -65,9 +70,22 @@ LoginDialog::LoginDialog(QWidget& screen, const qt::TextCatalogue& texts, const 
 LoginDialog::~LoginDialog() { Wipe(); }
 
 void LoginDialog::Pick(const QString& name) {
+  // Digits typed for another name are not this one's PIN.
+  if (name != picked_) Wipe();
   picked_ = name;
   for (QPushButton* b : user_buttons_) b->setChecked(b->text() == name);
+  locked_until_.reset();
   message_->clear();
+}
+
+void LoginDialog::PickNext(int step) {
+  if (user_buttons_.empty()) return;
+  const auto n = static_cast<int>(user_buttons_.size());
+  int at = -1;
+  for (int i = 0; i < n; ++i)
+    if (user_buttons_[static_cast<std::size_t>(i)]->text() == picked_) at = i;
+  const int next = at < 0 ? (step > 0 ? 0 : n - 1) : std::clamp(at + step, 0, n - 1);
+  Pick(user_buttons_[static_cast<std::size_t>(next)]->text());
 }
 
 void LoginDialog::Type(const QString& keys) {
@@ -79,7 +97,7 @@ void LoginDialog::Type(const QString& keys) {
         pin_[pin_.size() - 1] = QChar('0');
         pin_.chop(1);
       }
-    } else if (c.isPrint() && pin_.size() < kMaxSecretChars) {
+    } else if (c.isPrint() && !c.isSpace() && pin_.size() < kMaxSecretChars) {
       pin_ += c;
     }
   }
@@ -112,13 +130,29 @@ void LoginDialog::Answer(const host::LoginResult& r) {
       message_->setText(HostText(texts_, host_texts::kLoginWrong, QString::number(r.tries_left)));
       break;
     case host::LoginOutcome::LockedOut:
-      message_->setText(HostText(texts_, host_texts::kLoginLocked, QString::number(r.locked_seconds)));
+      locked_until_ = clock_() + std::chrono::seconds(r.locked_seconds);
+      ShowLock();
       break;
     case host::LoginOutcome::EditPending: message_->setText(HostText(texts_, host_texts::kEditPending)); break;
     case host::LoginOutcome::Unavailable:
       message_->setText(HostText(texts_, host_texts::kLoginUnavailable, QString::fromStdString(r.problem)));
       break;
   }
+}
+
+void LoginDialog::Tick() {
+  if (locked_until_) ShowLock();
+}
+
+void LoginDialog::ShowLock() {
+  using namespace std::chrono;
+  const auto left = ceil<seconds>(*locked_until_ - clock_()).count();
+  if (left <= 0) {
+    locked_until_.reset();
+    message_->setText(HostText(texts_, host_texts::kLoginUnlocked));
+    return;
+  }
+  message_->setText(HostText(texts_, host_texts::kLoginLocked, QString::number(left)));
 }
 
 QString LoginDialog::ShownPin() const { return pin_label_->text(); }
@@ -138,11 +172,16 @@ void LoginDialog::keyPressEvent(QKeyEvent* event) {
     case Qt::Key_Enter: PressOk(); return;
     case Qt::Key_Backspace: Type(QString(QChar(0x2190))); return;
     case Qt::Key_Escape: Cancel(); return;
+    case Qt::Key_Up:
+    case Qt::Key_Left: PickNext(-1); return;
+    case Qt::Key_Down:
+    case Qt::Key_Right: PickNext(1); return;
     default: break;
   }
-  // One character at a time, so that a typed "C" is a letter of a password, not the clear key.
+  // One character at a time, so that a typed "C" is a letter of a password, not the clear key; a blank is
+  // none (Space presses a button elsewhere), nor is a Tab.
   for (const QChar c : event->text())
-    if (c.isPrint() && pin_.size() < kMaxSecretChars) pin_ += c;
+    if (c.isPrint() && !c.isSpace() && pin_.size() < kMaxSecretChars) pin_ += c;
   ShowPin();
 }
 

@@ -59,7 +59,8 @@ QPushButton* PanelDialog::MakeButton(const QString& text, std::function<void()> 
   auto* b = new QPushButton(text, panel_);
   b->setMinimumHeight(std::max(kMinButtonPixels, TextPixels(*parentWidget()) * 2));
   b->setMinimumWidth(b->minimumHeight() * 2);
-  b->setFocusPolicy(Qt::NoFocus);
+  // The keyboard reaches it; a touch does not leave a focus frame behind.
+  b->setFocusPolicy(Qt::TabFocus);
   QObject::connect(b, &QPushButton::clicked, this, [action = std::move(action)] { action(); });
   return b;
 }
@@ -89,8 +90,11 @@ void PanelDialog::Cancel() {
   if (cancel_) cancel_();
 }
 
+QRect PanelDialog::PanelGeometry() const { return panel_->geometry(); }
+
 void PanelDialog::Place() {
-  const QSize wanted = panel_->sizeHint().expandedTo(panel_->minimumSizeHint());
+  // Its own minimum too: a panel narrower than that would be widened from its left edge, off the middle.
+  const QSize wanted = panel_->sizeHint().expandedTo(panel_->minimumSizeHint()).expandedTo(panel_->minimumSize());
   const QSize size = wanted.boundedTo(this->size() * 0.95);
   panel_->setGeometry(QRect(QPoint((width() - size.width()) / 2, (height() - size.height()) / 2), size));
 }
@@ -101,9 +105,20 @@ void PanelDialog::paintEvent(QPaintEvent*) {
 }
 
 void PanelDialog::keyPressEvent(QKeyEvent* event) {
-  if (event->key() == Qt::Key_Escape) {
-    Cancel();
-    return;
+  switch (event->key()) {
+    case Qt::Key_Escape: Cancel(); return;
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+      if (auto* b = qobject_cast<QPushButton*>(focusWidget()); b && isAncestorOf(b) && b->isEnabled()) {
+        b->click();
+        return;
+      }
+      break;
+    case Qt::Key_Up:
+    case Qt::Key_Left: focusNextPrevChild(false); return;
+    case Qt::Key_Down:
+    case Qt::Key_Right: focusNextPrevChild(true); return;
+    default: break;
   }
   QWidget::keyPressEvent(event);
 }

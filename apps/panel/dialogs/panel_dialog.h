@@ -2,7 +2,8 @@
 // The look and behaviour every dialog of the panel shares: a raised panel centred on the screen over a dimmed
 // page, which takes no touch while the dialog is open; a title; touch-sized buttons (at least 48 pixels high);
 // text at the size of the page's labels. The dialog is a child of the screen, not a window of its own, so it
-// works on a display without a window manager and shows in the screen's picture.
+// works on a display without a window manager and shows in the screen's picture. With the keyboard: Tab and the
+// arrows move between its buttons, Enter or Space presses the one with the focus, Escape cancels.
 
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -26,6 +27,8 @@ class PanelDialog : public QWidget {
   void SetCancel(std::function<void()> cancel) { cancel_ = std::move(cancel); }
 
   void Open();
+  // Where the raised panel stands on the screen.
+  QRect PanelGeometry() const;
   // Removes the dialog; `closed` runs first.
   void Close();
   void Cancel();

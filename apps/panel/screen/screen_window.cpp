@@ -1,6 +1,8 @@
 #include "apps/panel/screen/screen_window.h"
 
 #include <QCloseEvent>
+#include <QGuiApplication>
+#include <QScreen>
 
 #include "apps/panel/dialogs/panel_dialog.h"
 
@@ -45,23 +47,38 @@ ScreenWindow::ScreenWindow(int width, int height, bool fullscreen) : fullscreen_
 }
 
 void ScreenWindow::ShowScreen() {
-  if (fullscreen_) {
-    setCursor(Qt::BlankCursor);  // a touch panel: no pointer to show
-    showFullScreen();
-  } else {
-    show();
+  if (!fullscreen_) return show();
+  setCursor(Qt::BlankCursor);  // a touch panel: no pointer to show
+  // Without a window manager nobody makes a window fill the display when it asks to be full screen: it takes the
+  // display's geometry itself, and follows it.
+  setWindowFlag(Qt::FramelessWindowHint);
+  if (QScreen* display = screen() ? screen() : QGuiApplication::primaryScreen()) {
+    setGeometry(display->geometry());
+    connect(display, &QScreen::geometryChanged, this, [this](const QRect& g) { setGeometry(g); });
   }
+  showFullScreen();
 }
 
 void ScreenWindow::Notice(const QString& text) {
   notices_.push_back(text);
-  const int h = PanelDialog::TextPixels(*area_) * 3;
   notice_->setText(text);
-  notice_->setGeometry(0, area_->height() - h * 2, area_->width(), h);
+  QRect where = notice_area_ ? notice_area_() : QRect();
+  if (where.isEmpty()) {
+    const int h = PanelDialog::TextPixels(*area_) * 3;
+    where = QRect(0, area_->height() - h * 2, area_->width(), h);
+  }
+  // Taller than the area only for a text that needs more lines (the padding is 8 pixels all round).
+  const QRect text_box = notice_->fontMetrics().boundingRect(QRect(0, 0, where.width() - 16, 10000),
+                                                             Qt::TextWordWrap | Qt::AlignCenter, text);
+  where.setHeight(std::max(where.height(), text_box.height() + 16));
+  notice_->setGeometry(where);
   notice_->show();
   notice_->raise();
   notice_timer_.start(kNoticeMs);
 }
+
+QString ScreenWindow::NoticeShown() const { return notice_->isVisible() ? notice_->text() : QString(); }
+QRect ScreenWindow::NoticeGeometry() const { return notice_->geometry(); }
 
 void ScreenWindow::SetPlaceholder(const QString& text) {
   placeholder_->setText(text);

@@ -34,16 +34,23 @@ inline const std::string kSetpointSuffix = "_druk_soll>";
 inline std::string MachineVariable(const std::string& machine, const std::string& suffix) {
   return kMachineVariablePrefix + machine + kMachineVariableMiddle + machine + suffix;
 }
-inline std::string ActualArray(const std::string& m) { return MachineVariable(m, "_druk_ist>"); }
+inline const std::string kActualSuffix = "_druk_ist>";
+inline std::string ActualArray(const std::string& m) { return MachineVariable(m, kActualSuffix); }
 inline std::string LimitArray(const std::string& m) { return MachineVariable(m, "_druk_grenz>"); }
 inline std::string SetpointArray(const std::string& m) { return MachineVariable(m, kSetpointSuffix); }
-// The machine M whose setpoint array the name is; nullopt for any other name. M stands twice in it.
-inline std::optional<std::string> SetpointArrayMachine(const std::string& name) {
-  const std::size_t fixed = kMachineVariablePrefix.size() + kMachineVariableMiddle.size() + kSetpointSuffix.size();
+// The machine M whose variable with this suffix the name is; nullopt for any other name. M stands twice in it.
+inline std::optional<std::string> MachineVariableMachine(const std::string& name, const std::string& suffix) {
+  const std::size_t fixed = kMachineVariablePrefix.size() + kMachineVariableMiddle.size() + suffix.size();
   if (name.size() < fixed || (name.size() - fixed) % 2 != 0) return std::nullopt;
   std::string machine = name.substr(kMachineVariablePrefix.size(), (name.size() - fixed) / 2);
-  if (name != SetpointArray(machine)) return std::nullopt;
+  if (name != MachineVariable(machine, suffix)) return std::nullopt;
   return machine;
+}
+inline std::optional<std::string> SetpointArrayMachine(const std::string& name) {
+  return MachineVariableMachine(name, kSetpointSuffix);
+}
+inline std::optional<std::string> ActualArrayMachine(const std::string& name) {
+  return MachineVariableMachine(name, kActualSuffix);
 }
 inline std::string ChangeSignal(const std::string& m) { return MachineVariable(m, "_druk_aender>"); }
 

@@ -424,9 +424,13 @@ void ProjectPlatform::ShowStatus(qt::PressidorWidget& page) {
     status << QString::fromStdString(p_->texts.Text(qt::texts::kHeaderNotConnected))
                   .arg(QString::fromStdString(broker->Broker()));
   } else if (broker) {
-    if (const auto quiet = broker->QuietSources(); !quiet.empty())
-      status << QString::fromStdString(p_->texts.Text(qt::texts::kHeaderQuiet))
-                    .arg(QString::fromStdString(quiet.front().client), QString::fromStdString(quiet.front().since));
+    if (const auto quiet = broker->QuietSources(); !quiet.empty()) {
+      const auto& q = quiet.front();
+      status << QString::fromStdString(
+                    p_->texts.Text(q.client.empty() ? qt::texts::kHeaderQuietMachine : qt::texts::kHeaderQuiet))
+                    .arg(QString::fromStdString(q.client.empty() ? q.machine : q.client),
+                         QString::fromStdString(q.since));
+    }
   }
   if (p_->status_parts) status << p_->status_parts();
   if (auto* header = page.Find<qt::QtHeader>("Header")) header->SetStatus(status.join("  ·  "));

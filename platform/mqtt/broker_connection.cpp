@@ -120,6 +120,12 @@ void BrokerConnection::Notice(const std::string& text, bool change, bool failure
   if (notices.size() < kMaxNotices) notices.push_back({text, change, failure});
 }
 
+void BrokerConnection::KeepWritten(const std::string& name, const Value& value, std::uint64_t as_of) {
+  if (!s.source || !kept.Wanted(name)) return kept.KeepWritten(name, value, as_of);
+  kept.Want(StatusKey(s.client_id));  // its heartbeat is what vouches for the value
+  kept.KeepWritten(name, value, as_of, s.client_id);
+}
+
 bool BrokerConnection::SettleUnanswered(Clock::time_point now) {
   bool in_time = true;
   for (auto it = unanswered.begin(); it != unanswered.end();) {
@@ -131,7 +137,7 @@ bool BrokerConnection::SettleUnanswered(Clock::time_point now) {
     }
     switch (r.outcome) {
       case WriteAcks::Outcome::Taken:
-        kept.KeepWritten(name, it->second.value, r.as_of);
+        KeepWritten(name, it->second.value, r.as_of);
         acks.Superseded(name);
         break;
       case WriteAcks::Outcome::Refused:

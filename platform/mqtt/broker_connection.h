@@ -79,6 +79,9 @@ class BrokerConnection {
   // With `m` held: settles the writes that returned before their answer; false when one went unacknowledged
   // too long, and the connection must be renewed so that it is not sent again.
   bool SettleUnanswered(Clock::time_point now);
+  // With `m` held: keeps a value this client wrote and the broker took (see KeptValues::KeepWritten), naming
+  // this client as its source when it is one, as its message does.
+  void KeepWritten(const std::string& name, const Value& value, std::uint64_t as_of);
   // Says that a write in doubt reached the broker, or a change not confirmed in time arrived after all: in the
   // log and for TakeNotices.
   void Notice(const WriteAcks::Arrival& arrival);

@@ -105,11 +105,13 @@ bool KeptValues::Take(const std::string& name, Message message) {
   return true;
 }
 
-void KeptValues::KeepWritten(const std::string& name, const Value& value, std::uint64_t as_of) {
+void KeptValues::KeepWritten(const std::string& name, const Value& value, std::uint64_t as_of,
+                             const std::string& source) {
   const auto it = entries_.find(name);
   if (it == entries_.end() || it->second.changed > as_of) return;
   Message m;
   m.value = value;
+  m.source = source;
   m.as_of = Clock::now();
   Take(name, std::move(m));
 }

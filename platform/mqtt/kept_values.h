@@ -79,8 +79,8 @@ class KeptValues {
   // A message on a name's topic; false when the name is not wanted, and nothing is kept.
   bool Take(const std::string& name, Message message);
   // A value this service wrote and the broker acknowledged when Changes() was `as_of`: kept when the name
-  // is wanted and no message of it came after that.
-  void KeepWritten(const std::string& name, const Value& value, std::uint64_t as_of);
+  // is wanted and no message of it came after that, with the source its message named.
+  void KeepWritten(const std::string& name, const Value& value, std::uint64_t as_of, const std::string& source = "");
   // Counts every message taken, for KeepWritten.
   std::uint64_t Changes() const { return changes_; }
 

@@ -10,6 +10,7 @@
 #include "platform/mqtt/payload.h"
 #include "platform/mqtt/protocol.h"
 #include "platform/mqtt/topic_names.h"
+#include "services/names.h"
 
 namespace pressidor::mqtt {
 
@@ -40,19 +41,22 @@ struct MqttVariables::Impl : BrokerConnection {
     return topic;
   }
 
-  // Whether a kept value may be shown as live: a parameter (no source) always; otherwise while it or its
-  // source's heartbeat is younger than kFreshFor. Fails saying which source went quiet and since when.
+  // Whether a kept value may be shown as live: a parameter (no source, no process value) always; otherwise
+  // while it or its source's heartbeat is younger than kFreshFor. Fails saying which source went quiet and
+  // since when. A process value that names no source has nobody to vouch for it once it is old: its publisher
+  // may have stopped with the broker still up.
   void CheckFresh(const std::string& name, const KeptValues::Lookup& found) const {
-    if (found.source.empty()) return;
+    if (found.source.empty() && !IsProcessValue(name)) return;
     const auto now = Clock::now();
     if (now - found.as_of <= kFreshFor) return;
-    const auto it = sources.find(found.source);
+    const auto it = found.source.empty() ? sources.end() : sources.find(found.source);
     if (it != sources.end() && it->second.online && now - it->second.as_of <= kFreshFor) return;
     Fail(ErrorNumber::NotAvailable, "HMI variable '" + name + "' has no fresh value: " + Quiet(found), kSource);
   }
 
-  // "source 'gw' quiet since 10:41:07", "offline since", "not heard".
+  // "source 'gw' quiet since 10:41:07", "offline since", "not heard", "no source named".
   std::string Quiet(const KeptValues::Lookup& found) const {
+    if (found.source.empty()) return "no source named, value from " + TimeOfDay(found.as_of);
     const auto it = sources.find(found.source);
     if (it == sources.end() || !it->second.heard)
       return "source '" + found.source + "' not heard, value from " + TimeOfDay(found.as_of);
@@ -170,7 +174,7 @@ void MqttVariables::Write(const std::string& name, const Value& value, std::int1
   d.acks.Forget(ticket, Clock::now());
   switch (result.outcome) {
     case WriteAcks::Outcome::Taken:
-      d.kept.KeepWritten(name, value, result.as_of);
+      d.KeepWritten(name, value, result.as_of);
       d.acks.Superseded(name);
       return;
     case WriteAcks::Outcome::Refused: d.WriteRefused(name, result.reason);
@@ -360,20 +364,26 @@ const std::string& MqttVariables::Prefix() const { return impl_->s.prefix; }
 std::vector<MqttVariables::QuietSource> MqttVariables::QuietSources() const {
   Impl& d = *impl_;
   std::lock_guard lock(d.m);
-  std::vector<QuietSource> quiet;
+  std::vector<QuietSource> quiet, unnamed;
   d.kept.ForEachKept([&](const std::string& name, const KeptValues::Lookup& found) {
-    if (found.source.empty() ||
-        std::any_of(quiet.begin(), quiet.end(), [&](const QuietSource& q) { return q.client == found.source; }))
+    // Actual values that name no source are named by their machine; other values without one never go quiet.
+    const std::string machine = found.source.empty() ? names::ActualArrayMachine(name).value_or("") : "";
+    if (found.source.empty() && machine.empty()) return;
+    auto& list = machine.empty() ? quiet : unnamed;
+    if (std::any_of(list.begin(), list.end(),
+                    [&](const QuietSource& q) { return q.client == found.source && q.machine == machine; }))
       return;
     try {
       d.CheckFresh(name, found);
     } catch (const Failure&) {
-      const auto it = d.sources.find(found.source);
+      const auto it = found.source.empty() ? d.sources.end() : d.sources.find(found.source);
       const auto last =
           it != d.sources.end() && it->second.heard ? std::max(found.as_of, it->second.as_of) : found.as_of;
-      quiet.push_back({found.source, TimeOfDay(last)});
+      list.push_back({found.source, TimeOfDay(last), machine});
     }
   });
+  // A source that went quiet is named first: it says more than a machine does.
+  quiet.insert(quiet.end(), unnamed.begin(), unnamed.end());
   return quiet;
 }
 

@@ -102,9 +102,10 @@ class MqttVariables : public HmiVariables {
   using Notice = BrokerConnectionNotice;
   std::vector<Notice> TakeNotices();
   // The sources of values read so far that have no fresh value now, each with when it was last heard: for a
-  // host to name ("gateway-1", "10:41:07").
+  // host to name ("gateway-1", "10:41:07"). Actual values that name no source are named by their machine
+  // instead (client empty, machine "A"), after the sources.
   struct QuietSource {
-    std::string client, since;
+    std::string client, since, machine;
   };
   std::vector<QuietSource> QuietSources() const;
   const std::string& ClientId() const;

@@ -5,8 +5,11 @@
 #include "platform/bounded_json.h"
 #include "platform/mqtt/payload.h"
 #include "platform/value_json.h"
+#include "services/names.h"
 
 namespace pressidor::mqtt {
+
+bool IsProcessValue(const std::string& name) { return names::ActualArrayMachine(name).has_value(); }
 
 namespace {
 

@@ -19,6 +19,9 @@ namespace pressidor::mqtt {
 // How often a client says it is alive, and how long a value stays fresh without news.
 inline constexpr std::chrono::milliseconds kHeartbeatEvery{1000};
 inline constexpr std::chrono::milliseconds kFreshFor{3000};
+// A machine's actual values: live process values, fresh only while young or vouched for by their source. A
+// value that names no source is otherwise a parameter, which holds until it is replaced.
+bool IsProcessValue(const std::string& name);
 
 struct Status {
   bool online = false;

@@ -115,22 +115,23 @@ inline constexpr DialogText kMessageOk{"MessageBox.OK", "OK"};
 // The header's status line when the variables' broker is not connected, or a source of values went quiet.
 inline constexpr DialogText kHeaderNotConnected{"Header.NotConnected", "Broker %1 not connected"};
 inline constexpr DialogText kHeaderQuiet{"Header.Quiet", "No fresh values from %1 since %2"};
+inline constexpr DialogText kHeaderQuietMachine{"Header.QuietMachine", "No fresh values for machine %1 since %2"};
 // The header's status line when the audit trail did not hold at start (%1: the first entry that fails).
 inline constexpr DialogText kHeaderTrailBroken{"Header.TrailBroken", "Audit trail broken at entry %1"};
 
 // Every one of them, for a project's check that its languages have them all.
-inline constexpr DialogText kAll[] = {kKeypadEnter,        kKeypadEsc,         kKeypadClear,
-                                      kKeypadAllowed,      kKeypadAboveLimit,  kFooterAccept,
-                                      kFooterDiscard,      kServiceBanner,     kBoundsRange,
-                                      kBoundsMin,          kBoundsMax,         kBoundsPass,
-                                      kBoundsOk,           kBoundsCancel,      kBoundsMinAboveMax,
-                                      kBoundsOutOfRange,   kBoundsNotANumber,  kBoundsSetpointOutside,
-                                      kBoundsSaved,        kBoundsNotSaved,    kBoundsChangedElsewhere,
-                                      kFieldLevelRequired, kFieldNoPreset,     kFieldChangedElsewhere,
-                                      kFieldConflictBy,    kFieldConflict,     kFieldNotConfirmed,
-                                      kWriteConflict,      kWriteNotConfirmed, kWriteArrivedLate,
-                                      kWriteRefused,       kMessageOk,         kHeaderNotConnected,
-                                      kHeaderQuiet,        kHeaderTrailBroken};
+inline constexpr DialogText kAll[] = {kKeypadEnter,        kKeypadEsc,          kKeypadClear,
+                                      kKeypadAllowed,      kKeypadAboveLimit,   kFooterAccept,
+                                      kFooterDiscard,      kServiceBanner,      kBoundsRange,
+                                      kBoundsMin,          kBoundsMax,          kBoundsPass,
+                                      kBoundsOk,           kBoundsCancel,       kBoundsMinAboveMax,
+                                      kBoundsOutOfRange,   kBoundsNotANumber,   kBoundsSetpointOutside,
+                                      kBoundsSaved,        kBoundsNotSaved,     kBoundsChangedElsewhere,
+                                      kFieldLevelRequired, kFieldNoPreset,      kFieldChangedElsewhere,
+                                      kFieldConflictBy,    kFieldConflict,      kFieldNotConfirmed,
+                                      kWriteConflict,      kWriteNotConfirmed,  kWriteArrivedLate,
+                                      kWriteRefused,       kMessageOk,          kHeaderNotConnected,
+                                      kHeaderQuiet,        kHeaderQuietMachine, kHeaderTrailBroken};
 }  // namespace texts
 
 // A part of another writing direction (a path, a number, a range, a name) kept whole and in its own order within

@@ -57,6 +57,7 @@ struct Broker {
     }
     mqtt::MqttSettings s;
     mqtt::ApplyUrl(s, broker.Url());
+    s.source = true;  // its heartbeat keeps the actual values it wrote fresh for the whole run
     service = std::make_unique<mqtt::MqttVariables>(s);
     if (!service->WaitUntilReady(5s)) error = "not connected to the broker";
   }
@@ -168,7 +169,19 @@ void BM_PanelBesidePlant(benchmark::State& state) {
     }
   }
   const std::vector<std::string> tick{names::ActualArray(m), names::LimitArray(m), names::SetpointArray(m)};
-  for (const auto& name : tick) benchmark::DoNotOptimize(panel.Read(name));
+  // Until the plant's first heartbeat has come, its values have nobody to vouch for them.
+  const auto readable = [&] {
+    try {
+      for (const auto& name : tick) benchmark::DoNotOptimize(panel.Read(name));
+      return true;
+    } catch (const Failure&) {
+      return false;
+    }
+  };
+  if (!mqtt::testing::Eventually(readable, 30s)) {
+    state.SkipWithError("the plant's values did not become readable");
+    return;
+  }
   const double ready_ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
 
   auto next = std::chrono::steady_clock::now();

@@ -43,6 +43,7 @@ class MqttAlarmsTest : public ::testing::Test {
     mqtt::MqttSettings s;
     mqtt::ApplyUrl(s, broker_.Url());
     s.client_id = "gateway";
+    s.source = true;  // its heartbeat keeps the actual values fresh however long a test takes
     gateway_ = std::make_unique<mqtt::MqttVariables>(s);
     ASSERT_TRUE(gateway_->WaitUntilReady(5s));
     DemoCopy demo;

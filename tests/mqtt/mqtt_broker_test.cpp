@@ -7,6 +7,7 @@
 
 #include <filesystem>
 #include <nlohmann/json.hpp>
+#include <set>
 #include <sstream>
 #include <thread>
 
@@ -88,14 +89,15 @@ class MqttBrokerTest : public ::testing::Test {
 
 const std::string kSetpoints = names::SetpointArray("A");
 const std::string kActuals = names::ActualArray("A");
+const std::string kLimits = names::LimitArray("A");
 
 TEST_F(MqttBrokerTest, RetainedValuesFromOutsideAreReadAndFollowed) {
-  ASSERT_TRUE(PublishRetained(broker_, VariableTopic("pressidor", kActuals), R"({"v":[1,2,3,4,5,6,7,8],"ts":1})"));
+  ASSERT_TRUE(PublishRetained(broker_, VariableTopic("pressidor", kLimits), R"({"v":[1,2,3,4,5,6,7,8],"ts":1})"));
   auto v = Connect();
-  EXPECT_EQ(v->Read(kActuals), Ints({1, 2, 3, 4, 5, 6, 7, 8}));
+  EXPECT_EQ(v->Read(kLimits), Ints({1, 2, 3, 4, 5, 6, 7, 8}));
 
-  ASSERT_TRUE(PublishRetained(broker_, VariableTopic("pressidor", kActuals), R"({"v":[9,9,9,9,9,9,9,9],"ts":2})"));
-  EXPECT_TRUE(Eventually([&] { return TryRead(*v, kActuals) == Ints({9, 9, 9, 9, 9, 9, 9, 9}); }));
+  ASSERT_TRUE(PublishRetained(broker_, VariableTopic("pressidor", kLimits), R"({"v":[9,9,9,9,9,9,9,9],"ts":2})"));
+  EXPECT_TRUE(Eventually([&] { return TryRead(*v, kLimits) == Ints({9, 9, 9, 9, 9, 9, 9, 9}); }));
 }
 
 TEST_F(MqttBrokerTest, OutsideMessagesOfEveryKind) {
@@ -330,16 +332,16 @@ TEST_F(MqttBrokerTest, ANameTooLongForATopicFailsEachTimeAndIsNeverSubscribed) {
 }
 
 TEST_F(MqttBrokerTest, OnlyTheVariablesReadAreSubscribedAndTheSameOnesAgainOnEveryConnection) {
-  ASSERT_TRUE(PublishRetained(broker_, VariableTopic("pressidor", kActuals), R"({"v":[1,2,3,4,5,6,7,8]})"));
+  ASSERT_TRUE(PublishRetained(broker_, VariableTopic("pressidor", kLimits), R"({"v":[1,2,3,4,5,6,7,8]})"));
   ASSERT_TRUE(PublishRetained(broker_, VariableTopic("pressidor", kSetpoints), R"({"v":[8,7,6,5,4,3,2,1]})"));
   auto s = Settings();
   s.client_id = "panel-1";
   auto v = Connect(s);
-  EXPECT_EQ(v->Read(kActuals), Ints({1, 2, 3, 4, 5, 6, 7, 8}));
+  EXPECT_EQ(v->Read(kLimits), Ints({1, 2, 3, 4, 5, 6, 7, 8}));
   EXPECT_EQ(FailureOf([&] { v->Read("parameter<.nirgends>"); }).number, static_cast<int>(ErrorNumber::NotAvailable));
-  EXPECT_EQ(v->Read(kActuals), Ints({1, 2, 3, 4, 5, 6, 7, 8}));  // subscribed once
+  EXPECT_EQ(v->Read(kLimits), Ints({1, 2, 3, 4, 5, 6, 7, 8}));  // subscribed once
   const std::vector<std::string> once{"pressidor/sync/panel-1", "pressidor/reply/panel-1",
-                                      VariableTopic("pressidor", kActuals), "pressidor/var/parameter<.nirgends>"};
+                                      VariableTopic("pressidor", kLimits), "pressidor/var/parameter<.nirgends>"};
   EXPECT_EQ(broker_.Subscriptions("panel-1"), once);
   EXPECT_EQ(v->Subscriptions(), 2u);
 
@@ -354,41 +356,45 @@ TEST_F(MqttBrokerTest, OnlyTheVariablesReadAreSubscribedAndTheSameOnesAgainOnEve
 }
 
 TEST_F(MqttBrokerTest, ASubscriptionTheBrokerDoesNotAnswerFailsTheReadAndIsAnsweredLater) {
-  ASSERT_TRUE(PublishRetained(broker_, VariableTopic("pressidor", kActuals), R"({"v":[1]})"));
+  ASSERT_TRUE(PublishRetained(broker_, VariableTopic("pressidor", kLimits), R"({"v":[1]})"));
   // The connection gives up on a stalled broker later than a read does, as by default: with both at 1000 ms
   // the renewal may come first and the read fails as not connected.
   MqttSettings s = Settings();
   s.connect_timeout = 3000ms;
   auto v = Connect(s);
   broker_.Pause();
-  for (const auto& name : {kActuals, kSetpoints}) {
+  for (const auto& name : {kLimits, kSetpoints}) {
     const Failure f = FailureOf([&] { v->Read(name); });
     EXPECT_EQ(f.number, static_cast<int>(ErrorNumber::NotAvailable));
     EXPECT_TRUE(Contains(f.description, "did not answer its subscription within 1000 ms")) << f.description;
   }
   broker_.Resume();
-  EXPECT_TRUE(Eventually([&] { return TryRead(*v, kActuals) == Ints({1}); }));
+  EXPECT_TRUE(Eventually([&] { return TryRead(*v, kLimits) == Ints({1}); }));
   EXPECT_TRUE(Contains(FailureOf([&] { v->Read(kSetpoints); }).description, "not available"));
 }
 
 TEST_F(MqttBrokerTest, ASubscriptionLeftUnansweredRenewsTheConnection) {
-  ASSERT_TRUE(PublishRetained(broker_, VariableTopic("pressidor", kActuals), R"({"v":[1]})"));
+  ASSERT_TRUE(PublishRetained(broker_, VariableTopic("pressidor", kLimits), R"({"v":[1]})"));
   auto s = Settings();
   s.keep_alive = 60s;  // so that nothing but the unanswered subscription ends the connection
   auto v = Connect(s);
   broker_.Pause();
-  const Failure f = FailureOf([&] { v->Read(kActuals); });
+  const Failure f = FailureOf([&] { v->Read(kLimits); });
   EXPECT_TRUE(Contains(f.description, "did not answer its subscription")) << f.description;
   EXPECT_TRUE(Eventually([&] { return !v->IsReady(); }));
-  EXPECT_TRUE(Contains(FailureOf([&] { v->Read(kActuals); }).description, "not connected"));
+  EXPECT_TRUE(Contains(FailureOf([&] { v->Read(kLimits); }).description, "not connected"));
   broker_.Resume();
-  EXPECT_TRUE(Eventually([&] { return TryRead(*v, kActuals) == Ints({1}); }));
+  EXPECT_TRUE(Eventually([&] { return TryRead(*v, kLimits) == Ints({1}); }));
   EXPECT_GE(v->Connections(), 2);
 }
 
 TEST_F(MqttBrokerTest, AFreshServiceOnAPlantOfTwoThousandMachinesIsReadyAndReadsItsMachine) {
   // 24,000 retained values, far more than the broker queues for one client by default (1,000).
   ASSERT_TRUE(testing::PublishPlant(broker_.Port(), 1, 2000));
+  // The plant's gateway, alive: its heartbeat vouches for the values, however long they took to publish.
+  auto gateway = Settings();
+  gateway.client_id = testing::kPlantSource;
+  auto plant = Connect(gateway);
   auto v = Connect();
   const std::string m = testing::PlantDesignation(1234);
   EXPECT_EQ(TryRead(*v, names::Maschinenbez(1234)), Value::String(m));
@@ -400,12 +406,64 @@ TEST_F(MqttBrokerTest, AFreshServiceOnAPlantOfTwoThousandMachinesIsReadyAndReads
   EXPECT_EQ(none.number, static_cast<int>(ErrorNumber::NotAvailable));
   EXPECT_TRUE(Contains(none.description, "HMI variable '" + names::ChangeSignal(m) + "' not available"))
       << none.description;
-  EXPECT_EQ(v->Subscriptions(), 6u);
+  EXPECT_EQ(v->Subscriptions(), 7u);  // the six variables read and the status of their source
+}
+
+// A machine's actual values that name no source have nothing but their age to vouch for them; handed over on
+// subscribing, that is their time stamp's. A parameter without a source holds however old it is.
+TEST_F(MqttBrokerTest, ActualValuesThatNameNoSourceAreFreshOnlyWhileTheyAreYoung) {
+  const struct {
+    const char* name;
+    std::string variable;
+    std::optional<std::int64_t> age_ms;  // of its time stamp; nullopt: none
+    bool fresh;
+  } rows[] = {
+      {"ActualsJustPublished", names::ActualArray("R1"), 0, true},
+      {"ActualsTenSecondsOld", names::ActualArray("R2"), 10000, false},
+      {"ActualsWithoutTime", names::ActualArray("R3"), std::nullopt, false},
+      {"LimitsAnHourOld", names::LimitArray("R4"), 3600000, true},
+      {"SetpointsWithoutTime", names::SetpointArray("R5"), std::nullopt, true},
+  };
+  auto v = Connect();
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    const std::string ts = row.age_ms ? R"(,"ts":)" + std::to_string(NowMs() - *row.age_ms) : "";
+    ASSERT_TRUE(PublishRetained(broker_, VariableTopic("pressidor", row.variable), R"({"v":[1,2])" + ts + "}"));
+    const Failure f = FailureOf([&] { v->Read(row.variable); });
+    EXPECT_EQ(f.number == 0, row.fresh) << f.description;
+    if (!row.fresh) {
+      EXPECT_TRUE(Contains(f.description, "HMI variable '" + row.variable + "' has no fresh value: no source named"))
+          << f.description;
+    }
+  }
+  // Named by their machine, having no source to name (R1 may have grown old meanwhile).
+  std::set<std::string> quiet;
+  for (const auto& q : v->QuietSources())
+    if (q.client.empty()) quiet.insert(q.machine);
+  EXPECT_TRUE(quiet.count("R2") && quiet.count("R3"));
+}
+
+// A gateway reading back the actual values it wrote finds them vouched for by its own heartbeat, whichever came
+// first, its message or the broker's acknowledgement, however long it has not written them again.
+TEST_F(MqttBrokerTest, AGatewaysOwnActualValuesStayFreshWhileItLives) {
+  auto s = Settings();
+  s.client_id = "gateway";
+  s.source = true;
+  auto gateway = Connect(s);
+  FailureOf([&] { gateway->Read(kActuals); });  // not there yet, but subscribed from now on
+  for (int i = 0; i < 3; ++i) Write(*gateway, kActuals, Ints({i, 2, 3}));
+  std::string failed;
+  const auto until = std::chrono::steady_clock::now() + 4500ms;  // past the 3 s a value is fresh on its own
+  while (failed.empty() && std::chrono::steady_clock::now() < until) {
+    failed = FailureOf([&] { EXPECT_EQ(gateway->Read(kActuals), Ints({2, 2, 3})); }).description;
+    std::this_thread::sleep_for(50ms);
+  }
+  EXPECT_EQ(failed, "");
 }
 
 TEST_F(MqttBrokerTest, ARefusedSubscriptionFailsItsReadsWithTheReason) {
   if (access(testing::kDynamicSecurity, R_OK) != 0) GTEST_SKIP() << "no " << testing::kDynamicSecurity;
-  // Anonymous clients may write every variable but subscribe only to the actual values and their own topics.
+  // Anonymous clients may write every variable but subscribe only to the limits and their own topics.
   broker_.SetDynamicSecurity(R"({
     "defaultACLAccess": {"publishClientSend": true, "publishClientReceive": true, "subscribe": false,
                          "unsubscribe": true},
@@ -413,12 +471,12 @@ TEST_F(MqttBrokerTest, ARefusedSubscriptionFailsItsReadsWithTheReason) {
     "groups": [{"groupname": "anonymous", "roles": [{"rolename": "panel"}]}],
     "roles": [{"rolename": "panel", "acls": [
       {"acltype": "subscribeLiteral", "topic": ")" +
-                             VariableTopic("pressidor", kActuals) + R"(", "allow": true},
+                             VariableTopic("pressidor", kLimits) + R"(", "allow": true},
       {"acltype": "subscribePattern", "topic": "pressidor/sync/#", "allow": true}]}],
     "anonymousGroup": "anonymous"})");
   broker_.Stop();
   ASSERT_TRUE(broker_.Start());
-  ASSERT_TRUE(PublishRetained(broker_, VariableTopic("pressidor", kActuals), R"({"v":[1]})"));
+  ASSERT_TRUE(PublishRetained(broker_, VariableTopic("pressidor", kLimits), R"({"v":[1]})"));
   ASSERT_TRUE(PublishRetained(broker_, VariableTopic("pressidor", kSetpoints), R"({"v":[2]})"));
   auto v = Connect();
   for (int i = 0; i < 2; ++i) {
@@ -427,7 +485,7 @@ TEST_F(MqttBrokerTest, ARefusedSubscriptionFailsItsReadsWithTheReason) {
     EXPECT_TRUE(Contains(f.description, "Subscription to HMI variable '" + kSetpoints + "' refused by broker"))
         << f.description;
   }
-  EXPECT_EQ(TryRead(*v, kActuals), Ints({1}));
+  EXPECT_EQ(TryRead(*v, kLimits), Ints({1}));
   EXPECT_TRUE(v->IsReady());
 }
 

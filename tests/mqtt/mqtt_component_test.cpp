@@ -144,11 +144,11 @@ class MqttComponentTest : public ::testing::Test {
     MakePresets();
     plant_ = std::make_unique<MqttVariables>(SettingsFor(broker_));
     ASSERT_TRUE(plant_->WaitUntilReady(5s));
-    PublishPlant({100, 200, 300, 400, 500, 600, 700, 800});
     MqttSettings gateway = SettingsFor(broker_);
     gateway.client_id = "gateway";
     gateway_ = std::make_unique<testing::TestGateway>(gateway, std::vector<std::string>{names::SetpointArray("A")});
     ASSERT_TRUE(gateway_->Ready());
+    PublishPlant({100, 200, 300, 400, 500, 600, 700, 800});
   }
 
   // Every gauge of machine "A" editable over its whole range, 0 to 1000, at access level 0.
@@ -161,14 +161,16 @@ class MqttComponentTest : public ::testing::Test {
     sqlite::CreatePresetDatabaseFile((root_ / "Pressidor" / "Pressidor.mdb").string(), rows);
   }
 
-  // The gateway's side: machine "A" and the plant parameters, as retained values.
+  // Machine "A" and the plant parameters, as retained values: the parameters as a tool publishes them, the
+  // actual values by the gateway, whose heartbeat keeps them fresh.
   void PublishPlant(std::vector<int> actuals) {
     std::int16_t status = 0;
     plant_->Write(names::kAufloesung, Value::Integer(1280), status);
     plant_->Write(names::kMaschinenanzahl, Value::Integer(1), status);
     plant_->Write(names::Maschinenbez(1), Value::String("A"), status);
     for (int i = 1; i <= 8; ++i) plant_->Write(names::NegativeRangeFlag(1, i), Value::Boolean(false), status);
-    plant_->Write(names::ActualArray("A"), Numbers(actuals), status);
+    ASSERT_TRUE(gateway_->Service().WaitUntilReady(10s));
+    gateway_->Service().Write(names::ActualArray("A"), Numbers(actuals), status);
     plant_->Write(names::LimitArray("A"), Numbers({900, 900, 900, 900, 950, 950, 950, 950}), status);
     plant_->Write(names::SetpointArray("A"), Numbers({10, 20, 30, 40, 50, 60, 70, 80}), status);
     plant_->Write(names::ChangeSignal("A"), Value::Integer(0), status);
@@ -182,7 +184,7 @@ class MqttComponentTest : public ::testing::Test {
   testing::TestBroker broker_;
   std::filesystem::path root_;
   std::unique_ptr<MqttVariables> plant_;
-  std::unique_ptr<testing::TestGateway> gateway_;  // owns machine A's setpoints
+  std::unique_ptr<testing::TestGateway> gateway_;  // owns machine A's setpoints, keeps its actual values
 };
 
 TEST_F(MqttComponentTest, TwoPanelsSeeEachOthersAcceptedSetpoints) {

@@ -6,9 +6,11 @@
 
 #include <QPushButton>
 #include <QTest>
+#include <atomic>
 #include <csignal>
 #include <fstream>
 #include <nlohmann/json.hpp>
+#include <thread>
 
 #include "apps/panel/panel.h"
 #include "platform/files/audit_head_file.h"
@@ -45,19 +47,25 @@ class MqttPanelTest : public ::testing::Test {
     ASSERT_TRUE(broker_.Start());
     std::ofstream(demo / "mqtt.conf") << "write_timeout_ms = 300\nconnect_timeout_ms = 1000\n"
                                          "reconnect_min_ms = 50\nreconnect_max_ms = 400\n";
+    mqtt::MqttSettings plant = GatewaySettings();
+    plant.client_id = "plant";
+    plant.source = true;
+    plant_ = std::make_unique<mqtt::MqttVariables>(plant);
     PublishDemo();
   }
 
-  // The gateway's side: the demo's plant variables, retained.
+  // The demo's plant variables, retained: the parameters as publish-demo puts them there, the actual values by
+  // the plant's gateway, whose heartbeat keeps them fresh for as long as the test runs.
   void PublishDemo() {
     mqtt::MqttSettings s;
     mqtt::ApplyUrl(s, broker_.Url());
-    mqtt::MqttVariables gateway(s);
-    ASSERT_TRUE(gateway.WaitUntilReady(5s));
+    mqtt::MqttVariables tool(s);
+    ASSERT_TRUE(tool.WaitUntilReady(5s));
+    ASSERT_TRUE(plant_->WaitUntilReady(10s));
     for (const auto& [name, value] : LoadVariablesFile((demo / "variables.json").string())) {
       if (mqtt::IsPanelLocal(name)) continue;
       std::int16_t status = 0;
-      gateway.Write(name, value, status);
+      (names::ActualArrayMachine(name) ? *plant_ : tool).Write(name, value, status);
     }
   }
 
@@ -103,8 +111,16 @@ class MqttPanelTest : public ::testing::Test {
     FAIL() << "no keypad key " << label.toStdString();
   }
   std::string Log() { return FileBytes(demo / "panel.log"); }
+  // Dials 1 to 4 of the page, "S" for each that shows no current value.
+  std::string DialsStale() {
+    std::string out;
+    for (int k = 1; k <= 4; ++k)
+      out += Child<qt::QtTacho>("Tacho(" + std::to_string(k) + ")").Snapshot().stale ? "S" : "-";
+    return out;
+  }
 
   testing::TestBroker broker_;
+  std::unique_ptr<mqtt::MqttVariables> plant_;
   DemoCopy demo;
   StartUp start;
   std::unique_ptr<Panel> panel;
@@ -243,20 +259,66 @@ TEST_F(MqttPanelTest, DialsStayLiveWithAQuietGatewayAndGoStaleWhenItStops) {
       },
       10000));
   Start();
-  auto dials_stale = [&] {
-    std::string out;
-    for (int k = 1; k <= 4; ++k)
-      out += Child<qt::QtTacho>("Tacho(" + std::to_string(k) + ")").Snapshot().stale ? "S" : "-";
-    return out;
-  };
   // Well past the 3 s a value stays fresh on its own.
   QTest::qWait(4500);
-  EXPECT_EQ(dials_stale(), "----");
+  EXPECT_EQ(DialsStale(), "----");
   EXPECT_EQ(Header().Status(), "");
 
   gateway.Kill(SIGKILL);
-  EXPECT_TRUE(QTest::qWaitFor([&] { return dials_stale() == "SSSS"; }, 10000)) << dials_stale();
+  EXPECT_TRUE(QTest::qWaitFor([&] { return DialsStale() == "SSSS"; }, 10000)) << DialsStale();
   EXPECT_TRUE(Header().Status().contains("gateway-hall1")) << Header().Status().toStdString();
+}
+
+// A gateway that names no source (one of an earlier version, a bridge from another system) leaves nothing but
+// the values' age to tell whether it still runs: the dials stay live while it publishes every second; once it
+// stops they go stale, the header names the machine, and the alarms take its gauges as without a value, never
+// as normal.
+TEST_F(MqttPanelTest, ActualValuesThatNameNoSourceGoStaleWhenTheirPublisherStops) {
+  mqtt::MqttSettings s = GatewaySettings();
+  s.client_id = "old-gateway";
+  mqtt::MqttVariables old(s);
+  ASSERT_TRUE(old.WaitUntilReady(5s));
+  std::atomic<bool> publishing{true};
+  std::thread publisher([&] {
+    Value actual = LoadVariablesFile((demo / "variables.json").string()).at(names::ActualArray("A"));
+    auto next = std::chrono::steady_clock::now();
+    for (int i = 0; publishing; ++i) {
+      actual.At(0) = Value::Integer(static_cast<std::int16_t>(500 + i % 10));
+      try {
+        std::int16_t status = 0;
+        old.Write(names::ActualArray("A"), actual, status);
+      } catch (const Failure&) {
+        // the next second's value tries again
+      }
+      next += 1s;
+      while (publishing && std::chrono::steady_clock::now() < next) std::this_thread::sleep_for(20ms);
+    }
+  });
+  Start();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return DialsStale() == "----"; }, 10000)) << DialsStale();
+  // Well past the 3 s a value stays fresh on its own, never stale meanwhile.
+  std::string seen;
+  for (int i = 0; i < 45; ++i) {
+    QTest::qWait(100);
+    if (DialsStale() != "----") seen = DialsStale();
+  }
+  EXPECT_EQ(seen, "");
+  const auto shown = Child<qt::QtTacho>("Tacho(1)").Snapshot().istwert;
+  EXPECT_TRUE(shown && *shown >= 500 && *shown < 510) << (shown ? *shown : -1);  // the old gateway's, not the plant's
+  EXPECT_EQ(Header().Status(), "");
+
+  publishing = false;
+  publisher.join();
+  EXPECT_TRUE(QTest::qWaitFor([&] { return DialsStale() == "SSSS"; }, 10000)) << DialsStale();
+  EXPECT_TRUE(Header().Status().startsWith(QString::fromUtf8("Keine frischen Werte für Maschine A seit ")))
+      << Header().Status().toStdString();
+  auto a_without_value = [&] {
+    for (const host::TroubleRow& t : panel->Alarms().Troubles())
+      if (t.machine == "A" && t.trouble == host::GaugeTrouble::NoValue)
+        return t.gauges == std::vector<int>{1, 2, 3, 4, 5, 6, 7, 8};
+    return false;
+  };
+  EXPECT_TRUE(QTest::qWaitFor(a_without_value, 5000));
 }
 
 }  // namespace

@@ -236,12 +236,26 @@ TEST_F(MqttToolTest, TheSimulatorPublishesOnlyWhatMovedBeyondItsDeadband) {
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
     ASSERT_EQ(PublishDemo().exit_code, 0);
+    // publish-demo names no source, so its actual values would be stale by the time the simulator reads them
+    // should it start slowly: a live plant keeps them fresh.
+    MqttSettings s;
+    ApplyUrl(s, broker_.Url());
+    s.client_id = "plant";
+    s.source = true;
+    MqttVariables plant(s);
+    ASSERT_TRUE(plant.WaitUntilReady(5s));
+    std::int16_t status = 0;
+    plant.Write(names::ActualArray("A"), Value::Array(std::vector<Value>(8, Value::Integer(0))), status);
     const auto run = testing::RunProgram({kTool, "simulate", "--broker", broker_.Url(), "--interval-ms", "20",
                                           "--steps", "40", "--deadband", row.deadband},
                                          20s);
     ASSERT_EQ(run.exit_code, 0) << run.out;
-    auto v = Watch();
-    const double gauge1 = ToDouble(v->Read(names::ActualArray("A")).At(0));
+    // As it stands on the broker, however long ago the simulator published it.
+    const auto held = RetainedMessages(broker_, VariableTopic("pressidor", names::ActualArray("A")), 1);
+    ASSERT_EQ(held.size(), 1u);
+    const auto payload = nlohmann::json::parse(held[0].payload);
+    EXPECT_NE(payload.value("src", ""), "plant");  // the simulator's
+    const double gauge1 = payload.at("v").at(0).get<double>();
     EXPECT_GE(gauge1, row.low);
     EXPECT_LE(gauge1, row.high);
   }

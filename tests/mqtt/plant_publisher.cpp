@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/mqtt/payload.h"
+#include "platform/mqtt/protocol.h"
 #include "platform/mqtt/topic_names.h"
 #include "services/names.h"
 #include "tests/mqtt/test_broker.h"
@@ -31,7 +32,7 @@ struct Message {
 std::vector<Message> MachineMessages(const std::string& prefix, int machine) {
   const std::string m = PlantDesignation(machine);
   auto msg = [&](const std::string& name, const Value& v) {
-    return Message{VariableTopic(prefix, name), EncodePayload(v, NowMs())};
+    return Message{VariableTopic(prefix, name), EncodePayload(v, NowMs(), kPlantSource)};
   };
   std::vector<Message> out{msg(names::Maschinenbez(machine), Value::String(m))};
   for (int i = 1; i <= 8; ++i) out.push_back(msg(names::NegativeRangeFlag(machine, i), Value::Boolean(false)));
@@ -129,6 +130,7 @@ PlantLoad::PlantLoad(int port, int first, int count, const std::string& prefix) 
       topics.push_back(VariableTopic(prefix, names::ActualArray(PlantDesignation(n))));
       topics.push_back(VariableTopic(prefix, names::LimitArray(PlantDesignation(n))));
     }
+    const std::string status = StatusTopic(prefix, kPlantSource);
     // Spread over the second in tenths, as many machines' own clocks would.
     constexpr int kSlices = 10;
     auto next = std::chrono::steady_clock::now();
@@ -138,8 +140,12 @@ PlantLoad::PlantLoad(int port, int first, int count, const std::string& prefix) 
         connected_ = client_->counter.connected;
       }
       const std::size_t slice = static_cast<std::size_t>(round % kSlices);
+      if (slice == 0) {
+        const std::string beat = EncodeStatus(true, NowMs());
+        mosquitto_publish(client_->c, nullptr, status.c_str(), static_cast<int>(beat.size()), beat.data(), 1, true);
+      }
       for (std::size_t i = slice; i < topics.size(); i += kSlices) {
-        const std::string payload = EncodePayload(Eight(static_cast<int>(round % 100)), NowMs());
+        const std::string payload = EncodePayload(Eight(static_cast<int>(round % 100)), NowMs(), kPlantSource);
         if (mosquitto_publish(client_->c, nullptr, topics[i].c_str(), static_cast<int>(payload.size()), payload.data(),
                               0, true) == MOSQ_ERR_SUCCESS)
           ++published_;

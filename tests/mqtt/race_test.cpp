@@ -78,7 +78,10 @@ class RaceTest : public ::testing::Test {
     ASSERT_TRUE(broker_.Start());
     MqttSettings s;
     ApplyUrl(s, broker_.Url());
-    MqttVariables plant(s);
+    s.client_id = "plant";
+    s.source = true;  // its heartbeat keeps the actual values fresh until the gateway takes them over
+    plant_ = std::make_unique<MqttVariables>(s);
+    MqttVariables& plant = *plant_;
     ASSERT_TRUE(plant.WaitUntilReady(5s));
     std::int16_t status = 0;
     plant.Write(names::kAufloesung, Value::Integer(1280), status);
@@ -98,6 +101,7 @@ class RaceTest : public ::testing::Test {
   }
 
   testing::TestBroker broker_;
+  std::unique_ptr<MqttVariables> plant_;
 };
 
 // A hundred rounds each, as fast as the owner answers: every wait is met and every change is done, so neither

@@ -16,6 +16,7 @@ const mqtt = require('mqtt');
 const site = resolve(process.env.PRESSIDOR_WEB_SITE ?? join(source, 'build/web'));
 const demo = JSON.parse(readFileSync(join(source, 'demo/variables.json'), 'utf8'));
 const ACTUAL_A = 'Ch1.A_T_pressidor<.mA_druk_ist>';
+const ACTUAL_B = 'Ch1.B_T_pressidor<.mB_druk_ist>';
 const LIMIT_A = 'Ch1.A_T_pressidor<.mA_druk_grenz>';
 const SETPOINT_A = 'Ch1.A_T_pressidor<.mA_druk_soll>';
 const topic = (name) => `pressidor/var/${encodeLevel(name)}`;
@@ -44,13 +45,14 @@ async function publishPlant() {
     if (!name.startsWith('Ch-1.')) await gateway.publishAsync(topic(name), payload(v), { qos: 1, retain: true });
 }
 
-// The gateway sends machine A's actual values every half second with itself as their source, and its
-// heartbeat every second, as a live plant does, until stopped.
+// The gateway sends machine A's actual values every half second with itself as their source, B's (which do not
+// change) once, and its heartbeat every second, as a live plant does, until stopped.
 function startTicking() {
   stopTicking();
   let n = 0;
   const tick = () => {
     gateway.publish(topic(ACTUAL_A), payload(actualA, 'gateway'), { qos: 0, retain: true });
+    if (n === 0) gateway.publish(topic(ACTUAL_B), payload(demo[ACTUAL_B], 'gateway'), { qos: 1, retain: true });
     if (n++ % 2 === 0)
       gateway.publish('pressidor/status/gateway', JSON.stringify({ state: 'online', ts: Date.now(), every_ms: 1000 }), { qos: 1, retain: true });
   };

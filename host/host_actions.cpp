@@ -87,6 +87,7 @@ PrintTable GaugeTable(const State& page, const std::optional<Value>& actual, con
                       const GaugeTableWords& w) {
   PrintTable table;
   table.title = w.title;
+  table.right_to_left = w.right_to_left;
   table.headings = {w.gauge, w.actual, w.setpoint, w.limit, w.min, w.max, w.level};
   for (std::size_t i = 0; i < page.GaugeDefs.size(); ++i) {
     const int gauge = static_cast<int>(i) + 1;

@@ -66,7 +66,8 @@ std::string PrintLine(const PanelFacts& facts, const PrintWords& words, const st
 
 // The words of a print's page of every gauge, in the panel's language.
 struct GaugeTableWords {
-  std::string title;  // above the table, the machine's designation already in it
+  std::string title;           // above the table, the machine's designation already in it
+  bool right_to_left = false;  // the language reads from the right
   std::string gauge, actual, setpoint, limit, min, max, level;
   std::string none;  // a value the page has not got ("–")
 };

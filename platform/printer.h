@@ -6,11 +6,13 @@
 
 namespace pressidor {
 
-// A page of text beside the screen: a title and rows of cells under their headings.
+// A page of text beside the screen: a title and rows of cells under their headings, laid out from the right
+// for a language read that way (and the footer line with it).
 struct PrintTable {
   std::string title;
   std::vector<std::string> headings;
   std::vector<std::vector<std::string>> rows;
+  bool right_to_left = false;
 };
 
 class Printer {

@@ -378,7 +378,9 @@ std::pair<std::string, PrintTable> Panel::State::PrintJob() {
   const host::PrintWords words{HostText(texts, host_texts::kInfoMachine).toStdString(),
                                HostText(texts, host_texts::kInfoNobody).toStdString(),
                                HostText(texts, host_texts::kInfoLevel).toStdString()};
-  const std::string when = QDateTime::currentDateTime().toString("yyyy-MM-dd HH:mm:ss").toStdString();
+  // The time keeps its order in a line read from the right.
+  const std::string when =
+      qt::Isolated(texts, QDateTime::currentDateTime().toString("yyyy-MM-dd HH:mm:ss")).toStdString();
   const host::PanelFacts facts = host::Facts(session, machines, platform.Audit());
   const std::string line = host::PrintLine(facts, words, when);
   if (!pages.Page()) return {line, {}};
@@ -389,6 +391,7 @@ std::pair<std::string, PrintTable> Panel::State::PrintJob() {
       qt::Words(texts, host_texts::kPrintGauges, QString::fromStdString(facts.machine.designation),
                 QString::fromStdString(texts.TextOr(names::UnitTextKey(kComponentName))))
           .toStdString(),
+      project_files::RightToLeft(start.language),
       t(host_texts::kPrintGauge),
       t(host_texts::kPrintActual),
       t(host_texts::kPrintSetpoint),

@@ -1,7 +1,9 @@
 #!/bin/sh
 # Renders the demo page for the README into docs/: one screenshot per width class, one in Arabic, the
 # keypad with a refused value and the bounds dialog (at 800 and 1280, in German, English and Arabic), the
-# panel's login dialog, and its alarms on the page and in their list (German and Arabic).
+# panel's login dialog, its alarms on the page and in their list (German and Arabic), and the operator's panel
+# at 800 in German and Arabic: the keyboard's focus, a setpoint not yet sent, service mode, the bounds dialog's
+# keypad, the Arabic setpoint row and the two pages of a print.
 # Usage: demo/tools/make-screenshots.sh [BUILD_DIR]   (default: build)
 set -eu
 
@@ -18,7 +20,7 @@ e2e="$build/tests/panel/pressidor_panel_e2e_test"
 # The dialogs need an operator's clicks: the end-to-end test makes them on a copy of the demo.
 # So do the alarms: the alarm key lit, the header's alarm line and the list, in German and Arabic.
 QT_QPA_PLATFORM=offscreen PRESSIDOR_SCREENSHOT_DIR="$root/docs" "$e2e" \
-  --gtest_filter='*ScreenshotsOfTheDialogs:*ScreenshotsOfTheAlarms' >/dev/null
+  --gtest_filter='*ScreenshotsOfTheDialogs:*ScreenshotsOfTheAlarms:*ScreenshotsOfTheOperatorsPanel' >/dev/null
 
 # The panel's own login dialog.
 "$panel" --width 1024 --language en --open login --screenshot "$root/docs/login-1024.png"

@@ -168,7 +168,7 @@ void FooterKey::Draw(QPainter& p) const {
   }
   p.restore();
   if (ring_) {
-    const int w = std::max(2, height() / 24);
+    const int w = std::max(3, height() / 16);
     p.setPen(QPen(kFocusRing, w));
     p.setBrush(Qt::NoBrush);
     p.drawRect(QRectF(r).adjusted(w / 2.0 + 1, w / 2.0 + 1, -w / 2.0 - 1, -w / 2.0 - 1));

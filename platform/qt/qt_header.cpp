@@ -24,6 +24,13 @@ QRect TextArea(const QRect& r) {
   return r.adjusted(m, 0, -m, 0);
 }
 
+// A line reads in the direction of its first letter (a sentence of a language read from the right begins with a
+// right-to-left mark where its first word would not say so): the places stay where they are, the words' order
+// follows it.
+Qt::LayoutDirection DirectionOf(const QString& text) {
+  return text.isRightToLeft() ? Qt::RightToLeft : Qt::LeftToRight;
+}
+
 // The background's dark blue, top to bottom.
 const QColor kTop(38, 64, 110), kBottom(18, 34, 66);
 
@@ -266,6 +273,7 @@ void QtHeader::paintEvent(QPaintEvent* event) {
   const int designation_width = fonts.designation_width + r.height();
   if (event->rect().left() < text_area.left() + designation_width) {
     p.setFont(fonts.designation);
+    p.setLayoutDirection(DirectionOf(s_->designation));
     p.drawText(text_area, Qt::AlignLeft | Qt::AlignAbsolute | Qt::AlignVCenter, s_->designation);
   }
   p.setFont(fonts.clock);
@@ -276,6 +284,7 @@ void QtHeader::paintEvent(QPaintEvent* event) {
   if (!user.isEmpty() && event->rect().intersects(user)) {
     p.setFont(s_->user_font);
     p.setPen(kUserInk);
+    p.setLayoutDirection(DirectionOf(s_->user));
     p.drawText(QRect(text_area.left(), user.top(), text_area.width(), user.height()),
                Qt::AlignRight | Qt::AlignAbsolute | Qt::AlignVCenter,
                QFontMetrics(s_->user_font).elidedText(s_->user, Qt::ElideMiddle, text_area.width()));
@@ -308,6 +317,7 @@ void QtHeader::paintEvent(QPaintEvent* event) {
     p.fillRect(box, kAlarmRed);
     p.setFont(font);
     p.setPen(kAlarmInk);
+    p.setLayoutDirection(DirectionOf(text));
     p.drawText(box, Qt::AlignCenter | Qt::AlignAbsolute, text);
   }
   if (!s_->status.isEmpty()) {
@@ -318,6 +328,7 @@ void QtHeader::paintEvent(QPaintEvent* event) {
       s_->status_shown = Fit(s_->status, fonts.clock, status_room);
     }
     p.setPen(kStatusAmber);
+    p.setLayoutDirection(DirectionOf(s_->status_shown.text));
     p.drawText(status_room, s_->status_shown.flags, s_->status_shown.text);
   }
 }

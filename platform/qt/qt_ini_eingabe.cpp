@@ -328,7 +328,10 @@ void QtIniEingabe::TouchValue(int row) {
   s_->pad_row = v;
   s_->pad_start = v->edit->text().toStdString();
   s_->pad_buffer.Start(s_->pad_start);
-  s_->pad_caption->setText(v->caption->text());
+  // Which gauge, and which of its values.
+  const QString gauge = s_->title->text();
+  s_->pad_caption->setText(gauge.isEmpty() ? v->caption->text()
+                                           : gauge + QString::fromUtf8(" \u00b7 ") + v->caption->text());
   s_->pages->setCurrentWidget(s_->pad_page);
   setFocus(Qt::OtherFocusReason);  // the keyboard types into the keypad now
   ShowPad(false);

@@ -21,17 +21,21 @@ const char* const kSource = "Printer";
 // A4 landscape in millimetres, and its margins.
 constexpr double kPageWidthMm = 297, kPageHeightMm = 210, kMarginMm = 10;
 
-void DrawFooter(QPainter& p, const QRect& page, int footer_height, const std::string& footer_line) {
+void DrawFooter(QPainter& p, const QRect& page, int footer_height, const std::string& footer_line,
+                Qt::LayoutDirection direction) {
   QFont font = p.font();
   font.setPixelSize(std::max(1, footer_height / 3));
+  font.setBold(false);
   p.setFont(font);
   p.setPen(Qt::black);
+  p.setLayoutDirection(direction);
   p.drawText(QRect(page.left(), page.bottom() + 1 - footer_height, page.width(), footer_height), Qt::AlignCenter,
              QString::fromStdString(footer_line));
 }
 
 // The screen as large as the page takes it, the footer line beneath.
-void DrawScreenPage(QPainter& p, const QRect& page, QWidget& screen, const std::string& footer_line) {
+void DrawScreenPage(QPainter& p, const QRect& page, QWidget& screen, const std::string& footer_line,
+                    Qt::LayoutDirection direction) {
   const int footer_height = page.height() / 14;
   const QSize shown = screen.size().scaled(page.width(), page.height() - footer_height, Qt::KeepAspectRatio);
   p.save();
@@ -40,14 +44,15 @@ void DrawScreenPage(QPainter& p, const QRect& page, QWidget& screen, const std::
           static_cast<double>(shown.height()) / std::max(1, screen.height()));
   screen.render(&p, QPoint(), QRegion(), QWidget::DrawChildren | QWidget::DrawWindowBackground);
   p.restore();
-  DrawFooter(p, page, footer_height, footer_line);
+  DrawFooter(p, page, footer_height, footer_line, direction);
 }
 
-// The table: its title, then a row of headings over ruled rows, in the screen's writing direction.
-void DrawTablePage(QPainter& p, const QRect& page, const PrintTable& table, Qt::LayoutDirection direction,
-                   const std::string& footer_line) {
+// The table: its title, then a row of headings over ruled rows, in the language's writing direction. A heading
+// takes two lines where one does not hold it, and a smaller size where a word is wider than its column.
+void DrawTablePage(QPainter& p, const QRect& page, const PrintTable& table, const std::string& footer_line) {
+  const Qt::LayoutDirection direction = table.right_to_left ? Qt::RightToLeft : Qt::LeftToRight;
   const int footer_height = page.height() / 14;
-  const int rows = static_cast<int>(table.rows.size()) + 1;
+  const int rows = static_cast<int>(table.rows.size()) + 2;  // the headings take two lines
   const int line = std::min(page.height() / 16, (page.height() - 2 * footer_height) / std::max(1, rows + 2));
   QFont font = p.font();
   font.setPixelSize(std::max(1, line / 2));
@@ -58,30 +63,44 @@ void DrawTablePage(QPainter& p, const QRect& page, const PrintTable& table, Qt::
   p.drawText(QRect(page.left(), page.top(), page.width(), line * 3 / 2), Qt::AlignVCenter | Qt::AlignLeading,
              QString::fromStdString(table.title));
   const int columns = static_cast<int>(table.headings.size());
-  if (columns == 0) return DrawFooter(p, page, footer_height, footer_line);
+  if (columns == 0) return DrawFooter(p, page, footer_height, footer_line, direction);
   // The first column (the gauge's name) takes a third of the width, the values share the rest.
   const int first = page.width() / 3, rest = (page.width() - first) / std::max(1, columns - 1);
-  auto cell = [&](int column, int row) {
-    const int top = page.top() + line * 2 + row * line;
+  auto cell = [&](int column, int top, int height) {
     const int left = column == 0 ? 0 : first + (column - 1) * rest;
     const int width = column == 0 ? first : rest;
     const int x = direction == Qt::RightToLeft ? page.right() + 1 - left - width : page.left() + left;
-    return QRect(x, top, width, line);
+    return QRect(x, top, width, height).adjusted(line / 4, 0, -line / 4, 0);
   };
-  auto draw_row = [&](const std::vector<std::string>& cells, int row) {
-    for (int c = 0; c < columns && c < static_cast<int>(cells.size()); ++c) {
-      const QRect r = cell(c, row).adjusted(line / 4, 0, -line / 4, 0);
-      const Qt::Alignment align = c == 0 ? Qt::AlignLeading : Qt::AlignTrailing;
-      p.drawText(r, align | Qt::AlignVCenter, QString::fromStdString(cells[static_cast<std::size_t>(c)]));
-    }
-    const int bottom = cell(0, row).bottom();
-    p.drawLine(page.left(), bottom, page.right(), bottom);
-  };
-  draw_row(table.headings, 0);
+  auto align = [](int column) { return (column == 0 ? Qt::AlignLeading : Qt::AlignTrailing) | Qt::AlignVCenter; };
+  const int headings_top = page.top() + line * 2;
+  for (int c = 0; c < columns; ++c) {
+    const QRect r = cell(c, headings_top, 2 * line);
+    const QString heading = QString::fromStdString(table.headings[static_cast<std::size_t>(c)]);
+    QFont f = font;
+    auto fits = [&] {
+      const QRect needed = QFontMetrics(f).boundingRect(r, Qt::TextWordWrap | align(c), heading);
+      return needed.height() <= r.height() && needed.width() <= r.width();
+    };
+    while (f.pixelSize() > 1 && !fits()) f.setPixelSize(f.pixelSize() - 1);
+    p.setFont(f);
+    p.drawText(r, Qt::TextWordWrap | align(c), heading);
+  }
+  p.drawLine(page.left(), headings_top + 2 * line - 1, page.right(), headings_top + 2 * line - 1);
   font.setBold(false);
   p.setFont(font);
-  for (std::size_t r = 0; r < table.rows.size(); ++r) draw_row(table.rows[r], static_cast<int>(r) + 1);
-  DrawFooter(p, page, footer_height, footer_line);
+  for (std::size_t r = 0; r < table.rows.size(); ++r) {
+    const int top = headings_top + (2 + static_cast<int>(r)) * line;
+    const auto& cells = table.rows[r];
+    for (int c = 0; c < columns && c < static_cast<int>(cells.size()); ++c) {
+      QString text = QString::fromStdString(cells[static_cast<std::size_t>(c)]);
+      // A value is a number: from the right, "-10" would read "10-".
+      if (c > 0 && table.right_to_left) text = QChar(0x2066) + text + QChar(0x2069);
+      p.drawText(cell(c, top, line), align(c), text);
+    }
+    p.drawLine(page.left(), top + line - 1, page.right(), top + line - 1);
+  }
+  DrawFooter(p, page, footer_height, footer_line, direction);
 }
 
 std::string LocalStamp(std::chrono::system_clock::time_point t) {
@@ -122,10 +141,11 @@ std::string QtPrinter::PrintScreen(const std::string& footer_line, const PrintTa
       fs::remove(part, ec);
       Refuse("The print '" + file.string() + "' cannot be written");
     }
-    DrawScreenPage(p, p.viewport(), screen_, footer_line);
+    const Qt::LayoutDirection direction = table.right_to_left ? Qt::RightToLeft : Qt::LeftToRight;
+    DrawScreenPage(p, p.viewport(), screen_, footer_line, direction);
     if (!table.rows.empty()) {
       pdf.newPage();
-      DrawTablePage(p, p.viewport(), table, screen_.layoutDirection(), footer_line);
+      DrawTablePage(p, p.viewport(), table, footer_line);
     }
     if (!p.end()) {
       fs::remove(part, ec);
@@ -156,9 +176,9 @@ QImage QtPrinter::Pages(const std::string& footer_line, const PrintTable& table,
     p.fillRect(paper, Qt::white);
     const QRect page = paper.adjusted(px(kMarginMm), px(kMarginMm), -px(kMarginMm), -px(kMarginMm));
     if (i == 0)
-      DrawScreenPage(p, page, screen_, footer_line);
+      DrawScreenPage(p, page, screen_, footer_line, table.right_to_left ? Qt::RightToLeft : Qt::LeftToRight);
     else
-      DrawTablePage(p, page, table, screen_.layoutDirection(), footer_line);
+      DrawTablePage(p, page, table, footer_line);
   }
   return image;
 }

@@ -198,7 +198,7 @@ void QtSollwert::Draw(QPainter& p) const {
     p.setBrush(Qt::NoBrush);
   }
   if (s_->ring) {
-    const int w = std::max(2, r.height() / 8);
+    const int w = std::max(3, r.height() / 6);
     p.setPen(QPen(kFocusRing, w));
     p.drawRect(QRectF(r).adjusted(w / 2.0, w / 2.0, -w / 2.0, -w / 2.0));
   }

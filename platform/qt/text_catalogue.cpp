@@ -59,13 +59,23 @@ std::string TextCatalogue::Text(const DialogText& text) const { return Find(text
 
 QString Isolated(const TextCatalogue& texts, const QString& part) {
   if (part.isEmpty() || !project_files::RightToLeft(texts.Language())) return part;
-  return QChar(0x2068) + part + QChar(0x2069);
+  // A part with a letter read from the right isolates as its first letter says (FSI). Any other (a number, a range,
+  // a path) stands between two left-to-right marks: what lies between them reads from the left in every
+  // rendering, also one that passes over isolates (Qt's rendering of a whole screen into a picture does).
+  for (const QChar c : part)
+    if (c.direction() == QChar::DirR || c.direction() == QChar::DirAL) return QChar(0x2068) + part + QChar(0x2069);
+  return QChar(0x200E) + part + QChar(0x200E);
+}
+
+QString Sentence(const TextCatalogue& texts, const QString& words) {
+  if (words.isEmpty() || !project_files::RightToLeft(texts.Language())) return words;
+  return QChar(0x200F) + words;
 }
 
 QString Words(const TextCatalogue& texts, const DialogText& text, const QString& first, const QString& second) {
   QString words = QString::fromStdString(texts.Text(text));
-  if (words.contains("%2")) return words.arg(Isolated(texts, first), Isolated(texts, second));
-  if (words.contains("%1")) return words.arg(Isolated(texts, first));
+  if (words.contains("%2")) return Sentence(texts, words.arg(Isolated(texts, first), Isolated(texts, second)));
+  if (words.contains("%1")) return Sentence(texts, words.arg(Isolated(texts, first)));
   return words;
 }
 

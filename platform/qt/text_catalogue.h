@@ -135,10 +135,14 @@ inline constexpr DialogText kAll[] = {kKeypadEnter,        kKeypadEsc,          
 }  // namespace texts
 
 // A part of another writing direction (a path, a number, a range, a name) kept whole and in its own order within
-// the catalogue's words: isolated (U+2068 … U+2069) where the catalogue's language reads from the right, as it
-// is otherwise. "tmp/a.pdf/" and "1000 … 0" are what an Arabic sentence makes of a path and a range without.
+// the catalogue's words: between left-to-right marks (U+200E), or isolated (U+2068 … U+2069) when it holds a
+// letter read from the right, where the catalogue's language reads from the right; as it is otherwise. "tmp/a.pdf/" and
+// "1000 … 0" are what an Arabic sentence makes of a path and a range without.
 QString Isolated(const TextCatalogue& texts, const QString& part);
-// One of the page's own words with its %1 and %2 filled in, each isolated.
+// A sentence of the catalogue's language that reads from the right, marked so (U+200F) for whatever shows it to
+// tell, also when it begins with a part that reads from the left ("operator, level 2"); as it is otherwise.
+QString Sentence(const TextCatalogue& texts, const QString& words);
+// One of the page's own words with its %1 and %2 filled in, each isolated, as a Sentence.
 QString Words(const TextCatalogue& texts, const DialogText& text, const QString& first = {},
               const QString& second = {});
 

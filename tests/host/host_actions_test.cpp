@@ -182,7 +182,7 @@ TEST_F(HostActionsTest, APrintTableHoldsEveryGaugeOfTheMachine) {
   }
   setpoints[2] = Value::String("x");
   const GaugeTableWords words{
-      "All gauges of machine A, in bar", "Gauge", "Actual", "Setpoint", "Limit", "Min", "Max", "Level", "-"};
+      "All gauges of machine A, in bar", false, "Gauge", "Actual", "Setpoint", "Limit", "Min", "Max", "Level", "-"};
   const PrintTable table = GaugeTable(
       page, array(actual), array(setpoints), std::nullopt,
       [](int gauge) { return gauge == 5 ? std::string("Auswerfer") : std::string(); }, words);

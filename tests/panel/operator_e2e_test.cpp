@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
 #include <QScrollBar>
@@ -21,6 +22,7 @@
 #include "platform/qt/panel_message_box.h"
 #include "platform/qt/qt_fusszeile.h"
 #include "platform/qt/qt_header.h"
+#include "platform/qt/qt_ini_eingabe.h"
 #include "tests/panel/panel_fixture.h"
 
 namespace pressidor::panel {
@@ -46,6 +48,7 @@ class OperatorEndToEnd : public PanelOnDemo {
     panel = std::make_unique<Panel>(start, settings);
     QCoreApplication::processEvents();
   }
+  void ClickKey(int key) { Click(Footer().Key(key)); }
   QString HeaderUser() { return Child<qt::QtHeader>("Header").User(); }
   LogoutWarning* Warning() {
     // The dialogs have no meta-object of their own: told apart by their C++ type.
@@ -344,7 +347,78 @@ TEST_F(OperatorEndToEnd, APrintHoldsAllEightGauges) {
   EXPECT_EQ(panel->Window().NoticeShown(), "Gedruckt nach " + QString::fromStdString(pdfs[0].filename().string()));
   const QImage sheets = panel->PrintPages();
   EXPECT_GT(sheets.height(), sheets.width());  // two landscape sheets, one above the other
-  if (const char* out = std::getenv("PRESSIDOR_SCREENSHOT_DIR")) sheets.save(QString(out) + "/print-1280.png");
+}
+
+// The pictures of the operator's panel for docs/, made by demo/tools/make-screenshots.sh, which names the folder
+// in PRESSIDOR_SCREENSHOT_DIR; skipped without it. Each at 800 pixels, in German and in Arabic.
+TEST_F(OperatorEndToEnd, ScreenshotsOfTheOperatorsPanel) {
+  const char* dir = std::getenv("PRESSIDOR_SCREENSHOT_DIR");
+  if (!dir || !*dir) GTEST_SKIP() << "PRESSIDOR_SCREENSHOT_DIR names no folder";
+  const std::filesystem::path out = dir;
+  enum class Scene { Keyboard, Pending, Service, BoundsKeypad, Page, Print };
+  struct Shot {
+    const char* file;
+    const char* language;
+    Scene scene;
+  } shots[] = {
+      {"operator-800-keyboard.png", "de", Scene::Keyboard},
+      {"operator-800-ar-keyboard.png", "ar", Scene::Keyboard},
+      {"operator-800-pending.png", "de", Scene::Pending},
+      {"operator-800-ar-pending.png", "ar", Scene::Pending},
+      {"operator-800-service.png", "de", Scene::Service},
+      {"operator-800-ar-service.png", "ar", Scene::Service},
+      {"operator-800-bounds-keypad.png", "de", Scene::BoundsKeypad},
+      {"operator-800-ar-bounds-keypad.png", "ar", Scene::BoundsKeypad},
+      {"operator-800-ar-row.png", "ar", Scene::Page},
+      {"print-800.png", "de", Scene::Print},
+      {"print-800-ar.png", "ar", Scene::Print},
+  };
+  for (const auto& shot : shots) {
+    SCOPED_TRACE(shot.file);
+    panel.reset();
+    PanelOptions options;
+    options.width = 800;
+    options.language = shot.language;
+    ASSERT_NO_FATAL_FAILURE(Start(R"({"entry_permitted": true})", options));
+    // Logged in through the session: the login's note would stand over the header.
+    const bool technician = shot.scene == Scene::Service || shot.scene == Scene::BoundsKeypad;
+    const int builds = panel->PageBuilds();
+    ASSERT_EQ(panel->Session().Login(technician ? "technician" : "operator", technician ? "5555" : "2222").outcome,
+              host::LoginOutcome::LoggedIn);
+    WaitForNewPage(builds);
+    WaitForRefresh();
+    switch (shot.scene) {
+      case Scene::Keyboard:
+        panel->Window().activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&panel->Window()));
+        QTest::keyClick(&panel->Page(), Qt::Key_Tab);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Right);  // the ring on slot 2's field
+        break;
+      case Scene::Pending:
+        Click(Field(2));
+        for (char d : std::string("650")) Keypad().PressDigit(d);
+        Keypad().PressEnter();
+        WaitForRefresh();
+        break;
+      case Scene::Service: ClickKey(4); break;
+      case Scene::BoundsKeypad: {
+        ClickKey(4);
+        Click(Field(2));
+        auto& dialog = Child<qt::QtIniEingabe>("IniEingabe");
+        Click(*dialog.findChildren<QLineEdit*>().at(1));
+        for (char d : std::string("962.5")) QTest::keyClick(&dialog, d);
+        break;
+      }
+      case Scene::Page:
+      case Scene::Print: break;
+    }
+    QCoreApplication::processEvents();
+    if (shot.scene == Scene::Print) {
+      EXPECT_TRUE(panel->PrintPages().save(QString::fromStdString((out / shot.file).string())));
+    } else {
+      EXPECT_EQ(panel->SaveScreenshot(out / shot.file), "");
+    }
+  }
 }
 
 }  // namespace

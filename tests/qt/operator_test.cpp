@@ -3,6 +3,7 @@
 // banner.
 #include <gtest/gtest.h>
 
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
@@ -611,6 +612,61 @@ TEST(TouchTargetTest, ASetpointRowTakesATouchAnywhereInItsBand) {
   QTest::mouseClick(page.widget().Find<QtTacho>("Tacho(1)"), Qt::LeftButton, {},
                     QPoint(dial.width() / 2, dial.height() / 2));
   EXPECT_FALSE(keypad->isVisible());
+}
+
+}  // namespace
+}  // namespace pressidor::qt
+
+namespace pressidor::qt {
+namespace {
+
+// In a language read from the right, a path, a number or a range inside a sentence is marked to read from the left,
+// so that it keeps its own order ("tmp/a.pdf/" and "1000 … 0" are what the sentence makes of it otherwise);
+// elsewhere nothing is added.
+TEST(BidiTest, PartsOfAnotherDirectionAreIsolatedInArabicOnly) {
+  TextCatalogue arabic, german;
+  arabic.SetLanguage("ar");
+  german.SetLanguage("de");
+  arabic.Set("IniEingabe.OutOfRange", "المسموح %1 … %2");
+  const QString lrm = QChar(0x200E), fsi = QChar(0x2068), pdi = QChar(0x2069);
+  EXPECT_EQ(Isolated(arabic, "/tmp/a.pdf"), lrm + "/tmp/a.pdf" + lrm);
+  // A name may read either way: its first letter decides.
+  EXPECT_EQ(Isolated(arabic, QString::fromUtf8("المكبس 2")), fsi + QString::fromUtf8("المكبس 2") + pdi);
+  EXPECT_EQ(Isolated(german, "/tmp/a.pdf"), "/tmp/a.pdf");
+  EXPECT_EQ(Isolated(arabic, ""), "");
+  const QString rlm = QChar(0x200F);  // the sentence reads from the right, whatever it begins with
+  EXPECT_EQ(Words(arabic, texts::kBoundsOutOfRange, "-100", "0"),
+            rlm + QString::fromUtf8("المسموح ") + lrm + "-100" + lrm + QString::fromUtf8(" … ") + lrm + "0" + lrm);
+  EXPECT_EQ(Words(german, texts::kBoundsOutOfRange, "-100", "0"), QString::fromUtf8("allowed -100 … 0"));
+  EXPECT_EQ(Words(german, texts::kKeypadEnter, "x"), "Enter");  // no %1: nothing to fill
+}
+
+// The hints of the keypad and the bounds dialog are set at least 12 pixels high on the 800 panel.
+TEST(HintSizeTest, HintsAreAtLeast12PixelsAt800) {
+  Page page(PageOptions{.resolution = 800, .level = 5});
+  // The labels that show the text, each checked: there must be one.
+  auto shown_at_12 = [](QWidget* in, const QString& text) {
+    int labels = 0;
+    for (QLabel* l : in->findChildren<QLabel*>()) {
+      if (l->text() != text) continue;
+      ++labels;
+      EXPECT_GE(QFontInfo(l->font()).pixelSize(), 12) << text.toStdString();
+    }
+    return labels;
+  };
+  auto* footer = page.widget().Find<QtFußzeile>("Fußzeile");
+  auto* keypad = page.widget().Find<QtEingabemaske>("Eingabemaske");
+  Touch(page.widget().Find<QtSollwert>("Sollwert(1)"));
+  EXPECT_EQ(shown_at_12(keypad, keypad->HintText()), 1);
+  keypad->PressEscape();
+  footer->Click(4);
+  Touch(page.widget().Find<QtSollwert>("Sollwert(1)"));
+  auto* dialog = page.widget().Find<QtIniEingabe>("IniEingabe");
+  dialog->EnterMin("500");  // the warning of the setpoint outside
+  ASSERT_FALSE(dialog->HintText().isEmpty());
+  EXPECT_EQ(shown_at_12(dialog, dialog->HintText()), 1);
+  Touch(dialog->findChildren<QLineEdit*>().at(1));
+  EXPECT_GE(shown_at_12(dialog, dialog->PadHint()), 1);  // the range beside it reads the same
 }
 
 }  // namespace

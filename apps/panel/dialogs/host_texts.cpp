@@ -8,7 +8,7 @@ QString HostText(const qt::TextCatalogue& texts, const qt::DialogText& text) {
 
 QString HostText(const qt::TextCatalogue& texts, const qt::DialogText& text, const QString& argument) {
   // A path, a number or a name keeps its order inside a sentence that reads from the right.
-  return HostText(texts, text).arg(qt::Isolated(texts, argument));
+  return qt::Sentence(texts, HostText(texts, text).arg(qt::Isolated(texts, argument)));
 }
 
 }  // namespace pressidor::panel

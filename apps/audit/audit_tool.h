@@ -1,7 +1,7 @@
 #pragma once
 // pressidor-audit: the audit trail of a project, PROJECT/Pressidor/audit.db, listed and verified.
 //
-//   pressidor-audit PROJECT list [--since TIME] [--machine NAME] [--csv] | verify
+//   pressidor-audit PROJECT list [--since TIME] [--machine NAME] [--csv] | verify [--head H] [--broker URL] | accept
 
 #include <chrono>
 #include <iosfwd>

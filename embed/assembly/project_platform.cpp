@@ -15,6 +15,7 @@
 #include "platform/audit/audit_writer.h"
 #include "platform/audit/audited_database.h"
 #include "platform/audit/audited_variables.h"
+#include "platform/audit/trail_head.h"
 #include "platform/files/audit_head_file.h"
 #include "platform/files/disk_file_system.h"
 #include "platform/files/project_directory.h"
@@ -159,29 +160,12 @@ std::unique_ptr<AuditTrail> OpenTrail(const StartUp& start, const PlatformSettin
   return trail;
 }
 
-// The head as a retained value on the broker, one per panel: "N:HASH".
-std::string BrokerHeadName(const std::string& panel) { return "audit.head." + panel; }
-
-std::optional<AuditHead> HeadOf(const std::string& text) {
-  const auto colon = text.find(':');
-  if (colon == std::string::npos || text.size() - colon - 1 != 64) return std::nullopt;
-  AuditHead head;
-  try {
-    head.entries = std::stoll(text.substr(0, colon));
-  } catch (const std::exception&) {
-    return std::nullopt;
-  }
-  head.hash = text.substr(colon + 1);
-  if (head.entries < 1) return std::nullopt;
-  return head;
-}
-
 // The head this panel keeps on the broker; nullopt without a broker, or when it holds none or cannot be
 // reached now (a panel that starts before its broker is not refused for it).
 std::optional<AuditHead> BrokerHead(mqtt::MqttVariables* broker, const std::string& panel) {
   if (!broker || !broker->IsReady()) return std::nullopt;
   try {
-    return HeadOf(ToStr(broker->Read(BrokerHeadName(panel))));
+    return audit::ParseHead(ToStr(broker->Read(audit::BrokerHeadName(panel))));
   } catch (const Failure&) {
     return std::nullopt;
   }
@@ -191,12 +175,6 @@ std::string ProcessUser() {
   const uid_t uid = ::geteuid();
   const passwd* pw = ::getpwuid(uid);
   return (pw && pw->pw_name ? std::string(pw->pw_name) : std::string("?")) + " (uid " + std::to_string(uid) + ")";
-}
-
-std::string ComputerName() {
-  char name[256] = {};
-  if (::gethostname(name, sizeof name - 1) != 0 || !*name) return "panel";
-  return name;
 }
 
 // The engine opening every file only to read it.
@@ -251,7 +229,7 @@ struct ProjectPlatform::Parts {
         remote(RemoteVariables(settings, store)),
         project(start.project),
         reporters(log.string(), settings.log_to_stderr, settings.log_limits),
-        panel_id(start.host.panel_id.empty() ? ComputerName() : start.host.panel_id),
+        panel_id(audit::TrailPanelName(start.host.panel_id)),
         head(files::AuditHeadPath(start.audit_trail), start.audit_trail),
         file_trail(OpenTrail(start, settings, head,
                              settings.audited ? BrokerHead(remote.broker, panel_id) : std::nullopt, verdict)),
@@ -261,8 +239,7 @@ struct ProjectPlatform::Parts {
                 head.Keep(h);
                 // A copy on the broker, sent without waiting: the screen never waits for it.
                 if (remote.broker)
-                  remote.broker->Post(BrokerHeadName(panel_id),
-                                      Value::String(std::to_string(h.entries) + ":" + h.hash));
+                  remote.broker->Post(audit::BrokerHeadName(panel_id), Value::String(audit::HeadText(h)));
               }),
         writer(settings.audited ? static_cast<AuditTrail&>(trail) : *file_trail, panel_id, settings.wall_clock,
                [&self](const Failure& f) { self.ReportHostFailure(f); }),

@@ -423,9 +423,14 @@ bool AuditTrailHoldsLogins(const std::string& path) {
 }
 
 AuditVerdict VerifyAuditTrail(const std::string& path, const std::optional<AuditHead>& head) {
+  return VerifyAuditTrail(path, head ? std::vector<AuditHead>{*head} : std::vector<AuditHead>{});
+}
+
+AuditVerdict VerifyAuditTrail(const std::string& path, const std::vector<AuditHead>& heads) {
   RequireSodium();
   const auto c = Open(path, false, false);
   AuditVerdict v;
+  v.heads_at.assign(heads.size(), 0);
   // One read transaction: the rows and the length record come from the same moment, while panels append.
   c->Exec("BEGIN", "Could not read the audit trail");
   Statement st =
@@ -469,11 +474,15 @@ AuditVerdict VerifyAuditTrail(const std::string& path, const std::optional<Audit
       v.begun = std::string(View(row, kDetail)) + ", by panel " + std::string(View(row, kPanel)) + " at " +
                 std::string(View(row, kTime));
     }
-    if (head && (head->entries == seq || (head->entries == 0 && head->hash == stored_hash))) {
-      if (head->hash != stored_hash)
+    for (std::size_t h = 0; h < heads.size(); ++h) {
+      const AuditHead& head = heads[h];
+      if (head.entries != seq && (head.entries != 0 || head.hash != stored_hash)) continue;
+      if (head.hash != stored_hash) {
+        v.broken_head = static_cast<int>(h);
         return broken(seq, name(seq) + " does not carry the hash that the head kept outside the trail names (" +
-                               head->hash + "): the trail was replaced or rewritten");
-      v.head_at = seq;
+                               head.hash + "): the trail was replaced or rewritten");
+      }
+      v.heads_at[h] = seq;
     }
     std::memcpy(previous, computed, sizeof previous);
     ++v.entries;
@@ -488,15 +497,18 @@ AuditVerdict VerifyAuditTrail(const std::string& path, const std::optional<Audit
   if (issued < v.entries)
     return broken(issued + 1, "the trail's record of its length was changed: it names " + std::to_string(issued) +
                                   " of " + std::to_string(v.entries) + " entries");
-  if (head && v.head_at == 0) {
-    if (head->entries > 0)
+  for (std::size_t h = 0; h < heads.size(); ++h) {
+    if (v.heads_at[h] != 0) continue;
+    v.broken_head = static_cast<int>(h);
+    if (heads[h].entries > 0)
       return broken(v.entries + 1, "the trail ends after " + std::to_string(v.entries) +
                                        " entries, but the head kept outside it names entry " +
-                                       std::to_string(head->entries) + ": it was shortened or replaced");
-    return broken(v.entries + 1, "no entry carries the hash " + head->hash +
+                                       std::to_string(heads[h].entries) + ": it was shortened or replaced");
+    return broken(v.entries + 1, "no entry carries the hash " + heads[h].hash +
                                      " kept outside the trail: it was shortened, replaced or rewritten");
   }
   if (v.entries == 0) return broken(1, "the trail holds no entry: a panel begins every trail with its genesis entry");
+  if (!heads.empty()) v.head_at = v.heads_at[0];
   v.intact = true;
   v.last_hash = previous;
   return v;

@@ -62,12 +62,14 @@ std::vector<StoredAuditEntry> ReadAuditTrail(const std::string& path, const Audi
 struct AuditVerdict {
   bool intact = false;
   std::int64_t entries = 0;
-  std::string last_hash;          // the hash of the last entry; empty for an empty trail
-  std::int64_t first_broken = 0;  // the first entry that fails, 0 when intact
-  std::string problem;            // what is wrong with it, for a person
-  bool genesis = false;           // entry 1 is a genesis entry
-  std::string begun;              // the genesis entry's project, panel and time, for a person
-  std::int64_t head_at = 0;       // the entry that carries the head's hash, when a head was given
+  std::string last_hash;               // the hash of the last entry; empty for an empty trail
+  std::int64_t first_broken = 0;       // the first entry that fails, 0 when intact
+  std::string problem;                 // what is wrong with it, for a person
+  bool genesis = false;                // entry 1 is a genesis entry
+  std::string begun;                   // the genesis entry's project, panel and time, for a person
+  std::int64_t head_at = 0;            // the entry that carries the (first) head's hash, when a head was given
+  std::vector<std::int64_t> heads_at;  // for each head given, the entry that carries its hash
+  int broken_head = -1;                // the head given that the trail does not hold; -1 when none
 };
 
 // The entries of the trail at that path that match, newest first, as AuditTrail::Entries; throws a Failure when
@@ -78,6 +80,8 @@ std::vector<NumberedAuditEntry> ReadAuditEntries(const std::string& path, const 
 // number (or, for a head whose number is 0, some entry) carries its hash. A trail that holds no entry is
 // broken (a panel begins every trail with its genesis entry). Throws a Failure when the file cannot be read.
 AuditVerdict VerifyAuditTrail(const std::string& path, const std::optional<AuditHead>& head = std::nullopt);
+// The same against several heads kept apart (a head file, a broker's copy), each of which the trail must hold.
+AuditVerdict VerifyAuditTrail(const std::string& path, const std::vector<AuditHead>& heads);
 
 // Whether the trail at that path holds a login; false when there is no file. Throws a Failure when it cannot be
 // read.

@@ -94,6 +94,34 @@ TEST_F(AuditToolTest, WrongUseAndMissingTrails) {
   EXPECT_FALSE(std::filesystem::exists(trail));
 }
 
+// What verify and accept cannot use is wrong use, told before anything is read or written.
+TEST_F(AuditToolTest, HeadsAndBrokersThatCannotBeUsedAreWrongUse) {
+  const std::string hash(64, 'a');
+  const struct {
+    const char* name;
+    std::vector<std::string> args;
+    const char* says;
+  } rows[] = {
+      {"EntryZero", {"verify", "--head", "0:" + hash}, "--head takes HASH or N:HASH"},
+      {"NoNumber", {"verify", "--head", ":" + hash}, "--head takes HASH or N:HASH"},
+      {"NumberAndText", {"verify", "--head", "3x:" + hash}, "--head takes HASH or N:HASH"},
+      {"CapitalDigits", {"verify", "--head", "3:" + std::string(64, 'A')}, "--head takes HASH or N:HASH"},
+      {"ShortHash", {"verify", "--head", hash.substr(1)}, "the 64 hexadecimal digits"},
+      {"NoBrokerUrl", {"verify", "--broker"}, "--broker needs a value"},
+      {"NotMqtt", {"verify", "--variables", "http://plant"}, "--variables needs mqtt://HOST[:PORT][/PREFIX]"},
+      {"PanelWithoutBroker", {"verify", "--panel", "hall-2"}, "go with --broker URL"},
+      {"SettingsWithoutBroker", {"accept", "--reason", "x", "--mqtt-settings", "m.conf"}, "go with --broker URL"},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    const auto [status, text] = Run(row.args);
+    EXPECT_EQ(status, kExitUsage);
+    EXPECT_NE(text.find(row.says), std::string::npos) << text;
+  }
+  EXPECT_EQ(Run({"verify", "--head", "3:" + sqlite::ReadAuditTrail(trail).back().hash}).first, kExitOk);
+  EXPECT_EQ(sqlite::ReadAuditTrail(trail).size(), 3u);  // the refused accept wrote nothing
+}
+
 TEST(SinceAsUtc, ReadsLocalTimeAndUtc) {
   ::setenv("TZ", "CET-1CEST,M3.5.0,M10.5.0/3", 1);  // Central Europe, without tzdata
   ::tzset();

@@ -273,6 +273,34 @@ TEST_F(TrailTest, AHeadKeptOutsideFindsACutTailAndAReplacedTrail) {
   }
 }
 
+// Heads kept in two places (a head file, a broker's copy) must both hold: the verdict names the one that does not.
+TEST_F(TrailTest, EveryHeadKeptApartMustHold) {
+  WriteThree();
+  const auto stored = ReadAuditTrail(path);
+  const AuditHead second{2, stored.at(1).hash}, last{3, stored.at(2).hash};
+  const struct {
+    const char* name;
+    std::vector<AuditHead> heads;
+    int broken_head;   // -1: intact
+    const char* says;  // with a broken head
+  } rows[] = {
+      {"BothHeld", {second, last}, -1, ""},
+      {"TheOtherBeyondTheTrail", {last, {5, last.hash}}, 1, "the trail ends after 3 entries, but the head"},
+      {"TheOtherDisagrees", {last, {2, last.hash}}, 1, "entry 2 does not carry the hash that the head"},
+      {"TheFirstDisagrees", {{1, last.hash}, second}, 0, "entry 1 does not carry the hash that the head"},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    const AuditVerdict v = VerifyAuditTrail(path, row.heads);
+    EXPECT_EQ(v.intact, row.broken_head < 0) << v.problem;
+    EXPECT_EQ(v.broken_head, row.broken_head);
+    if (v.intact) {
+      EXPECT_EQ(v.heads_at, (std::vector<std::int64_t>{2, 3}));
+    }
+    EXPECT_NE(v.problem.find(row.says), std::string::npos) << v.problem;
+  }
+}
+
 TEST_F(TrailTest, TwoWritersKeepOneChain) {
   SqliteAuditTrail first(path), second(path);
   for (int i = 0; i < 10; ++i) {

@@ -26,10 +26,12 @@
 #include "platform/qt/qt_label.h"
 #include "platform/qt/qt_sollwert.h"
 #include "platform/qt/qt_tacho.h"
+#include "platform/sqlite/sqlite_audit_trail.h"
 #include "services/names.h"
 #include "tests/mqtt/test_broker.h"
 #include "tests/mqtt/test_gateway.h"
 #include "tests/panel/demo_copy.h"
+#include "tests/support/exec_sql.h"
 #include "tests/support/file_bytes.h"
 
 namespace pressidor::panel {
@@ -111,6 +113,15 @@ class MqttPanelTest : public ::testing::Test {
     FAIL() << "no keypad key " << label.toStdString();
   }
   std::string Log() { return FileBytes(demo / "panel.log"); }
+  // The panel "hall-2" started and stopped: the head of its trail as its head file keeps it.
+  void RunPanelOnce(std::optional<AuditHead>* head) {
+    demo.Write("project.json", R"({"entry_permitted": true, "require_login": true, "panel_id": "hall-2"})");
+    ASSERT_NO_FATAL_FAILURE(Start());
+    panel.reset();
+    const std::string trail = (demo / "Pressidor/audit.db").string();
+    *head = files::AuditHeadFile(files::AuditHeadPath(trail), trail).Read();
+    ASSERT_TRUE(*head);
+  }
   // Dials 1 to 4 of the page, "S" for each that shows no current value.
   std::string DialsStale() {
     std::string out;
@@ -129,12 +140,9 @@ class MqttPanelTest : public ::testing::Test {
 // The trail's head is kept on the broker too: with the panel's head file gone (a wiped state folder), a trail
 // deleted as well is still refused, since the broker's copy says it held entries.
 TEST_F(MqttPanelTest, TheBrokerKeepsTheTrailsHeadToo) {
-  demo.Write("project.json", R"({"entry_permitted": true, "require_login": true, "panel_id": "hall-2"})");
-  ASSERT_NO_FATAL_FAILURE(Start());
-  panel.reset();
   const std::string trail = (demo / "Pressidor/audit.db").string();
-  const auto head = files::AuditHeadFile(files::AuditHeadPath(trail), trail).Read();
-  ASSERT_TRUE(head);
+  std::optional<AuditHead> head;
+  ASSERT_NO_FATAL_FAILURE(RunPanelOnce(&head));
   mqtt::MqttSettings s = GatewaySettings();
   s.client_id = "auditor";
   mqtt::MqttVariables auditor(s);
@@ -157,6 +165,83 @@ TEST_F(MqttPanelTest, TheBrokerKeepsTheTrailsHeadToo) {
   } catch (const std::exception& e) {
     EXPECT_NE(std::string(e.what()).find("its head kept on the broker says it held"), std::string::npos) << e.what();
   }
+}
+
+// pressidor-audit verify --broker checks the trail against the head the panel keeps on the broker as well: it
+// tells a trail that disagrees with it or is shorter than it, even with the head file gone, and fails when it
+// cannot check (no head of that panel, no broker); accept --broker keeps the new head there too.
+TEST_F(MqttPanelTest, VerifyChecksTheTrailAgainstTheHeadOnTheBroker) {
+  const std::string trail = (demo / "Pressidor/audit.db").string();
+  std::optional<AuditHead> head;
+  ASSERT_NO_FATAL_FAILURE(RunPanelOnce(&head));
+  const std::string topic = mqtt::VariableTopic("pressidor", "audit.head.hall-2");
+  auto on_broker = [&] {
+    const auto m = testing::RetainedMessages(broker_, topic, 1);
+    return m.empty() ? std::string() : nlohmann::json::parse(m[0].payload).value("v", "");
+  };
+  ASSERT_TRUE(QTest::qWaitFor([&] { return on_broker() == std::to_string(head->entries) + ":" + head->hash; }, 5000));
+  auto audit = [&](std::vector<std::string> args) {
+    args.insert(args.begin(), {PRESSIDOR_AUDIT_TOOL, demo.Root().string()});
+    return testing::RunProgram(args, 30s, {}, true);
+  };
+  const std::string held = "as audit.head.hall-2 at entry " + std::to_string(head->entries);
+
+  auto r = audit({"verify", "--broker", broker_.Url()});
+  EXPECT_EQ(r.exit_code, 0) << r.out;
+  EXPECT_NE(r.out.find("holds the head kept in "), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("holds the head kept on broker mqtt://127.0.0.1:" + std::to_string(broker_.Port()) + " " + held),
+            std::string::npos)
+      << r.out;
+
+  // The broker's copy names another hash for the entry: the file's head alone would not show it.
+  const std::string forged = std::to_string(head->entries) + ":" + std::string(64, 'b');
+  ASSERT_TRUE(testing::PublishRetained(broker_, topic, R"({"v":")" + forged + R"("})"));
+  r = audit({"verify", "--broker", broker_.Url()});
+  EXPECT_EQ(r.exit_code, 1) << r.out;
+  EXPECT_NE(r.out.find("does not carry the hash that the head kept outside the trail names"), std::string::npos)
+      << r.out;
+  EXPECT_NE(r.out.find("checked against the head kept on broker"), std::string::npos) << r.out;
+  EXPECT_EQ(audit({"verify"}).exit_code, 0);
+  ASSERT_TRUE(testing::PublishRetained(broker_, topic,
+                                       R"({"v":")" + std::to_string(head->entries) + ":" + head->hash + R"("})"));
+
+  // The tail cut and the head file gone: only the broker's copy still knows how long the trail was.
+  std::filesystem::remove(files::AuditHeadPath(trail));
+  ASSERT_NO_FATAL_FAILURE(testing_support::ExecSql(trail,
+                                                   "DROP TRIGGER audit_no_delete; DELETE FROM audit WHERE seq > 1; "
+                                                   "UPDATE sqlite_sequence SET seq = 1 WHERE name = 'audit'"));
+  r = audit({"verify"});
+  EXPECT_EQ(r.exit_code, 0) << r.out;
+  EXPECT_NE(r.out.find("no head kept outside the trail was checked"), std::string::npos) << r.out;
+  r = audit({"verify", "--variables", broker_.Url()});
+  EXPECT_EQ(r.exit_code, 1) << r.out;
+  EXPECT_NE(r.out.find("the trail ends after 1 entries, but the head kept outside it names entry " +
+                       std::to_string(head->entries)),
+            std::string::npos)
+      << r.out;
+
+  // What cannot be checked is no success.
+  r = audit({"verify", "--broker", broker_.Url(), "--panel", "hall-9"});
+  EXPECT_EQ(r.exit_code, 1) << r.out;
+  EXPECT_NE(r.out.find("holds no head of panel 'hall-9'"), std::string::npos) << r.out;
+  testing::TestBroker nowhere;  // never started: nothing listens on its port
+  r = audit({"verify", "--broker", nowhere.Url()});
+  EXPECT_EQ(r.exit_code, 1) << r.out;
+  EXPECT_NE(r.out.find("not checked against the broker: broker mqtt://127.0.0.1:" + std::to_string(nowhere.Port()) +
+                       " not reached"),
+            std::string::npos)
+      << r.out;
+  r = audit({"accept", "--reason", "restored", "--broker", nowhere.Url()});
+  EXPECT_EQ(r.exit_code, 1) << r.out;
+  EXPECT_EQ(sqlite::ReadAuditTrail(trail).size(), 1u);  // nothing accepted
+
+  r = audit({"accept", "--reason", "the tail was lost with the disk", "--broker", broker_.Url()});
+  ASSERT_EQ(r.exit_code, 0) << r.out;
+  const auto renewed = files::AuditHeadFile(files::AuditHeadPath(trail), trail).Read();
+  ASSERT_TRUE(renewed) << r.out << files::AuditHeadPath(trail);
+  EXPECT_EQ(on_broker(), std::to_string(renewed->entries) + ":" + renewed->hash);
+  r = audit({"verify", "--broker", broker_.Url()});
+  EXPECT_EQ(r.exit_code, 0) << r.out;
 }
 
 TEST_F(MqttPanelTest, TheHeaderSaysWhileTheBrokerIsNotConnected) {

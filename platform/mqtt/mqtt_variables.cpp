@@ -24,6 +24,23 @@ constexpr const char* kSource = kVariablesSource;
 struct MqttVariables::Impl : BrokerConnection {
   using BrokerConnection::BrokerConnection;
 
+  // Publishes retained without waiting; false when it cannot be sent now. At QoS 0 too the library reports the
+  // message as sent: its id is the service's own, nobody's write.
+  bool SendRetained(const std::string& topic, const std::string& payload, int qos) {
+    std::lock_guard cl(client_mutex);
+    {
+      std::lock_guard lock(m);
+      if (!accepted || !client) return false;
+    }
+    int mid = 0;
+    if (Mosquitto().publish(client, &mid, topic.c_str(), static_cast<int>(payload.size()), payload.data(), qos, true) !=
+        MOSQ_ERR_SUCCESS)
+      return false;
+    std::lock_guard lock(m);
+    acks.Own(mid);
+    return true;
+  }
+
   [[noreturn]] void WriteRefused(const std::string& name, int reason) const {
     Fail(ErrorNumber::PermissionDenied,
          "Write of HMI variable '" + name + "' refused by broker " + broker + ": " + Mosquitto().reason_string(reason),
@@ -280,7 +297,7 @@ std::optional<MqttVariables::IncomingRequest> MqttVariables::NextRequest(std::ch
   return IncomingRequest{std::move(next.name), std::move(next.payload)};
 }
 
-bool MqttVariables::Post(const std::string& name, const Value& value) {
+bool MqttVariables::Post(const std::string& name, const Value& value, Delivery delivery) {
   Impl& d = *impl_;
   std::string topic, payload;
   try {
@@ -290,18 +307,7 @@ bool MqttVariables::Post(const std::string& name, const Value& value) {
     return false;
   }
   if (payload.size() > kMaxPayloadBytes) return false;
-  std::lock_guard cl(d.client_mutex);
-  {
-    std::lock_guard lock(d.m);
-    if (!d.accepted || !d.client) return false;
-  }
-  int mid = 0;
-  if (Mosquitto().publish(d.client, &mid, topic.c_str(), static_cast<int>(payload.size()), payload.data(), kQos,
-                          true) != MOSQ_ERR_SUCCESS)
-    return false;
-  std::lock_guard lock(d.m);
-  d.acks.Own(mid);
-  return true;
+  return d.SendRetained(topic, payload, delivery == Delivery::Once ? 0 : kQos);
 }
 
 bool MqttVariables::Answer(const std::string& client_id, const std::string& reply) {
@@ -344,19 +350,7 @@ MqttVariables::AlarmMessages MqttVariables::TakeAlarms() {
 }
 
 bool MqttVariables::PublishRetained(const std::string& topic, const std::string& payload) {
-  Impl& d = *impl_;
-  std::lock_guard cl(d.client_mutex);
-  {
-    std::lock_guard lock(d.m);
-    if (!d.accepted || !d.client) return false;
-  }
-  int mid = 0;
-  if (Mosquitto().publish(d.client, &mid, topic.c_str(), static_cast<int>(payload.size()), payload.data(), kQos,
-                          true) != MOSQ_ERR_SUCCESS)
-    return false;
-  std::lock_guard lock(d.m);
-  d.acks.Own(mid);
-  return true;
+  return impl_->SendRetained(topic, payload, kQos);
 }
 
 const std::string& MqttVariables::Prefix() const { return impl_->s.prefix; }

@@ -50,10 +50,13 @@ class MqttVariables : public HmiVariables {
   // and TakeNotices tells when it shows that it did); 70 when the broker refuses it (access control); 13 or
   // 6 for a value JSON cannot carry.
   void Write(const std::string& name, const Value& value, std::int16_t& status) override;
-  // Publishes the value retained at QoS 1 and returns at once, without waiting for the acknowledgement and
-  // without keeping the value: for a copy kept on the broker that nothing on the screen may wait for. False
-  // when it could not be sent (not connected, a value JSON cannot carry, too large).
-  bool Post(const std::string& name, const Value& value);
+  // How a message that nobody waits for goes: acknowledged by the broker (QoS 1), or sent once (QoS 0), lost
+  // should its connection fail, for a sample the next one replaces.
+  enum class Delivery { Acknowledged, Once };
+  // Publishes the value retained and returns at once, without waiting for the acknowledgement and without
+  // keeping the value: for a copy kept on the broker that nothing on the screen may wait for. False when it
+  // could not be sent (not connected, a value JSON cannot carry, too large).
+  bool Post(const std::string& name, const Value& value, Delivery delivery = Delivery::Acknowledged);
   // Sends a request to the variable's owner and returns at once; done once the variable as this service reads
   // it holds every value asked for (at once, when it does already), a conflict or refused as the owner
   // answers, not confirmed after the write timeout, and still watched for ten minutes. Fails 3146 while not

@@ -35,7 +35,7 @@ constexpr const char* kProgram = "pressidor-mqtt";
 constexpr const char* kUsage =
     "Usage: pressidor-mqtt publish-demo --broker URL --variables FILE [--mqtt-settings FILE]\n"
     "   or: pressidor-mqtt simulate --broker URL [--mqtt-settings FILE] [--seed N] [--interval-ms N] [--steps N]\n"
-    "                         [--deadband N]\n"
+    "                         [--deadband N] [--actual-qos 0|1] [--republish-ms N]\n"
     "\n"
     "Puts a project's variables on an MQTT broker and runs the demo machines against it, so that several\n"
     "panels share one set of variables.\n"
@@ -61,6 +61,11 @@ constexpr const char* kUsage =
     "  --deadband N           an actual-value array is published again only when an element moved by more\n"
     "                         than N from what was last published (default 0: on every change); the\n"
     "                         heartbeat keeps the values it leaves standing fresh\n"
+    "  --actual-qos 0|1       the actual-value arrays at QoS 0 (sent once, unacknowledged: a sample lost on\n"
+    "                         its way is replaced by the next or by the republication) or 1 (default);\n"
+    "                         setpoints and everything else always at QoS 1\n"
+    "  --republish-ms N       an actual-value array that did not go out for N ms goes out again as it stands\n"
+    "                         (default 5000; 0: never, only with --actual-qos 1)\n"
     "  -h, --help             show this text\n"
     "  --version              show the version\n"
     "\n"
@@ -109,6 +114,8 @@ struct Options {
   std::uint32_t seed = 1;
   long interval_ms = 1000;
   double deadband = 0;
+  long actual_qos = 1;
+  long republish_ms = 5000;
   long steps = 0;  // 0: until stopped
 };
 
@@ -154,6 +161,10 @@ Options Parse(int argc, char** argv) {
       char* end = nullptr;
       o.deadband = std::strtod(text.c_str(), &end);
       if (text.empty() || *end || !(o.deadband >= 0 && o.deadband <= 1000)) fail("--deadband must be 0 to 1000");
+    } else if (a == "--actual-qos") {
+      if (!ParseNumber(value(), 0, 1, o.actual_qos)) fail("--actual-qos must be 0 or 1");
+    } else if (a == "--republish-ms") {
+      if (!ParseNumber(value(), 0, 3600000, o.republish_ms)) fail("--republish-ms must be 0 to 3600000");
     } else if (a == "--interval-ms") {
       if (!ParseNumber(value(), 10, 3600000, n)) fail("--interval-ms must be 10 to 3600000");
       o.interval_ms = n;
@@ -169,6 +180,8 @@ Options Parse(int argc, char** argv) {
   if (o.command != "publish-demo" && o.command != "simulate") fail(cli::Unknown(o.command));
   if (o.broker.empty()) fail("--broker is missing");
   if (o.command == "publish-demo" && o.variables.empty()) fail("--variables is missing");
+  // A sample sent once and lost would stand for good while its machine is quiet.
+  if (o.actual_qos == 0 && o.republish_ms == 0) fail("--actual-qos 0 needs --republish-ms above 0");
   for (const std::string& file : {o.variables, o.settings_file})
     if (std::string problem = cli::PathProblem(file, cli::PathKind::File, true); !file.empty() && !problem.empty()) {
       std::cerr << kProgram << ": " << problem << "\n";
@@ -226,9 +239,23 @@ int Simulate(const Options& o) {
       return 1;
     }
   }
-  // The machines' actual values go out only when they moved; everything else it writes only when it changed.
+  // The machines' actual values go out when they moved, and again after a while unmoved; at QoS 0 if asked, for
+  // a sample the next replaces. Everything else it writes only when it changed, always at QoS 1.
   std::set<std::string> actuals;
-  PublishedOnChange gateway(*service, [&](const std::string& name) { return actuals.count(name) ? o.deadband : 0.0; });
+  PublishedOnChange::Settings publishing;
+  publishing.way = [&](const std::string& name) {
+    PublishedOnChange::Way way;
+    if (actuals.count(name)) {
+      way.deadband = o.deadband;
+      way.once = o.actual_qos == 0;
+      way.republish = std::chrono::milliseconds(o.republish_ms);
+    }
+    return way;
+  };
+  publishing.send_once = [&](const std::string& name, const Value& value) {
+    return service->Post(name, value, mqtt::MqttVariables::Delivery::Once);
+  };
+  PublishedOnChange gateway(*service, std::move(publishing));
   MachineSimulator simulator(gateway, SimulatorSettings{.seed = o.seed});
   for (const auto& m : simulator.machines()) actuals.insert(names::ActualArray(m.designation));
   if (simulator.machines().empty()) {

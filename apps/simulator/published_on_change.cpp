@@ -36,8 +36,17 @@ bool Moved(const Value& before, const Value& after, double deadband) {
 
 }  // namespace
 
+PublishedOnChange::PublishedOnChange(HmiVariables& service, Settings settings)
+    : service_(service), settings_(std::move(settings)) {}
+
 PublishedOnChange::PublishedOnChange(HmiVariables& service, std::function<double(const std::string&)> deadband)
-    : service_(service), deadband_(std::move(deadband)) {}
+    : service_(service) {
+  settings_.way = [deadband = std::move(deadband)](const std::string& name) {
+    Way way;
+    way.deadband = deadband ? deadband(name) : 0;
+    return way;
+  };
+}
 
 Value PublishedOnChange::Read(const std::string& name) {
   if (auto it = held_.find(name); it != held_.end()) return it->second;
@@ -46,15 +55,22 @@ Value PublishedOnChange::Read(const std::string& name) {
 
 void PublishedOnChange::Write(const std::string& name, const Value& value, std::int16_t& status) {
   held_[name] = value;
+  const Way way = settings_.way ? settings_.way(name) : Way{};
+  const Clock::time_point now = settings_.clock();
   const auto last = published_.find(name);
-  if (last != published_.end() && !Moved(last->second, value, deadband_ ? deadband_(name) : 0)) {
+  const bool due = last != published_.end() && way.republish > std::chrono::milliseconds::zero() &&
+                   now - last->second.at >= way.republish;
+  if (last != published_.end() && !due && !Moved(last->second.value, value, way.deadband)) {
     ++kept_back_;
     return;
   }
-  // Counted as published only once the service took it: a refused write is passed on again next time.
+  // Counted as published only once it went: a refused write is passed on again next time.
   if (last != published_.end()) published_.erase(last);
-  service_.Write(name, value, status);
-  published_[name] = value;
+  if (!way.once)
+    service_.Write(name, value, status);
+  else if (!settings_.send_once || !settings_.send_once(name, value))
+    Fail(ErrorNumber::NotAvailable, "HMI variable '" + name + "' could not be sent");
+  published_[name] = {value, now};
   ++published_count_;
 }
 

@@ -261,6 +261,53 @@ TEST_F(MqttToolTest, TheSimulatorPublishesOnlyWhatMovedBeyondItsDeadband) {
   }
 }
 
+// With --actual-qos 0 a machine's actual values go out at QoS 0, and again every --republish-ms while the
+// machine is quiet: a sample lost on its way (here: the broker made to hold something else) is replaced within
+// that time, although the gateway's heartbeat would keep it fresh. A panel's change of a setpoint still goes at
+// QoS 1, as a request the gateway confirms.
+TEST_F(MqttToolTest, AtQos0AQuietMachinesValuesGoAgainSoALostSampleIsReplaced) {
+  ASSERT_EQ(PublishDemo().exit_code, 0);
+  // A deadband wider than the scale: after its first step nothing of machine A moves for the gateway.
+  ChildProcess gateway({kTool, "simulate", "--broker", broker_.Url(), "--interval-ms", "100", "--deadband", "1000",
+                        "--actual-qos", "0", "--republish-ms", "400"},
+                       {"PRESSIDOR_MQTT_CLIENT_ID=qos0-gateway"});
+  ASSERT_TRUE(gateway.Started());
+  const std::string actual = VariableTopic("pressidor", names::ActualArray("A"));
+  const std::string setpoint = VariableTopic("pressidor", names::SetpointArray("A"));
+  auto from_gateway = [&] {
+    const auto m = RetainedMessages(broker_, actual, 1);
+    return m.size() == 1 && m[0].payload.find("qos0-gateway") != std::string::npos;
+  };
+  ASSERT_TRUE(Eventually(from_gateway));
+
+  // Quiet, it goes again at most every 400 ms, not at every step of 100 ms, each time at QoS 0, as it stands.
+  const auto quiet = testing::LiveMessages(broker_, {actual}, 3s);
+  EXPECT_GE(quiet.size(), 2u);
+  EXPECT_LE(quiet.size(), 3000u / 400 + 1);
+  for (const auto& m : quiet) {
+    EXPECT_EQ(m.qos, 0) << m.payload;
+    EXPECT_EQ(nlohmann::json::parse(m.payload).at("src"), "qos0-gateway");
+  }
+
+  // The broker holds other values for A, as when the gateway's last sample was lost: the next republication
+  // replaces them.
+  ASSERT_TRUE(testing::PublishRetained(broker_, actual, R"({"v":[1,1,1,1,1,1,1,1],"ts":1})"));
+  ASSERT_FALSE(from_gateway());
+  EXPECT_TRUE(Eventually(from_gateway, 5s));
+
+  // A setpoint change: asked of the gateway and confirmed, its array published at QoS 1.
+  auto v = Watch();
+  const Value before = v->Read(names::SetpointArray("A"));
+  WriteTicket ticket = 0;
+  const auto changed = testing::LiveMessages(broker_, {setpoint}, 2s, [&] {
+    ticket = v->ChangeElements(names::SetpointArray("A"), {{0, before.At(0), Value::Integer(612)}});
+  });
+  EXPECT_TRUE(Eventually([&] { return v->Outcome(ticket).state == WriteOutcome::State::Done; }));
+  ASSERT_FALSE(changed.empty());
+  for (const auto& m : changed) EXPECT_EQ(m.qos, 1) << m.payload;
+  EXPECT_EQ(nlohmann::json::parse(changed.back().payload).at("v").at(0), 612);
+}
+
 // A gateway that publishes only what moves leaves a quiet machine's values standing: its heartbeat keeps them
 // fresh for as long as it lives, far past the 3 s a value is fresh on its own. Once it dies (its last will
 // says so) or hangs (its connection stays open, its heartbeat stops) they turn stale within 4 s, which the
@@ -275,8 +322,10 @@ TEST_F(MqttToolTest, AQuietMachineStaysFreshWhileItsGatewayLivesAndTurnsStaleWit
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
     ASSERT_EQ(PublishDemo().exit_code, 0);
-    // A deadband wider than the scale: after its first step the gateway publishes nothing of machine A again.
-    ChildProcess gateway({kTool, "simulate", "--broker", broker_.Url(), "--interval-ms", "100", "--deadband", "1000"},
+    // A deadband wider than the scale and no republication: after its first step the gateway publishes nothing
+    // of machine A again.
+    ChildProcess gateway({kTool, "simulate", "--broker", broker_.Url(), "--interval-ms", "100", "--deadband", "1000",
+                          "--republish-ms", "0"},
                          {"PRESSIDOR_MQTT_CLIENT_ID=quiet-gateway"});
     ASSERT_TRUE(gateway.Started());
     auto v = Watch();

@@ -329,4 +329,48 @@ std::vector<Received> RetainedMessages(const TestBroker& broker, const std::stri
   return s.got;
 }
 
+std::vector<Heard> LiveMessages(const TestBroker& broker, const std::vector<std::string>& filters,
+                                std::chrono::milliseconds during, const std::function<void()>& then) {
+  static std::once_flag once;
+  std::call_once(once, [] { mosquitto_lib_init(); });
+  struct Listener {
+    const std::vector<std::string>& filters;
+    int acknowledged = 0;
+    bool failed = false;
+    std::vector<Heard> got;
+  } l{filters, 0, false, {}};
+  mosquitto* c = mosquitto_new(nullptr, true, &l);
+  if (!c) return {};
+  mosquitto_connect_callback_set(c, [](mosquitto* c, void* self, int rc) {
+    auto* l = static_cast<Listener*>(self);
+    l->failed = rc != 0;
+    for (const std::string& f : l->filters)
+      l->failed = l->failed || mosquitto_subscribe(c, nullptr, f.c_str(), 1) != MOSQ_ERR_SUCCESS;
+  });
+  mosquitto_subscribe_callback_set(
+      c, [](mosquitto*, void* self, int, int, const int*) { ++static_cast<Listener*>(self)->acknowledged; });
+  mosquitto_message_callback_set(c, [](mosquitto*, void* self, const mosquitto_message* m) {
+    if (m->retain) return;  // what the broker held before
+    const char* payload = static_cast<const char*>(m->payload);
+    static_cast<Listener*>(self)->got.push_back(
+        {m->topic, payload ? std::string(payload, static_cast<std::size_t>(m->payloadlen)) : "", m->qos});
+  });
+  // Only a broker that stopped answering takes this long to take the subscriptions.
+  auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  bool listening = false;
+  if (mosquitto_connect(c, "127.0.0.1", broker.Port(), 30) == MOSQ_ERR_SUCCESS) {
+    while (!l.failed && std::chrono::steady_clock::now() < until) {
+      if (mosquitto_loop(c, 20, 1) != MOSQ_ERR_SUCCESS) break;
+      if (!listening && l.acknowledged == static_cast<int>(filters.size())) {
+        listening = true;
+        until = std::chrono::steady_clock::now() + during;
+        if (then) then();
+      }
+    }
+  }
+  mosquitto_disconnect(c);
+  mosquitto_destroy(c);
+  return listening ? l.got : std::vector<Heard>{};
+}
+
 }  // namespace pressidor::mqtt::testing

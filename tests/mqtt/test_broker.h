@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -100,6 +101,16 @@ struct Received {
 // published meanwhile), or the first `count` of them when count > 0. Returns once the broker has sent them all,
 // and empty when it cannot be reached.
 std::vector<Received> RetainedMessages(const TestBroker& broker, const std::string& filter, int count = 0);
+// The messages published under the filters while it listens (not the retained ones a subscriber gets first),
+// each with the QoS it came at: the lower of its publisher's and 1. `then` runs once the subscriptions stand;
+// it listens for `during` from then on. Empty when the broker cannot be reached.
+struct Heard {
+  std::string topic, payload;
+  int qos = 0;
+};
+std::vector<Heard> LiveMessages(const TestBroker& broker, const std::vector<std::string>& filters,
+                                std::chrono::milliseconds during, const std::function<void()>& then = {});
+
 // The topics under which RetainedMessages learns that the broker has sent them all; no test uses them otherwise.
 inline constexpr const char* kEndOfRetained = "pressidor-test/end/";
 

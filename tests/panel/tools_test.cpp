@@ -123,6 +123,14 @@ const Case kCases[] = {
      },
      2,
      {"pressidor-mqtt: unknown command frob\nUsage:"}},
+    // A sample sent once and lost would stand for good while its machine is quiet.
+    {"MqttQos0WithoutRepublishing",
+     "pressidor-mqtt",
+     [](const DemoCopy&) {
+       return QStringList{"simulate", "--broker", "mqtt://127.0.0.1", "--actual-qos", "0", "--republish-ms", "0"};
+     },
+     2,
+     {"--actual-qos 0 needs --republish-ms above 0\nUsage:"}},
     {"UnknownOptionAfterTheUsersCommand",
      "pressidor-users",
      [](const DemoCopy& d) {

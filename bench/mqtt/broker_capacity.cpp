@@ -4,13 +4,15 @@
 // backlog over a while. Runs by hand, not in CI:
 //
 //   mqtt_broker_capacity [--machines 10000,25000,50000,100000] [--seconds 20] [--gateways 8]
-//                        [--change-rate 0.2] [--mode every-second|on-change|both]
+//                        [--change-rate 0.2] [--republish-s 5] [--mode MODE[,MODE...]|both|all]
 //
 // every-second: as the gateway published before it published only changes: each machine's actual and limit
 //   arrays once a second, retained at QoS 1.
 // on-change: each machine's actual array when it moved beyond its deadband, which a share --change-rate of the
 //   machines does in a second (the panels' ten machines every second, so that latency is measured), limits
 //   never (they did not change), and each gateway's heartbeat once a second; retained at QoS 1.
+// republished: on change, and each actual array that did not go out for --republish-s again, at QoS 1.
+// qos0: as republished, the actual arrays at QoS 0 (the heartbeats at QoS 1).
 // Publications are spread over each second in tenths, as many controllers' clocks would spread them.
 //
 // Broker CPU is the share of one core over the measured seconds (mosquitto has one thread); latency is from
@@ -68,7 +70,8 @@ struct Settings {
   std::vector<int> machines{10'000, 25'000, 50'000, 100'000};
   int seconds = 20, gateways = 8;
   double change_rate = 0.2;
-  std::vector<std::string> modes{"every-second", "on-change"};
+  int republish_s = 5;
+  std::vector<std::string> modes{"every-second", "on-change", "republished", "qos0"};
 };
 
 // A gateway: one connection, its share of the machines.
@@ -80,6 +83,8 @@ class Gateway {
         c_, [](mosquitto*, void* self, int rc) { static_cast<Gateway*>(self)->connected_ = rc == 0; });
     mosquitto_publish_callback_set(c_, [](mosquitto*, void* self, int) { ++static_cast<Gateway*>(self)->acked_; });
     mosquitto_int_option(c_, MOSQ_OPT_SEND_MAXIMUM, 1000);
+    // As the service's connections: a message that nothing answers (QoS 0) goes at once, not after the last.
+    mosquitto_int_option(c_, MOSQ_OPT_TCP_NODELAY, 1);
     mosquitto_connect(c_, "127.0.0.1", port, 60);
     mosquitto_loop_start(c_);
   }
@@ -89,8 +94,8 @@ class Gateway {
     mosquitto_destroy(c_);
   }
   bool Connected() const { return connected_; }
-  void Publish(const std::string& topic, const std::string& payload) {
-    if (mosquitto_publish(c_, nullptr, topic.c_str(), static_cast<int>(payload.size()), payload.data(), 1, true) ==
+  void Publish(const std::string& topic, const std::string& payload, int qos = 1) {
+    if (mosquitto_publish(c_, nullptr, topic.c_str(), static_cast<int>(payload.size()), payload.data(), qos, true) ==
         MOSQ_ERR_SUCCESS)
       ++sent_;
   }
@@ -203,6 +208,7 @@ Row Run(const Settings& s, const std::string& mode, int machines) {
   struct Machine {
     std::string actual, limit;
     bool watched = false;
+    long last_round = 0;  // when its actual array last went out
   };
   std::vector<Machine> plant(static_cast<std::size_t>(machines));
   for (int n = 1; n <= machines; ++n) {
@@ -212,6 +218,11 @@ Row Run(const Settings& s, const std::string& mode, int machines) {
                                               std::find(watched.begin(), watched.end(), n) != watched.end()};
   }
   const bool every_second = mode == "every-second";
+  const long republish_rounds = mode == "republished" || mode == "qos0" ? long{s.republish_s} * kSlices : 0;
+  const int actual_qos = mode == "qos0" ? 0 : 1;
+  // As many gateways started at different moments would have them: the republications spread over the interval.
+  for (std::size_t n = 0; n < plant.size(); ++n)
+    plant[n].last_round = -kSlices * static_cast<long>(1 + n % static_cast<std::size_t>(std::max(1, s.republish_s)));
   std::atomic<bool> stop{false};
   std::atomic<long> published{0}, behind_us{0}, backlog{0};
   std::vector<std::thread> threads;
@@ -228,14 +239,16 @@ Row Run(const Settings& s, const std::string& mode, int machines) {
           gw.Publish(status, "{\"state\":\"online\",\"ts\":" + std::to_string(mqtt::NowMs()) + ",\"every_ms\":1000}");
         for (std::size_t i = static_cast<std::size_t>(g) * kSlices + slice; i < plant.size();
              i += static_cast<std::size_t>(s.gateways) * kSlices) {
-          const Machine& m = plant[i];
+          Machine& m = plant[i];
           const int base = static_cast<int>(round % 100);
           if (every_second) {
             gw.Publish(m.actual, Payload(base, gw.Id()));
             gw.Publish(m.limit, Payload(900, ""));
             published += 2;
-          } else if (m.watched || chance(random) < s.change_rate) {
-            gw.Publish(m.actual, Payload(base, gw.Id()));
+          } else if (m.watched || chance(random) < s.change_rate ||
+                     (republish_rounds > 0 && round - m.last_round >= republish_rounds)) {
+            gw.Publish(m.actual, Payload(base, gw.Id()), actual_qos);
+            m.last_round = round;
             ++published;
           }
         }
@@ -303,7 +316,12 @@ int main(int argc, char** argv) {
     } else if (a == "--change-rate") {
       s.change_rate = std::stod(v);
     } else if (a == "--mode") {
-      s.modes = v == "both" ? std::vector<std::string>{"every-second", "on-change"} : std::vector<std::string>{v};
+      if (v == "both")
+        s.modes = {"every-second", "on-change"};
+      else if (v != "all")
+        s.modes = Split(v);
+    } else if (a == "--republish-s") {
+      s.republish_s = std::stoi(v);
     } else {
       std::fprintf(stderr, "unknown option %s\n", a.c_str());
       return 2;

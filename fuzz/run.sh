@@ -73,7 +73,8 @@ for t in "${targets[@]}"; do
     for a in "$dir"/artifacts/*; do
       [ -e "$a" ] || continue
       echo "---- the input, $a ($(wc -c <"$a") bytes), as hex and text:" >&2
-      od -A x -t x1z -v "$a" | head -n 200 >&2
+      # Cut short, od dies of SIGPIPE: that must not end the script before the other targets are reported.
+      { od -A x -t x1z -v "$a" || true; } | head -n 200 >&2
     done
   fi
 done

@@ -20,6 +20,9 @@ namespace {
 
 using nlohmann::json;
 
+// The longest name of one file or folder the project's file systems take (NAME_MAX on Linux).
+constexpr std::size_t kMostNameBytes = 255;
+
 [[noreturn]] void Refuse(const std::string& where, const std::string& what) {
   throw ScenarioError(where + ": " + what);
 }
@@ -369,6 +372,9 @@ void CheckComponent(const std::string& name, const std::string& where) {
   if (name.empty() || name == "." || name == ".." || name.find_first_of("/\\:*?\"<>|") != std::string::npos ||
       name.find('\0') != std::string::npos)
     Refuse(where, Quoted(name) + " is no component name (a file name without directory)");
+  // Its preset database is "<name>.mdb".
+  if (name.size() + 4 > kMostNameBytes)
+    Refuse(where, "a component name of more than " + std::to_string(kMostNameBytes - 4) + " bytes");
 }
 
 }  // namespace
@@ -385,6 +391,8 @@ std::string ProjectRelativePath(const std::string& name, const std::string& wher
     const std::string part = name.substr(start, end - start);
     if (part.empty() || part == "." || part == ".." || part.find('\0') != std::string::npos)
       Refuse(where, Quoted(name) + " has an empty, '.' or '..' part");
+    if (part.size() > kMostNameBytes)
+      Refuse(where, "a part of more than " + std::to_string(kMostNameBytes) + " bytes, which no file system takes");
     out += (out.empty() ? "" : "/") + part;
     start = end + 1;
   }
@@ -439,6 +447,15 @@ Scenario ParseScenario(const json& j) {
       s.read_only.push_back(path);
     }
   }
+  // A file where another needs its folder, the database and the project.json the runner writes among them: no
+  // project holds both.
+  std::set<std::string> places = paths;
+  if (s.presets) places.insert(s.component + "/" + s.component + ".mdb");
+  places.insert("project.json");
+  for (const std::string& place : places)
+    if (const auto inside = places.lower_bound(place + "/");
+        inside != places.end() && inside->rfind(place + "/", 0) == 0)
+      Refuse("files", Quoted(place) + " is a file, and " + Quoted(*inside) + " needs it as a folder");
   if (paths.count("project.json") && s.entry_permitted)
     Refuse("entry_permitted", "the project's project.json is given under files; set entry_permitted there");
   if (j.contains("broker")) {

@@ -68,6 +68,16 @@ void WriteFile(const fs::path& path, const std::string& bytes) {
   if (!out) throw std::runtime_error("cannot write " + path.string());
 }
 
+// In the fresh project a file fails only for what the scenario asks: a file where another of its files needs a
+// folder, say. That refuses the scenario, naming the file, as every other fault of it is.
+void WriteScenarioFile(const fs::path& path, const std::string& bytes, const std::string& where) {
+  try {
+    WriteFile(path, bytes);
+  } catch (const std::exception& e) {
+    throw ScenarioError(where + ": the project cannot hold it (" + e.what() + ")");
+  }
+}
+
 // The preset database as the panel's engine expects it, rows stored in the given order.
 void CreatePresetDatabase(const fs::path& path, const std::vector<PresetRow>& rows) {
   try {
@@ -226,13 +236,14 @@ ordered_json ChildJson(const RecordingChild& child) {
 class Run {
  public:
   Run(const Scenario& s, const RunOptions& options) : s_(s), project_(dir_.path()) {
-    for (const auto& [name, bytes] : s.files) WriteFile(dir_.path() / ProjectRelativePath(name, "files"), bytes);
+    for (const auto& [name, bytes] : s.files)
+      WriteScenarioFile(dir_.path() / ProjectRelativePath(name, "files"), bytes, "files." + name);
     const bool own_settings = std::any_of(s.files.begin(), s.files.end(), [](const auto& f) {
       return ProjectRelativePath(f.first, "files") == "project.json";
     });
     if (!own_settings)
-      WriteFile(dir_.path() / files::kProjectSettingsFile,
-                nlohmann::json{{"entry_permitted", s.entry_permitted.value_or(true)}}.dump() + "\n");
+      WriteScenarioFile(dir_.path() / files::kProjectSettingsFile,
+                        nlohmann::json{{"entry_permitted", s.entry_permitted.value_or(true)}}.dump() + "\n", "files");
     database_path_ = dir_.path() / s.component / (s.component + ".mdb");
     if (s.presets) CreatePresetDatabase(database_path_, *s.presets);
     for (const std::string& path : s.read_only)

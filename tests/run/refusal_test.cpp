@@ -84,11 +84,40 @@ INSTANTIATE_TEST_SUITE_P(
                     "presets[0]: unknown column 'machine'"},
         RefusalCase{"DatabaseTwice", R"({"presets": [], "files": {"Pressidor\\Pressidor.mdb": "x"}})",
                     "presets: the database file is also given under files"},
+        RefusalCase{"FileWhereAnotherNeedsAFolder", R"({"files": {"a\\b.ini": "x", "a": "y"}})",
+                    "files: 'a' is a file, and 'a/b.ini' needs it as a folder"},
+        RefusalCase{"FileInsideTheDatabase", R"({"presets": [], "files": {"Pressidor\\Pressidor.mdb\\x": "x"}})",
+                    "'Pressidor/Pressidor.mdb' is a file, and 'Pressidor/Pressidor.mdb/x' needs it as a folder"},
+        RefusalCase{"FileInsideTheProjectSettings", R"({"files": {"project.json\\x": "x"}})",
+                    "'project.json' is a file"},
         RefusalCase{"ReadOnlyFileNotWritten", R"({"files": {"a.ini": "x"}, "read_only": ["b.ini"]})",
                     "read_only[0]: 'b.ini' is neither under files nor the preset database"},
         RefusalCase{"ReadOnlyDatabaseWithoutPresets", R"({"read_only": ["Pressidor\\Pressidor.mdb"]})", "read_only[0]"},
         RefusalCase{"ObjectAsVariable", R"({"variables": {"x": {"a": 1}}})", "variables.x"}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// Names no file system takes: a part longer than a file name can be, a component whose database name would be,
+// and a path longer than any path can be (each of its parts short).
+TEST(Refusal, NamesNoFileSystemTakes) {
+  std::string deep;
+  for (int i = 0; i < 40; ++i) deep += std::string(200, 'd') + "/";
+  const struct {
+    std::string scenario, message;
+  } cases[] = {
+      {R"({"files": {")" + std::string(256, 'P') + R"(.ini": "x"}})", "a part of more than 255 bytes"},
+      {R"({"component": ")" + std::string(252, 'C') + R"("})", "component: a component name of more than 251 bytes"},
+      {R"({"files": {")" + deep + R"(a.ini": "x"}})", "the project cannot hold it"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.message);
+    try {
+      RunScenarioText(c.scenario);
+      ADD_FAILURE() << "ran";
+    } catch (const ScenarioError& e) {
+      EXPECT_NE(std::string(e.what()).find(c.message), std::string::npos) << e.what();
+    }
+  }
+}
 
 // The fuzz corpus's seeds that once took the runner's stack (arrays 30,000 deep) and one just beyond a value's
 // nesting: each is refused, naming what is too deep.

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <ctime>
+#include <utility>
 
 #include "host/machine_change.h"
 #include "services/names.h"
@@ -13,8 +14,6 @@ namespace {
 constexpr const char* kSource = "History";
 constexpr std::int64_t kMinute = 60;
 constexpr std::int64_t kDay = 24 * 3600;
-// Beyond this span a trend shows minutes: an hour of seconds is already more points than a screen has pixels.
-constexpr std::int64_t kLongestSecondsSpan = 3600;
 
 using Batch = std::map<std::string, std::vector<HistorySecond>>;
 
@@ -207,15 +206,18 @@ Historian::~Historian() {
   worker_.join();
 }
 
-std::vector<std::string> Historian::Machines(HmiVariables& variables) {
+std::vector<Historian::Machine> Historian::Machines(HmiVariables& variables) {
   std::string problem;
-  std::vector<std::string> out;
+  std::vector<std::string> designations;
   for (const MachineChoice& m : ProjectMachines(variables, &problem))
-    if (!m.designation.empty()) out.push_back(m.designation);
+    if (!m.designation.empty()) designations.push_back(m.designation);
   // A project that does not say how many machines it has still has the one it shows.
-  if (out.empty() && problem.size())
+  if (designations.empty() && problem.size())
     if (const MachineChoice current = CurrentMachine(variables); !current.designation.empty())
-      out.push_back(current.designation);
+      designations.push_back(current.designation);
+  std::vector<Machine> out;
+  for (const std::string& m : designations)
+    out.push_back({m, names::ActualArray(m), names::SetpointArray(m), names::LimitArray(m), &kept_[m]});
   return out;
 }
 
@@ -228,19 +230,23 @@ void Historian::Record(HmiVariables& variables) {
     if (auto machines = Machines(variables); !machines.empty() || machines_.empty()) machines_ = std::move(machines);
     machines_read_ = second;
   }
-  for (const std::string& machine : machines_) {
+  for (const Machine& m : machines_) {
     std::array<float, kSecondValues> values;
     values.fill(kHistoryGap);
-    Fill(variables, names::ActualArray(machine), HistorySeries::Actual, values);
-    Fill(variables, names::SetpointArray(machine), HistorySeries::Setpoint, values);
-    Fill(variables, names::LimitArray(machine), HistorySeries::Limit, values);
-    Take(machine, second, values);
+    Fill(variables, m.actual, HistorySeries::Actual, values);
+    Fill(variables, m.setpoint, HistorySeries::Setpoint, values);
+    Fill(variables, m.limit, HistorySeries::Limit, values);
+    Take(*m.kept, second, values);
   }
 }
 
 void Historian::Take(const std::string& machine, std::int64_t second, const std::array<float, kSecondValues>& values) {
+  Take(kept_[machine], second, values);
+}
+
+void Historian::Take(Recorded& kept, std::int64_t second, const std::array<float, kSecondValues>& values) {
   if (!worker_.joinable()) return;
-  std::optional<std::int64_t>& last = last_[machine];
+  std::optional<std::int64_t>& last = kept.last;
   if (last && second <= *last) {
     // Two ticks in one second are the timer's jitter; a second further back is the clock.
     if (second < *last && !went_back_) {
@@ -261,19 +267,20 @@ void Historian::Take(const std::string& machine, std::int64_t second, const std:
   sample.second = second;
   sample.values = values;
   if (!AnyValue(sample)) return;
-  auto& seen = memory_[machine];
+  auto& seen = kept.memory;
   seen.push_back(sample);
   while (seen.front().second <= second - times_.memory.count()) seen.pop_front();
-  pending_[machine].push_back(sample);
+  kept.pending.push_back(sample);
   if (!batch_begun_) batch_begun_ = second;
   if (second - *batch_begun_ >= times_.batch.count()) HandOver();
 }
 
 void Historian::HandOver() {
   batch_begun_.reset();
-  if (pending_.empty()) return;
-  Batch batch = std::move(pending_);
-  pending_.clear();
+  Batch batch;
+  for (auto& [machine, kept] : kept_)
+    if (!kept.pending.empty()) batch[machine] = std::exchange(kept.pending, {});
+  if (batch.empty()) return;
   {
     std::lock_guard lock(shared_->m);
     Shared& s = *shared_;
@@ -348,9 +355,9 @@ Trend Historian::Query(const std::string& machine, std::int64_t from, std::int64
     // Not there yet, or not readable: what memory holds is the trend, and the next query tries again.
     reader_.reset();
   }
-  const auto found = memory_.find(machine);
-  if (found == memory_.end()) return t;
-  const std::deque<HistorySecond>& seen = found->second;
+  const auto found = kept_.find(machine);
+  if (found == kept_.end()) return t;
+  const std::deque<HistorySecond>& seen = found->second.memory;
   if (t.step == 1) {
     for (const HistorySecond& s : seen)
       if (const auto i = index(s.second)) PutSecond(t, *i, s, true);

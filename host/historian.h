@@ -42,6 +42,10 @@ struct GaugePoints {
   std::vector<float> actual, low, high, setpoint, limit;
 };
 
+// The longest span a trend shows by the second, in seconds; beyond it, by the minute: an hour of seconds is already
+// more points than a screen has pixels across.
+inline constexpr std::int64_t kLongestSecondsSpan = 3600;
+
 struct Trend {
   std::int64_t from = 0;  // the first point's second (seconds since 1970, UTC)
   int step = 1;           // seconds from one point to the next: 1, or 60 beyond an hour
@@ -91,7 +95,19 @@ class Historian {
                    const std::shared_ptr<Shared>& shared);
   void HandOver();
   void Deliver();
-  std::vector<std::string> Machines(HmiVariables& variables);
+  // What the recording keeps of a machine: its last second taken, the last minutes, what is not handed over yet.
+  struct Recorded {
+    std::optional<std::int64_t> last;
+    std::deque<HistorySecond> memory;
+    std::vector<HistorySecond> pending;
+  };
+  // A machine's designation and the names of its three arrays, made once.
+  struct Machine {
+    std::string designation, actual, setpoint, limit;
+    Recorded* kept = nullptr;
+  };
+  void Take(Recorded& kept, std::int64_t second, const std::array<float, kSecondValues>& values);
+  std::vector<Machine> Machines(HmiVariables& variables);
 
   OpenStore open_;
   HistorySettings settings_;
@@ -102,12 +118,10 @@ class Historian {
   std::thread worker_;
 
   // The recording thread's own.
-  std::map<std::string, std::deque<HistorySecond>> memory_;
-  std::map<std::string, std::vector<HistorySecond>> pending_;
-  std::map<std::string, std::optional<std::int64_t>> last_;  // each machine's last second taken
+  std::map<std::string, Recorded> kept_;  // by designation; its nodes stay where they are
   std::optional<std::int64_t> highest_, batch_begun_;
   bool went_back_ = false;
-  std::vector<std::string> machines_;
+  std::vector<Machine> machines_;
   std::optional<std::int64_t> machines_read_;
   std::unique_ptr<HistoryStore> reader_;
 };

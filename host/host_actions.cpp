@@ -112,4 +112,9 @@ PresetRowCount CountPresetRows(DatabaseEngine& engine, const std::string& databa
   }
 }
 
+int TrendKeyGauge(std::optional<int> focused_slot, int page_offset) {
+  if (!focused_slot || *focused_slot < 1 || *focused_slot > 4) return 0;
+  return page_offset + *focused_slot;
+}
+
 }  // namespace pressidor::host

@@ -40,6 +40,10 @@ struct MachineKeyAnswer {
 };
 MachineKeyAnswer PressMachineKey(MachineChange& machines, PageHost& page);
 
+// The trend key opens the trend of the gauge whose setpoint field (slot 1 to 4 of the page shown) the keyboard is
+// on, else the eight trends of the machine (gauge 0).
+int TrendKeyGauge(std::optional<int> focused_slot, int page_offset);
+
 // The help page: help\<language>.html, else the fallback's (project_files.h), each found as a project name and taken
 // only when it is an ordinary file; nullopt when neither is (a help file that leads out of the project is none).
 std::optional<std::string> HelpFile(ProjectService& project, FileSystem& files, const std::string& language);

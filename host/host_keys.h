@@ -11,7 +11,7 @@
 
 namespace pressidor::host {
 
-enum class HostAction { Help, Info, Alarms, Login, Machine, Print, Leave };
+enum class HostAction { Help, Info, Alarms, Login, Machine, Trend, Print, Leave };
 
 struct HostActionRow {
   HostAction action;
@@ -20,12 +20,13 @@ struct HostActionRow {
 };
 
 // In the order the messages and --help name them.
-inline constexpr std::array<HostActionRow, 7> kHostActions{{
+inline constexpr std::array<HostActionRow, 8> kHostActions{{
     {HostAction::Help, "help", true},
     {HostAction::Info, "info", true},
     {HostAction::Alarms, "alarms", true},
     {HostAction::Login, "login", true},
     {HostAction::Machine, "machine", true},
+    {HostAction::Trend, "trend", true},
     {HostAction::Print, "print", false},
     {HostAction::Leave, "leave", false},
 }};

@@ -23,7 +23,11 @@
 #include "apps/panel/dialogs/logout_warning.h"
 #include "apps/panel/dialogs/machine_dialog.h"
 #include "apps/panel/screen/display_device.h"
+#include "apps/panel/screen/long_press.h"
 #include "apps/panel/screen/stop_signals.h"
+#include "apps/panel/trend/gauges_dialog.h"
+#include "apps/panel/trend/trail_dialog.h"
+#include "apps/panel/trend/trend_dialog.h"
 #include "apps/simulator/machine_simulator.h"
 #include "embed/assembly/activity_watch.h"
 #include "embed/assembly/page_slot.h"
@@ -116,6 +120,14 @@ struct Panel::State {
   void OpenHelp();
   void OpenInfo();
   void OpenAlarms();
+  void TrendKey();
+  void DialHeld(QWidget* dial);
+  TrendContext Trends();
+  void OpenTrend(const std::string& machine, int gauge, const host::TrendWindow& window);
+  void OpenGauges(const std::string& machine, const host::TrendWindow& window);
+  void OpenTrail();
+  // The dialog open now goes, and the other takes its place.
+  void Replace(PanelDialog* d);
   void AskLeave();
   InfoRows Info();
 
@@ -138,6 +150,8 @@ struct Panel::State {
   QPointer<PanelDialog> dialog;
   QPointer<LogoutWarning> logout_warning;  // above any dialog while it stands
   std::unique_ptr<assembly::ActivityWatch> activity;
+  // A long touch on a dial opens its trend.
+  LongPress dial_held{[this](QWidget* dial) { DialHeld(dial); }};
   Panel* panel = nullptr;
   bool leaving = false;
   std::function<void()> after_refresh;  // asked for before there was a page
@@ -168,7 +182,7 @@ Panel::State::State(const StartUp& s, const PanelSettings& ps)
       // A run that changes nothing (a screenshot) records nothing either, and shows what the file holds.
       historian(
           HistoryFile(platform.Project()), start.host.history, settings.wall_clock,
-          [this](const Failure& f) { platform.LogHostFailure(f); }, {}, settings.audited) {
+          [this](const Failure& f) { platform.LogHostFailure(f); }, {}, settings.audited && settings.record_history) {
   // The host's notices stand over the header, where they hide nothing the operator works with.
   window.SetNoticeArea([this] {
     qt::QtHeader* header = pages.Page() ? pages.Page()->Find<qt::QtHeader>("Header") : nullptr;
@@ -193,6 +207,8 @@ void Panel::State::Made(qt::PressidorWidget& page) {
   page.SetMachineDesignation(QString::fromStdString(current.designation));
   page.SetUserLine(UserLine());
   window.setWindowTitle(QString::fromStdString("Pressidor – " + current.designation));
+  for (int slot = 1; slot <= 4; ++slot)
+    if (auto* dial = page.Find<QWidget>("Tacho(" + std::to_string(slot) + ")")) dial_held.Watch(dial);
   // Queued: the host acts once the page's own handling of the key is over.
   QObject::connect(
       &page.Signals(), &qt::SiteSignals::HostKey, &window, [this](int key) { panel->HostKey(key); },
@@ -212,8 +228,10 @@ void Panel::State::OnTick() {
   if (simulator) simulator->Step();
   alarms.Tick();
   ShowAlarms();
-  historian.Record(platform.Variables());
+  historian.Record(platform.Backend());
   if (auto* a = dynamic_cast<AlarmsDialog*>(dialog.data())) a->Refresh();
+  if (auto* t = dynamic_cast<TrendDialog*>(dialog.data())) t->Refresh();
+  if (auto* g = dynamic_cast<GaugesDialog*>(dialog.data())) g->Refresh();
   session.Tick();
   FollowSession();
   if (after_refresh && pages.Page()) std::exchange(after_refresh, {})();
@@ -472,6 +490,92 @@ void Panel::State::OpenAlarms() {
       [this](const std::string& machine, int gauge) { return GaugeName(machine, gauge); }));
 }
 
+TrendContext Panel::State::Trends() {
+  TrendContext c(texts, historian, platform.Audit().Trail());
+  c.clock = settings.wall_clock ? settings.wall_clock : [] { return std::chrono::system_clock::now(); };
+  c.settings = start.host.history;
+  c.level = session.Level();
+  c.caption = [this](const std::string& machine, int gauge) {
+    const auto text = texts.Find(names::GaugeCaptionTextKey(kComponentName, machine, gauge));
+    return text ? QString::fromStdString(*text) : QString();
+  };
+  // Only the machine shown has its bounds on the page.
+  c.bounds = [this](const std::string& machine, int gauge) -> std::pair<std::optional<double>, std::optional<double>> {
+    qt::PressidorWidget* page = pages.Page();
+    if (!page || gauge < 1 || gauge > 8 || page->Component().state().MachineName != machine) return {};
+    const PresetDef& def = page->Component().state().GaugeDefs[static_cast<std::size_t>(gauge - 1)];
+    if (!def.Loaded) return {};
+    return {def.Min, def.Max};
+  };
+  c.machines = [this] {
+    std::vector<std::string> out;
+    for (const host::MachineChoice& m : machines.Machines(nullptr))
+      if (!m.designation.empty()) out.push_back(m.designation);
+    return out;
+  };
+  c.users = [this] {
+    std::vector<std::string> out;
+    try {
+      for (const UserAccount& u : platform.Users().Users()) out.push_back(u.name);
+    } catch (const Failure&) {
+    }
+    return out;
+  };
+  c.print = [this] { Print(); };
+  c.open_trend = [this](const std::string& machine, int gauge, const host::TrendWindow& w) {
+    OpenTrend(machine, gauge, w);
+  };
+  c.open_gauges = [this](const std::string& machine, const host::TrendWindow& w) { OpenGauges(machine, w); };
+  c.open_trail = [this] { OpenTrail(); };
+  return c;
+}
+
+void Panel::State::Replace(PanelDialog* d) {
+  if (dialog) dialog->Close();
+  Show(d);
+}
+
+void Panel::State::OpenTrend(const std::string& machine, int gauge, const host::TrendWindow& span) {
+  Replace(new TrendDialog(window.Area(), Trends(), machine, gauge, span));
+}
+
+void Panel::State::OpenGauges(const std::string& machine, const host::TrendWindow& span) {
+  Replace(new GaugesDialog(window.Area(), Trends(), machine, span));
+}
+
+void Panel::State::OpenTrail() {
+  // The whole trail names everyone: the technician's alone.
+  if (session.Level() < 5) return;
+  Replace(new TrailDialog(window.Area(), Trends()));
+}
+
+void Panel::State::TrendKey() {
+  qt::PressidorWidget* page = pages.Page();
+  if (!page) return;
+  // The field the keyboard is on, or a part of it.
+  std::optional<int> focused;
+  QWidget* on = page->focusWidget();
+  for (int slot = 1; slot <= 4; ++slot)
+    if (QWidget* field = page->Find<QWidget>("Sollwert(" + std::to_string(slot) + ")");
+        field && on && (field == on || field->isAncestorOf(on)))
+      focused = slot;
+  const std::string& machine = page->Component().state().MachineName;
+  const int gauge = host::TrendKeyGauge(focused, page->Component().state().PageOffset);
+  if (gauge > 0)
+    OpenTrend(machine, gauge, host::TrendWindow{});
+  else
+    OpenGauges(machine, host::TrendWindow{});
+}
+
+void Panel::State::DialHeld(QWidget* dial) {
+  qt::PressidorWidget* page = pages.Page();
+  if (!page || dialog || leaving) return;
+  for (int slot = 1; slot <= 4; ++slot)
+    if (page->Find<QWidget>("Tacho(" + std::to_string(slot) + ")") == dial)
+      return OpenTrend(page->Component().state().MachineName, page->Component().state().PageOffset + slot,
+                       host::TrendWindow{});
+}
+
 void Panel::State::Run(host::HostAction action) {
   switch (action) {
     case host::HostAction::Help: return OpenHelp();
@@ -479,6 +583,7 @@ void Panel::State::Run(host::HostAction action) {
     case host::HostAction::Alarms: return OpenAlarms();
     case host::HostAction::Login: return LoginKey();
     case host::HostAction::Machine: return MachineKey();
+    case host::HostAction::Trend: return TrendKey();
     case host::HostAction::Print: return Print();
     case host::HostAction::Leave: return AskLeave();
   }
@@ -544,6 +649,15 @@ void Panel::Open(const std::string& dialog) {
   if (s_->dialog) return;
   if (const auto action = host::DialogNamed(dialog)) s_->Run(*action);
 }
+
+void Panel::OpenTrend(const std::string& machine, int gauge, int span) {
+  if (s_->dialog) return;
+  host::TrendWindow window;
+  window.SetSpan(span);
+  s_->OpenTrend(machine, gauge, window);
+}
+
+host::Historian& Panel::Historian() { return s_->historian; }
 
 void Panel::Leave() {
   if (s_->leaving) return;

@@ -2,8 +2,8 @@
 // One screen of the panel: the page's platform on the project directory (embed/assembly), the gauge page on it,
 // and the host around the page: the session with its logins, the machine change, the alarms of every machine
 // (on the alarm key, in the header and in their list), the keys the page leaves to the host (help, print,
-// login, info, alarms, machine, leave) and their dialogs, and the machine simulator that keeps the demo alive,
-// stepping with the page's timer.
+// login, info, alarms, machine, trend, leave) and their dialogs, the historian with the trends, and the machine
+// simulator that keeps the demo alive, stepping with the page's timer.
 //
 // The page reads its machine and access level once; every change of either makes a new page instance.
 
@@ -19,6 +19,7 @@
 #include "apps/panel/project.h"
 #include "apps/panel/screen/screen_window.h"
 #include "host/alarms.h"
+#include "host/historian.h"
 #include "host/session.h"
 #include "platform/files/log_reporter.h"
 #include "platform/memory/memory_variables.h"
@@ -42,6 +43,8 @@ struct PanelSettings {
   // false for a screenshot run, which takes no input and so changes nothing: it needs no audit trail and works
   // on a project it cannot write.
   bool audited = true;
+  // Record every machine's values into Pressidor/history.db (a run that is not audited records nothing).
+  bool record_history = true;
 };
 
 // panel.log where files::UserLogPath keeps a program's log.
@@ -75,8 +78,12 @@ class Panel {
   PanelDialog* Dialog();
   // What a press of the footer key does when the page leaves it to the host.
   void HostKey(int key);
-  // Opens a dialog as its key does: "help", "info", "alarms", "login" or "machine".
+  // Opens a dialog as its key does: "help", "info", "alarms", "login", "machine" or "trend".
   void Open(const std::string& dialog);
+  // Opens the trend of a gauge (1 to 8) of a machine over a span (an index into host::kTrendSpanSeconds), as a
+  // long touch on its dial does.
+  void OpenTrend(const std::string& machine, int gauge, int span = 1);
+  host::Historian& Historian();
   // Leaves the panel without asking: logs out and quits.
   void Leave();
 

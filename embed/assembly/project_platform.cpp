@@ -344,6 +344,9 @@ const fs::path& ProjectPlatform::LogPath() const { return p_->log; }
 Module& ProjectPlatform::PageModule() { return p_->module; }
 MemoryVariables& ProjectPlatform::Store() { return p_->store; }
 audit::AuditedVariables& ProjectPlatform::Variables() { return p_->audited_variables; }
+HmiVariables& ProjectPlatform::Backend() {
+  return p_->remote.variables ? *p_->remote.variables : static_cast<HmiVariables&>(p_->store);
+}
 audit::AuditWriter& ProjectPlatform::Audit() { return p_->writer; }
 mqtt::MqttVariables* ProjectPlatform::Broker() { return p_->remote.broker; }
 DatabaseEngine& ProjectPlatform::Database() { return *p_->database; }

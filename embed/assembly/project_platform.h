@@ -85,6 +85,8 @@ class ProjectPlatform {
   MemoryVariables& Store();
   // What the page and the host read and write: the store or the broker, audited.
   audit::AuditedVariables& Variables();
+  // What that reads from, beneath the audit: for the host's own reads of values no entry is about (the history).
+  HmiVariables& Backend();
   audit::AuditWriter& Audit();
   // The broker's side of the variables, for its state; nullptr without a broker.
   mqtt::MqttVariables* Broker();

@@ -30,8 +30,8 @@ TEST(HostActionTable, EveryActionHasOneRowAndOnlyDialogsOpenAtStart) {
   }
   EXPECT_EQ(DialogNamed("print"), std::nullopt);
   EXPECT_EQ(ActionNamed("settings"), std::nullopt);
-  EXPECT_EQ(ActionNames(true, "or"), "help, info, alarms, login or machine");
-  EXPECT_EQ(ActionNames(false, "and"), "help, info, alarms, login, machine, print and leave");
+  EXPECT_EQ(ActionNames(true, "or"), "help, info, alarms, login, machine or trend");
+  EXPECT_EQ(ActionNames(false, "and"), "help, info, alarms, login, machine, trend, print and leave");
 }
 
 struct HostActionsTest : HostFixture {
@@ -211,6 +211,21 @@ TEST_F(HostActionsTest, ThePresetRowsAreCountedByTheEngineOpenedOnlyToRead) {
   const PresetRowCount missing = CountPresetRows(database, DbPath());
   EXPECT_EQ(missing.rows, std::nullopt);
   EXPECT_NE(missing.problem.find("Pressidor.mdb"), std::string::npos) << missing.problem;
+}
+
+TEST(TrendKey, OpensTheGaugeTheKeyboardIsOnElseAllEight) {
+  const struct {
+    const char* name;
+    std::optional<int> slot;
+    int offset, gauge;
+  } rows[] = {
+      {"NoField", std::nullopt, 0, 0}, {"Slot2Page1", 2, 0, 2}, {"Slot1Page2", 1, 4, 5},
+      {"Slot4Page2", 4, 4, 8},         {"NoSuchSlot", 5, 0, 0}, {"SlotZero", 0, 4, 0},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    EXPECT_EQ(TrendKeyGauge(row.slot, row.offset), row.gauge);
+  }
 }
 
 }  // namespace

@@ -61,7 +61,7 @@ const OptionCase kCases[] = {
        EXPECT_TRUE(o.fullscreen);
        EXPECT_EQ(o.open, "alarms");
      }},
-    {"UnknownDialog", {"--open", "settings"}, "--open needs help, info, alarms, login or machine", NoCheck},
+    {"UnknownDialog", {"--open", "settings"}, "--open needs help, info, alarms, login, machine or trend", NoCheck},
     {"LaterValueWins",
      {"--machine", "1", "--machine", "2"},
      "",

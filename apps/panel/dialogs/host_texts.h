@@ -96,6 +96,53 @@ inline constexpr qt::DialogText kAlarmsHeader{"Host.Alarms.Header", "Alarm %1 ·
 inline constexpr qt::DialogText kAlarmsFlood{"Host.Alarms.Flood", "Alarm flood: %1 alarms waiting since %2"};
 inline constexpr qt::DialogText kAlarmsGaugeNumber{"Host.Alarms.GaugeNumber", "gauge %1"};
 inline constexpr qt::DialogText kAlarmsNone{"Host.Alarms.None", "No alarms."};
+inline constexpr qt::DialogText kTrendTitle{"Host.Trend.Title", "Trend: %1"};
+inline constexpr qt::DialogText kTrendGauge{"Host.Trend.Gauge", "gauge %1"};
+inline constexpr qt::DialogText kTrendSpan10m{"Host.Trend.Span10m", "10 min"};
+inline constexpr qt::DialogText kTrendSpan1h{"Host.Trend.Span1h", "1 h"};
+inline constexpr qt::DialogText kTrendSpan8h{"Host.Trend.Span8h", "8 h"};
+inline constexpr qt::DialogText kTrendSpan24h{"Host.Trend.Span24h", "24 h"};
+inline constexpr qt::DialogText kTrendSpan7d{"Host.Trend.Span7d", "7 days"};
+inline constexpr qt::DialogText kTrendNow{"Host.Trend.Now", "Now"};
+inline constexpr qt::DialogText kTrendMin{"Host.Trend.Min", "Min"};
+inline constexpr qt::DialogText kTrendAverage{"Host.Trend.Average", "Avg"};
+inline constexpr qt::DialogText kTrendMax{"Host.Trend.Max", "Max"};
+inline constexpr qt::DialogText kTrendActual{"Host.Trend.Actual", "Actual"};
+inline constexpr qt::DialogText kTrendSetpoint{"Host.Trend.Setpoint", "Setpoint"};
+inline constexpr qt::DialogText kTrendLimit{"Host.Trend.Limit", "Limit"};
+inline constexpr qt::DialogText kTrendBounds{"Host.Trend.Bounds", "Bounds"};
+inline constexpr qt::DialogText kTrendNoValues{"Host.Trend.NoValues", "No values in this span"};
+inline constexpr qt::DialogText kTrendNotKept{"Host.Trend.NotKept", "History not kept: %1"};
+inline constexpr qt::DialogText kTrendChanges{"Host.Trend.Changes", "Changes of this gauge"};
+inline constexpr qt::DialogText kTrendTime{"Host.Trend.Time", "Time"};
+inline constexpr qt::DialogText kTrendChange{"Host.Trend.Change", "Change"};
+inline constexpr qt::DialogText kTrendBy{"Host.Trend.By", "By"};
+inline constexpr qt::DialogText kTrendOutcome{"Host.Trend.Outcome", "Outcome"};
+inline constexpr qt::DialogText kTrendLevelOf{"Host.Trend.LevelOf", "level %1"};
+inline constexpr qt::DialogText kTrendPanelOf{"Host.Trend.PanelOf", "panel %1"};
+inline constexpr qt::DialogText kTrendNameHidden{"Host.Trend.NameHidden", "name not shown"};
+inline constexpr qt::DialogText kTrendDone{"Host.Trend.Done", "done"};
+inline constexpr qt::DialogText kTrendRefused{"Host.Trend.Refused", "refused"};
+inline constexpr qt::DialogText kTrendConflict{"Host.Trend.Conflict", "changed elsewhere first"};
+inline constexpr qt::DialogText kTrendNotConfirmed{"Host.Trend.NotConfirmed", "not confirmed"};
+inline constexpr qt::DialogText kTrendNoOutcome{"Host.Trend.NoOutcome", "no outcome recorded"};
+inline constexpr qt::DialogText kTrendUnreadable{"Host.Trend.Unreadable", "The audit trail cannot be read: %1"};
+inline constexpr qt::DialogText kTrendAllGauges{"Host.Trend.AllGauges", "All gauges"};
+inline constexpr qt::DialogText kTrendTrail{"Host.Trend.Trail", "Audit trail"};
+inline constexpr qt::DialogText kTrendPrint{"Host.Trend.Print", "Print"};
+inline constexpr qt::DialogText kTrendGaugesTitle{"Host.Trend.GaugesTitle", "Trends of machine %1"};
+inline constexpr qt::DialogText kTrailTitle{"Host.Trail.Title", "Audit trail of the project"};
+inline constexpr qt::DialogText kTrailMachine{"Host.Trail.Machine", "Machine"};
+inline constexpr qt::DialogText kTrailGauge{"Host.Trail.Gauge", "Gauge"};
+inline constexpr qt::DialogText kTrailUser{"Host.Trail.User", "User"};
+inline constexpr qt::DialogText kTrailSince{"Host.Trail.Since", "Since"};
+inline constexpr qt::DialogText kTrailAll{"Host.Trail.All", "all"};
+inline constexpr qt::DialogText kTrailEvent{"Host.Trail.Event", "Event"};
+inline constexpr qt::DialogText kTrailValues{"Host.Trail.Values", "Old → new"};
+inline constexpr qt::DialogText kTrailLevel{"Host.Trail.Level", "Level"};
+inline constexpr qt::DialogText kTrailPanel{"Host.Trail.Panel", "Panel"};
+inline constexpr qt::DialogText kTrailDetail{"Host.Trail.Detail", "Phase and detail"};
+inline constexpr qt::DialogText kTrailOlder{"Host.Trail.Older", "Older entries"};
 
 // Every one of them, for the test that each language of the demo has them all.
 inline constexpr qt::DialogText kAll[] = {
@@ -179,6 +226,53 @@ inline constexpr qt::DialogText kAll[] = {
     kAlarmsFlood,
     kAlarmsGaugeNumber,
     kAlarmsNone,
+    kTrendTitle,
+    kTrendGauge,
+    kTrendSpan10m,
+    kTrendSpan1h,
+    kTrendSpan8h,
+    kTrendSpan24h,
+    kTrendSpan7d,
+    kTrendNow,
+    kTrendMin,
+    kTrendAverage,
+    kTrendMax,
+    kTrendActual,
+    kTrendSetpoint,
+    kTrendLimit,
+    kTrendBounds,
+    kTrendNoValues,
+    kTrendNotKept,
+    kTrendChanges,
+    kTrendTime,
+    kTrendChange,
+    kTrendBy,
+    kTrendOutcome,
+    kTrendLevelOf,
+    kTrendPanelOf,
+    kTrendNameHidden,
+    kTrendDone,
+    kTrendRefused,
+    kTrendConflict,
+    kTrendNotConfirmed,
+    kTrendNoOutcome,
+    kTrendUnreadable,
+    kTrendAllGauges,
+    kTrendTrail,
+    kTrendPrint,
+    kTrendGaugesTitle,
+    kTrailTitle,
+    kTrailMachine,
+    kTrailGauge,
+    kTrailUser,
+    kTrailSince,
+    kTrailAll,
+    kTrailEvent,
+    kTrailValues,
+    kTrailLevel,
+    kTrailPanel,
+    kTrailDetail,
+    kTrailOlder,
 };
 }  // namespace host_texts
 

@@ -101,6 +101,9 @@ int main(int argc, char** argv) {
     if (xvfb) {
       setenv("DISPLAY", xvfb->second.c_str(), 1);
       setenv("QT_QPA_PLATFORM", "xcb", 1);
+      // No session bus belongs to this X server: without one to look for, libdbus keeps nothing it allocated
+      // looking (the leak checker of the sanitizer build would count it).
+      setenv("DBUS_SESSION_BUS_ADDRESS", "disabled:", 1);
     } else {
       pressidor::panel::g_no_display = true;
       setenv("QT_QPA_PLATFORM", "offscreen", 1);

@@ -97,10 +97,9 @@ if(man_pages)
 endif()
 
 # The demo project, with a preset database made afresh from its CSV: the one in the source tree may hold
-# bounds someone saved while trying the demo.
+# bounds someone saved while trying the demo, and the trail, alarms and history a panel run left beside it.
 install(DIRECTORY demo/ DESTINATION ${PRESSIDOR_DEMODIR} COMPONENT runtime
-        PATTERN tools EXCLUDE PATTERN "Pressidor.mdb*" EXCLUDE PATTERN "audit.db*" EXCLUDE
-        PATTERN "history.db*" EXCLUDE)
+        PATTERN tools EXCLUDE PATTERN "Pressidor.mdb*" EXCLUDE PATTERN "*.db" EXCLUDE PATTERN "*.db-*" EXCLUDE)
 if(TARGET pressidor-presets AND EXISTS ${CMAKE_SOURCE_DIR}/demo/Pressidor/presets.csv)
   set(demo_database ${CMAKE_BINARY_DIR}/package/demo/Pressidor.mdb)
   add_custom_command(

@@ -134,6 +134,17 @@ TEST_F(InstalledTreeTest, TheInstalledPanelRunsOnTheInstalledDemo) {
   }
 }
 
+// A developer's tree has the trail, alarms and history of every demo run beside the demo's files; none of
+// that belongs to the package.
+TEST_F(InstalledTreeTest, TheInstalledDemoHoldsNothingAPanelRunWrote) {
+  for (const auto& f : fs::recursive_directory_iterator(Demo())) {
+    const std::string name = f.path().filename().string();
+    EXPECT_FALSE(name.ends_with(".db") || name.find(".db-") != std::string::npos ||
+                 name.find(".mdb-") != std::string::npos)
+        << f.path();
+  }
+}
+
 // Root could write into the installed demo, but the panel keeps it as installed, so that a purge leaves nothing
 // behind, and says how to run on a copy.
 TEST_F(InstalledTreeTest, ThePanelOnTheInstalledDemoIsRefusedForRootTooWithTheCopySteps) {

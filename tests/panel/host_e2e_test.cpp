@@ -12,6 +12,9 @@
 #include <QTest>
 #include <QTextBrowser>
 #include <QTimer>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <optional>
 
 #include "apps/panel/dialogs/alarms_dialog.h"
@@ -530,6 +533,14 @@ TEST(HostTexts, TheDemoHasEveryHostWordInEveryLanguage) {
       }
     }
   }
+}
+
+TEST(HostTexts, TheGuideNamesEveryHostWord) {
+  std::ifstream in(std::filesystem::path(PRESSIDOR_SOURCE_DEMO_DIR).parent_path() / "docs" / "texts.md");
+  const std::string guide{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  ASSERT_FALSE(guide.empty());
+  for (const qt::DialogText& word : host_texts::kAll)
+    EXPECT_NE(guide.find("| `" + std::string(word.key) + "` |"), std::string::npos) << word.key;
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <QTest>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <set>
 
 #include "platform/project_files.h"
@@ -249,6 +250,15 @@ TEST(TextCatalogueTest, TheDemoHasEveryDialogWordInEveryLanguage) {
             << language << " " << word.key << ": " << *text;
     }
   }
+}
+
+// The guide to a project's words names every key the page asks for, so a translator finds each.
+TEST(TextCatalogueTest, TheGuideNamesEveryDialogWord) {
+  std::ifstream in(std::filesystem::path(PRESSIDOR_SOURCE_DEMO_DIR).parent_path() / "docs" / "texts.md");
+  const std::string guide{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  ASSERT_FALSE(guide.empty());
+  for (const DialogText& word : texts::kAll)
+    EXPECT_NE(guide.find("| `" + std::string(word.key) + "` |"), std::string::npos) << word.key;
 }
 
 }  // namespace

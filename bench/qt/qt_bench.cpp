@@ -97,15 +97,19 @@ class PaintCount : public QObject {
   }
 };
 
-// A copy of the demo project, without the preset database and audit trail a first start makes.
+// A copy of the demo project, without the preset database a first start makes and what a panel run wrote
+// beside it (trail, alarms, history).
 class DemoProject {
  public:
   DemoProject() {
     root_ = fs::temp_directory_path() / ("pressidor-bench-" + std::to_string(std::random_device{}()));
     fs::create_directories(root_);
     fs::copy(PRESSIDOR_SOURCE_DEMO_DIR, root_ / "demo", fs::copy_options::recursive);
-    for (const char* generated : {"Pressidor.mdb", "audit.db", "audit.db-journal"})
-      fs::remove(root_ / "demo" / "Pressidor" / generated);
+    for (const auto& f : fs::directory_iterator(root_ / "demo" / "Pressidor")) {
+      const std::string name = f.path().filename().string();
+      if (name.starts_with("Pressidor.mdb") || name.ends_with(".db") || name.find(".db-") != std::string::npos)
+        fs::remove(f.path());
+    }
     fs::create_directories(root_ / "state");
   }
   ~DemoProject() {

@@ -1,6 +1,7 @@
 #pragma once
-// A private copy of the demo project in a temporary directory, without its generated preset database, audit
-// trail and history, so that each test starts from what a fresh clone holds and may change or break it freely.
+// A private copy of the demo project in a temporary directory, without its generated preset database and
+// what a panel run on the demo wrote beside it (trail, alarms, history and their logs), so that each test
+// starts from what a fresh clone holds and may change or break it freely.
 
 #include <filesystem>
 #include <fstream>
@@ -16,9 +17,11 @@ class DemoCopy {
     root_ = std::filesystem::temp_directory_path() / ("pressidor-panel-test-" + std::to_string(random()));
     std::filesystem::create_directories(root_);
     std::filesystem::copy(PRESSIDOR_SOURCE_DEMO_DIR, root_, std::filesystem::copy_options::recursive);
-    for (const char* generated : {"Pressidor.mdb", "audit.db", "audit.db-journal", "audit.db-wal", "audit.db-shm",
-                                  "history.db", "history.db-wal", "history.db-shm"})
-      std::filesystem::remove(root_ / "Pressidor" / generated);
+    for (const auto& f : std::filesystem::directory_iterator(root_ / "Pressidor")) {
+      const std::string name = f.path().filename().string();
+      if (name.starts_with("Pressidor.mdb") || name.ends_with(".db") || name.find(".db-") != std::string::npos)
+        std::filesystem::remove(f.path());
+    }
   }
   ~DemoCopy() {
     std::error_code ec;

@@ -5,7 +5,7 @@ import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { createRequire } from 'node:module';
 import { spawn, execFileSync } from 'node:child_process';
-import { cpSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
+import { cpSync, mkdtempSync, readdirSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join, resolve } from 'node:path';
 import { Broker, eventually, source } from './broker.mjs';
@@ -66,7 +66,10 @@ before(async () => {
   dir = mkdtempSync(join(tmpdir(), 'pressidor-secured-'));
   for (const account of ['panel-1', 'panel-2']) {
     cpSync(join(source, 'demo'), join(dir, `project-${account}`), { recursive: true });
-    for (const generated of ['Pressidor.mdb', 'audit.db']) rmSync(join(dir, `project-${account}`, 'Pressidor', generated), { force: true });
+    // Without the preset database a first start makes and what a panel run on the demo wrote beside it.
+    const kept = join(dir, `project-${account}`, 'Pressidor');
+    for (const name of readdirSync(kept))
+      if (/^Pressidor\.mdb|\.db$|\.db-/.test(name)) rmSync(join(kept, name), { force: true });
     // Each panel keeps its trail's head under its own name, the one the ACL lets it write.
     const settingsFile = join(dir, `project-${account}`, 'project.json');
     writeFileSync(settingsFile, JSON.stringify({ ...JSON.parse(readFileSync(settingsFile, 'utf8')), panel_id: account }));

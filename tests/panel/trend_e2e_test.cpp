@@ -270,10 +270,15 @@ TEST_F(TrendOnDemo, NamesAreHiddenWhereTheProjectSaysSoBelowTheTechnician) {
   // Every entry, newest first: the login just now on top, the genesis at the end.
   const int all = whole->Entries().rowCount();
   EXPECT_GE(all, 9);
-  EXPECT_EQ(whole->Entries().item(0, 1)->text(), "login");
-  EXPECT_EQ(whole->Entries().item(all - 1, 1)->text(), "genesis");
+  EXPECT_EQ(whole->Entries().item(0, 1)->text(), "Anmeldung");
+  EXPECT_EQ(whole->Entries().item(all - 1, 1)->text(), "Protokoll begonnen");
   whole->UserChoice().setCurrentIndex(whole->UserChoice().findData("operator"));
-  EXPECT_EQ(whole->Entries().rowCount(), 4);  // two changes, each intent and outcome
+  ASSERT_EQ(whole->Entries().rowCount(), 4);  // two changes, each intent and outcome
+  // Kind and phase in the panel's language, the stored reason as it was given.
+  EXPECT_EQ(whole->Entries().item(0, 1)->text(), "Sollwert");
+  EXPECT_TRUE(whole->Entries().item(0, 8)->text().startsWith("abgelehnt #"));
+  EXPECT_TRUE(whole->Entries().item(0, 8)->text().endsWith(": the HMI refused it"));
+  EXPECT_EQ(whole->Entries().item(1, 8)->text(), "Absicht");
   whole->GaugeChoice().setCurrentIndex(whole->GaugeChoice().findData("3"));
   EXPECT_EQ(whole->Entries().rowCount(), 0);
 }

@@ -143,6 +143,17 @@ inline constexpr qt::DialogText kTrailLevel{"Host.Trail.Level", "Level"};
 inline constexpr qt::DialogText kTrailPanel{"Host.Trail.Panel", "Panel"};
 inline constexpr qt::DialogText kTrailDetail{"Host.Trail.Detail", "Phase and detail"};
 inline constexpr qt::DialogText kTrailOlder{"Host.Trail.Older", "Older entries"};
+inline constexpr qt::DialogText kTrailLogin{"Host.Trail.Login", "Login"};
+inline constexpr qt::DialogText kTrailLoginFailed{"Host.Trail.LoginFailed", "Failed login"};
+inline constexpr qt::DialogText kTrailLogout{"Host.Trail.Logout", "Logout"};
+inline constexpr qt::DialogText kTrailAutoLogout{"Host.Trail.AutoLogout", "Auto-logout"};
+inline constexpr qt::DialogText kTrailMachineChange{"Host.Trail.MachineChange", "Machine change"};
+inline constexpr qt::DialogText kTrailAlarmAck{"Host.Trail.AlarmAck", "Alarm acknowledged"};
+inline constexpr qt::DialogText kTrailGenesis{"Host.Trail.Genesis", "Trail begun"};
+inline constexpr qt::DialogText kTrailPanelStarted{"Host.Trail.PanelStarted", "Panel started"};
+inline constexpr qt::DialogText kTrailBroken{"Host.Trail.Broken", "Trail found broken"};
+inline constexpr qt::DialogText kTrailAccepted{"Host.Trail.Accepted", "Trail accepted"};
+inline constexpr qt::DialogText kTrailIntent{"Host.Trail.Intent", "intent"};
 
 // Every one of them, for the test that each language of the demo has them all.
 inline constexpr qt::DialogText kAll[] = {
@@ -273,6 +284,17 @@ inline constexpr qt::DialogText kAll[] = {
     kTrailPanel,
     kTrailDetail,
     kTrailOlder,
+    kTrailLogin,
+    kTrailLoginFailed,
+    kTrailLogout,
+    kTrailAutoLogout,
+    kTrailMachineChange,
+    kTrailAlarmAck,
+    kTrailGenesis,
+    kTrailPanelStarted,
+    kTrailBroken,
+    kTrailAccepted,
+    kTrailIntent,
 };
 }  // namespace host_texts
 

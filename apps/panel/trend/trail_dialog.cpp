@@ -14,6 +14,32 @@ namespace {
 
 constexpr int kPage = 200;
 
+// An entry's kind and phase in the panel's words; one this panel does not know as it is stored.
+QString Word(const qt::TextCatalogue& texts, const std::string& stored) {
+  const std::pair<const char*, const qt::DialogText*> words[] = {
+      {kAuditLogin, &host_texts::kTrailLogin},
+      {kAuditLoginFailed, &host_texts::kTrailLoginFailed},
+      {kAuditLogout, &host_texts::kTrailLogout},
+      {kAuditAutoLogout, &host_texts::kTrailAutoLogout},
+      {kAuditSetpoint, &host_texts::kTrendSetpoint},
+      {kAuditBounds, &host_texts::kTrendBounds},
+      {kAuditMachine, &host_texts::kTrailMachineChange},
+      {kAuditAlarmAck, &host_texts::kTrailAlarmAck},
+      {kAuditGenesis, &host_texts::kTrailGenesis},
+      {kAuditPanelStarted, &host_texts::kTrailPanelStarted},
+      {kAuditTrailBroken, &host_texts::kTrailBroken},
+      {kAuditTrailAccepted, &host_texts::kTrailAccepted},
+      {kAuditIntent, &host_texts::kTrailIntent},
+      {kAuditDone, &host_texts::kTrendDone},
+      {kAuditRefused, &host_texts::kTrendRefused},
+      {kAuditConflict, &host_texts::kTrendConflict},
+      {kAuditNotConfirmed, &host_texts::kTrendNotConfirmed},
+  };
+  for (const auto& [name, word] : words)
+    if (stored == name) return HostText(texts, *word);
+  return QString::fromStdString(stored);
+}
+
 // The stored UTC time in the panel's local time.
 QString Local(const std::string& utc) {
   const auto t = audit::ParseUtcTimestamp(utc);
@@ -131,12 +157,12 @@ void TrailDialog::Show(const std::vector<NumberedAuditEntry>& entries, bool appe
                                ? QString()
                                : QChar(0x200E) + QString::fromStdString(e.old_value) + " → " +
                                      QString::fromStdString(e.new_value) + QChar(0x200E);
-    QString detail = QString::fromStdString(e.phase);
+    QString detail = e.phase.empty() ? QString() : Word(c_.texts, e.phase);
     if (e.intent > 0) detail += " #" + QString::number(e.intent);
     if (!e.detail.empty()) detail += (detail.isEmpty() ? "" : ": ") + QString::fromStdString(e.detail);
     const QStringList cells{
         Local(e.time),
-        QString::fromStdString(e.kind),
+        Word(c_.texts, e.kind),
         QString::fromStdString(e.machine),
         e.gauge > 0 ? QString::number(e.gauge) : QString(),
         values,

@@ -114,6 +114,8 @@ void Historian::Work(const OpenStore& open, HistorySettings settings, std::chron
     if (s.kept) s.Say(f.number, "The history is not kept: " + f.description);
     s.kept = false;
     s.problem = f.description;
+    // A panel on its way out does not wait out the busy timeout once for every batch.
+    if (s.stop) s.waiting.clear();
   };
   auto ready = [&] {
     if (store) return true;
@@ -197,13 +199,19 @@ Historian::Historian(OpenStore open, HistorySettings settings, Clock clock, Repo
 
 Historian::~Historian() {
   if (!worker_.joinable()) return;
+  Stop();
+  worker_.join();
+}
+
+void Historian::Stop() {
+  if (!worker_.joinable() || stopped_) return;
   HandOver();
+  stopped_ = true;
   {
     std::lock_guard lock(shared_->m);
     shared_->stop = true;
   }
   shared_->cv.notify_all();
-  worker_.join();
 }
 
 std::vector<Historian::Machine> Historian::Machines(HmiVariables& variables) {
@@ -245,7 +253,7 @@ void Historian::Take(const std::string& machine, std::int64_t second, const std:
 }
 
 void Historian::Take(Recorded& kept, std::int64_t second, const std::array<float, kSecondValues>& values) {
-  if (!worker_.joinable()) return;
+  if (!worker_.joinable() || stopped_) return;
   std::optional<std::int64_t>& last = kept.last;
   if (last && second <= *last) {
     // Two ticks in one second are the timer's jitter; a second further back is the clock.

@@ -86,6 +86,9 @@ class Historian {
   std::string Problem() const;
   // Hands what is recorded to the store and waits until the historian's thread has dealt with it (tests).
   void Flush();
+  // Records nothing more and hands what is recorded to the historian's thread, which ends once it has dealt
+  // with it; the destructor waits for that. A store that fails from then on is not tried again for each batch.
+  void Stop();
   const HistorySettings& Settings() const { return settings_; }
 
  private:
@@ -121,6 +124,7 @@ class Historian {
   std::map<std::string, Recorded> kept_;  // by designation; its nodes stay where they are
   std::optional<std::int64_t> highest_, batch_begun_;
   bool went_back_ = false;
+  bool stopped_ = false;
   std::vector<Machine> machines_;
   std::optional<std::int64_t> machines_read_;
   std::unique_ptr<HistoryStore> reader_;

@@ -5,9 +5,11 @@
 #include "host/historian.h"
 
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cmath>
 #include <fstream>
 #include <future>
@@ -487,6 +489,43 @@ TEST_F(HistorianTest, ASlowStoreNeverHoldsTheRecordingUpAndWhatCannotWaitIsDropp
   const Trend trend = h.Query("A", t0, Now());
   EXPECT_TRUE(std::none_of(trend.gauges[0].actual.begin(), trend.gauges[0].actual.end(),
                            [](float v) { return std::isnan(v); }));
+}
+
+// A panel on its way out with batches waiting while another program holds the file's write lock: the store
+// waits out its busy timeout once, not once for every batch.
+TEST_F(HistorianTest, APanelOnItsWayOutTriesALockedFileOnceNotForEveryBatchWaiting) {
+  std::promise<void> entered, go;
+  const std::shared_future<void> going = go.get_future().share();
+  const auto plain = Opener(path);
+  std::atomic<int> opened = 0;
+  Historian h(
+      [&](bool writing) -> std::unique_ptr<HistoryStore> {
+        if (!writing) return plain(false);
+        if (opened++ > 0) return plain(true);
+        return std::make_unique<HeldStore>(plain(true), entered, going);
+      },
+      {}, [this] { return now; }, [this](const Failure& f) { reports.push_back(f); }, Patient());
+  const std::int64_t t0 = Now();
+  Run(h, 6);
+  entered.get_future().wait();
+  Run(h, 20);  // more batches wait behind the held one
+  h.Stop();
+  sqlite3* other = nullptr;
+  ASSERT_EQ(sqlite3_open_v2(path.c_str(), &other, SQLITE_OPEN_READWRITE, nullptr), SQLITE_OK);
+  ASSERT_EQ(sqlite3_exec(other, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
+  go.set_value();
+  h.Flush();
+  sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
+  sqlite3_close(other);
+  EXPECT_FALSE(h.Kept());
+  EXPECT_EQ(opened, 1);  // the batches that waited were not each opened and tried again
+  EXPECT_EQ(std::count_if(reports.begin(), reports.end(),
+                          [](const Failure& f) { return f.description.find("not kept") != std::string::npos; }),
+            1);
+  EXPECT_TRUE(Stored("A", t0, Now()).empty());
+  Run(h, 10);  // nothing more is recorded once it is stopped
+  h.Flush();
+  EXPECT_EQ(opened, 1);
 }
 
 // Two panels recording the same machine into one file at the same moments, each seeing other gauges: every

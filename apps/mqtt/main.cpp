@@ -10,6 +10,7 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <iostream>
 #include <map>
 #include <set>
@@ -17,6 +18,7 @@
 #include <thread>
 
 #include "apps/cli/command_line.h"
+#include "apps/mqtt/web_site.h"
 #include "apps/simulator/machine_simulator.h"
 #include "apps/simulator/published_on_change.h"
 #include "platform/memory/json_values.h"
@@ -33,7 +35,7 @@ using namespace std::chrono_literals;
 
 constexpr const char* kProgram = "pressidor-mqtt";
 constexpr const char* kUsage =
-    "Usage: pressidor-mqtt publish-demo --broker URL --variables FILE [--mqtt-settings FILE]\n"
+    "Usage: pressidor-mqtt publish-demo --broker URL --variables FILE [--mqtt-settings FILE] [--web-dir DIR]\n"
     "   or: pressidor-mqtt simulate --broker URL [--mqtt-settings FILE] [--seed N] [--interval-ms N] [--steps N]\n"
     "                         [--deadband N] [--actual-qos 0|1] [--republish-ms N]\n"
     "\n"
@@ -43,7 +45,7 @@ constexpr const char* kUsage =
     "Commands:\n"
     "  publish-demo   publishes the variables of FILE (the demo's variables.json) retained, replacing\n"
     "                 what the broker holds for those names; each panel's own \"Ch-1.\" variables stay\n"
-    "                 off the broker\n"
+    "                 off the broker; with --web-dir it first puts the web view into DIR\n"
     "  simulate       runs the demo machines: each machine's actual values follow its setpoints;\n"
     "                 owns their setpoint arrays, applying the panels' changes one at a time so that\n"
     "                 none is lost; subscribes to the variables of these machines only, whatever else\n"
@@ -53,6 +55,9 @@ constexpr const char* kUsage =
     "  --broker mqtt://HOST[:PORT][/PREFIX]   the broker, always needed (mqtts:// for TLS; default port\n"
     "                         1883, 8883 with TLS; default prefix \"pressidor\")\n"
     "  --variables FILE       the variables to publish, always needed for publish-demo\n"
+    "  --web-dir DIR          writes the web view with the texts of FILE's project into DIR (made when\n"
+    "                         missing; yours alone to write), for a broker's websockets listener to serve\n"
+    "                         as its http_dir (default: none)\n"
     "  --mqtt-settings FILE   client_id, user, password, ca_file, tls, keep_alive, write_timeout_ms,\n"
     "                         subscribe_timeout_ms (or PRESSIDOR_MQTT_SETTINGS=FILE; default: none)\n"
     "  --seed N               the simulator's random seed (default 1)\n"
@@ -77,7 +82,7 @@ constexpr const char* kUsage =
     "\n"
     "Exit status:\n"
     "  0   success, or the simulator stopped\n"
-    "  1   the broker was not reached, or publishing failed\n"
+    "  1   the broker was not reached, publishing failed, or the web view could not be written\n"
     "  2   a wrong command line, or no machines on the broker to simulate\n";
 
 // How long either command waits for the broker before it gives up.
@@ -110,7 +115,7 @@ bool StopBy(std::chrono::steady_clock::time_point until) {
 }
 
 struct Options {
-  std::string command, broker, variables, settings_file;
+  std::string command, broker, variables, settings_file, web_dir;
   std::uint32_t seed = 1;
   long interval_ms = 1000;
   double deadband = 0;
@@ -153,6 +158,8 @@ Options Parse(int argc, char** argv) {
       o.variables = value();
     else if (a == "--mqtt-settings")
       o.settings_file = value();
+    else if (a == "--web-dir")
+      o.web_dir = value();
     else if (a == "--seed") {
       if (!ParseNumber(value(), 0, 4294967295L, n)) fail("--seed must be a whole number");
       o.seed = static_cast<std::uint32_t>(n);
@@ -182,8 +189,16 @@ Options Parse(int argc, char** argv) {
   if (o.command == "publish-demo" && o.variables.empty()) fail("--variables is missing");
   // A sample sent once and lost would stand for good while its machine is quiet.
   if (o.actual_qos == 0 && o.republish_ms == 0) fail("--actual-qos 0 needs --republish-ms above 0");
-  for (const std::string& file : {o.variables, o.settings_file})
-    if (std::string problem = cli::PathProblem(file, cli::PathKind::File, true); !file.empty() && !problem.empty()) {
+  if (o.command != "publish-demo" && !o.web_dir.empty()) fail("--web-dir is for publish-demo");
+  const struct {
+    const std::string& path;
+    cli::PathKind kind;
+    bool must_exist;
+  } paths[] = {{o.variables, cli::PathKind::File, true},
+               {o.settings_file, cli::PathKind::File, true},
+               {o.web_dir, cli::PathKind::Directory, false}};
+  for (const auto& p : paths)
+    if (std::string problem = cli::PathProblem(p.path, p.kind, p.must_exist); !p.path.empty() && !problem.empty()) {
       std::cerr << kProgram << ": " << problem << "\n";
       std::exit(1);
     }
@@ -199,8 +214,27 @@ std::unique_ptr<mqtt::MqttVariables> Open(const Options& o, bool source = false)
   return std::make_unique<mqtt::MqttVariables>(settings);
 }
 
+// The web view with the project's texts where a broker's http_dir serves it; false when it could not be.
+bool PutWebView(const Options& o) {
+  const std::filesystem::path site = web_site::Bundled();
+  web_site::Written written;
+  const std::string why =
+      site.empty() ? "this pressidor-mqtt was built without the web view (-DPRESSIDOR_WEB=OFF)"
+                   : web_site::Put(site, std::filesystem::absolute(o.variables).parent_path(), o.web_dir, &written);
+  if (!why.empty()) {
+    std::cerr << kProgram << ": the web view was not written: " << why << "\n";
+    return false;
+  }
+  std::cout << "the web view is in " << o.web_dir << ", with the project's texts "
+            << (written.languages.empty() ? "for no language" : "in " + written.languages)
+            << (written.missing.empty() ? "" : " (none in " + written.missing + ")")
+            << "; a broker's listener with \"protocol websockets\" and \"http_dir " << o.web_dir << "\" serves it\n";
+  return true;
+}
+
 int PublishDemo(const Options& o) {
   const std::map<std::string, Value> variables = LoadVariablesFile(o.variables);
+  if (!o.web_dir.empty() && !PutWebView(o)) return 1;
   auto service = Open(o);
   if (!service->WaitUntilReady(kConnectTimeout)) {
     std::cerr << "pressidor-mqtt: broker " << o.broker << " not reached\n";

@@ -9,6 +9,7 @@
 #include <system_error>
 
 #include "embed/assembly/project_loaders.h"
+#include "platform/files/installed_data.h"
 #include "platform/files/project_directory.h"
 #include "platform/files/users_file.h"
 #include "platform/memory/json_values.h"
@@ -229,16 +230,7 @@ std::string CheckMachine(const std::map<std::string, Value>& v) {
 
 }  // namespace
 
-fs::path InstalledDemoBesideProgram() {
-  // An installed program (bin/pressidor-panel) has the demo in share/pressidor/demo beside its bin folder.
-  std::error_code ec;
-  const fs::path program = fs::read_symlink("/proc/self/exe", ec);
-  if (!ec) {
-    const fs::path installed = program.parent_path().parent_path() / "share" / "pressidor" / "demo";
-    if (fs::is_directory(installed, ec)) return installed;
-  }
-  return {};
-}
+fs::path InstalledDemoBesideProgram() { return files::InstalledBesideProgram("demo"); }
 
 std::string LanguageFor(const ProjectChoices& options, const std::map<std::string, Value>& project_variables) {
   if (options.language) return *options.language;

@@ -231,6 +231,32 @@ TEST_F(InstalledTreeTest, TheInstalledReadmeNamesInstalledPathsAndItsLinksResolv
   EXPECT_GE(links, 10);
 }
 
+// The installed README's broker recipe: the installed tool puts the installed web view, with the installed
+// demo's texts, where the broker serves it (before it looks for the broker, which is not there).
+TEST_F(InstalledTreeTest, TheInstalledToolPutsTheInstalledWebViewWithTheDemosTexts) {
+  const fs::path web = *root_ / "http_dir";
+  // Marked, so that the build tree's page, which the tool knows too, cannot pass for it.
+  std::ofstream(Prefix() / "share/pressidor/web/index.html", std::ios::app) << "<!-- installed -->\n";
+  std::string out;
+  Shell(Quote(Prefix() / "bin/pressidor-mqtt") + " publish-demo --broker mqtt://127.0.0.1:1 --variables " +
+            Quote(Demo() / "variables.json") + " --web-dir " + Quote(web),
+        &out);
+  auto bytes = [](const fs::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+  };
+  for (const char* file : {"index.html", "pressidor-web.js", "style.css"}) {
+    EXPECT_FALSE(bytes(web / file).empty()) << file << ": " << out;
+    EXPECT_EQ(bytes(web / file), bytes(Prefix() / "share/pressidor/web" / file)) << file;
+  }
+  for (const char* language : {"de", "en", "ar"})
+    EXPECT_EQ(bytes(web / "texts" / (std::string(language) + ".json")),
+              bytes(Demo() / "texts" / (std::string(language) + ".json")))
+        << language;
+}
+
 TEST_F(InstalledTreeTest, EveryProgramHasItsManPage) {
   int programs = 0;
   for (const auto& entry : fs::directory_iterator(Prefix() / "bin")) {

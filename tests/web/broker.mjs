@@ -1,14 +1,32 @@
-// A real mosquitto for the web view's tests, set up as deploy/mosquitto says for a plant: the same
-// configuration and ACL, with a throwaway CA and server certificate and passwords made here, on free
-// loopback ports, serving the built web view over HTTP and MQTT over secure WebSockets.
+// Real mosquittos for the web view's tests, its measurements and its screenshots, on free loopback ports: one
+// set up as deploy/mosquitto says for a plant (the same configuration and ACL, with a throwaway CA and server
+// certificate and passwords made here, serving the built web view over HTTP and MQTT over secure WebSockets),
+// and one as the README's recipe for the demo. Beside them the demo plant from pressidor-mqtt and Debian's
+// chromium driven by playwright-core.
 import { spawn, execFileSync } from 'node:child_process';
-import { mkdtempSync, readFileSync, writeFileSync, rmSync } from 'node:fs';
+import { chmodSync, mkdtempSync, readFileSync, writeFileSync, rmSync } from 'node:fs';
+import { createRequire } from 'node:module';
 import { createServer, connect as tcpConnect } from 'node:net';
 import { tmpdir, userInfo } from 'node:os';
-import { join } from 'node:path';
+import { join, resolve } from 'node:path';
 import { randomBytes } from 'node:crypto';
 
 export const source = process.env.PRESSIDOR_SOURCE_DIR ?? new URL('../..', import.meta.url).pathname;
+
+// The npm packages of the web view: the build's, or those of an `npm ci` in web/.
+export const webRequire = createRequire(resolve(process.env.PRESSIDOR_WEB_MODULES ?? join(source, 'web/node_modules'), 'x.js'));
+
+// The browser on PATH, as a user's would be; the closed network needs the background services off.
+export function launchChromium() {
+  const { chromium } = webRequire('playwright-core');
+  const executablePath = process.env.PRESSIDOR_CHROMIUM ??
+    execFileSync('sh', ['-c', 'command -v chromium || command -v chromium-browser'], { encoding: 'utf8' }).trim();
+  return chromium.launch({
+    executablePath,
+    args: ['--disable-gpu', '--disable-quic', '--no-first-run', '--disable-background-networking',
+      '--disable-component-update', '--disable-sync'],
+  });
+}
 
 export async function freePort() {
   return new Promise((resolve, reject) => {
@@ -47,8 +65,38 @@ export function makeCertificates(dir) {
 
 export const ACCOUNTS = ['gateway', 'panel-1', 'panel-2', 'web'];
 
-export class Broker {
+// One mosquitto process on a configuration of its own, up once it takes connections on every port.
+class Mosquitto {
+  async run(config, ports) {
+    writeFileSync(join(this.dir, 'mosquitto.conf'), config);
+    this.log = '';
+    this.process = spawn('mosquitto', ['-c', join(this.dir, 'mosquitto.conf')], { stdio: ['ignore', 'pipe', 'pipe'] });
+    this.process.stdout.on('data', (d) => (this.log += d));
+    this.process.stderr.on('data', (d) => (this.log += d));
+    const up = await eventually(() => Promise.all(ports.map(accepts)).then((a) => a.every(Boolean)));
+    if (!up) throw new Error(`mosquitto did not start:\n${this.log}`);
+  }
+
+  async stop() {
+    if (!this.process) return;
+    const p = this.process;
+    this.process = null;
+    if (p.exitCode !== null) return;
+    await new Promise((resolve) => {
+      p.once('exit', resolve);
+      p.kill('SIGTERM');
+    });
+  }
+
+  async remove() {
+    await this.stop();
+    rmSync(this.dir, { recursive: true, force: true });
+  }
+}
+
+export class Broker extends Mosquitto {
   constructor({ site }) {
+    super();
     this.dir = mkdtempSync(join(tmpdir(), 'pressidor-web-broker-'));
     this.site = site;
     this.passwords = {};
@@ -76,28 +124,12 @@ export class Broker {
       .replace('listener 9001', `listener ${this.httpPort} 127.0.0.1`)
       .replace('http_dir /usr/share/pressidor/web', `http_dir ${this.site}`);
     // Started as root, mosquitto would switch to its own user and lose access to this directory.
-    writeFileSync(join(this.dir, 'mosquitto.conf'), `user ${userInfo().username}\n${conf}`);
+    this.config = `user ${userInfo().username}\n${conf}`;
   }
 
   async start() {
     if (!this.mqttPort) await this.configure();
-    this.log = '';
-    this.process = spawn('mosquitto', ['-c', join(this.dir, 'mosquitto.conf')], { stdio: ['ignore', 'pipe', 'pipe'] });
-    this.process.stdout.on('data', (d) => (this.log += d));
-    this.process.stderr.on('data', (d) => (this.log += d));
-    const up = await eventually(() => Promise.all([this.mqttPort, this.wsPort, this.httpPort].map(accepts)).then((a) => a.every(Boolean)));
-    if (!up) throw new Error(`mosquitto did not start:\n${this.log}`);
-  }
-
-  async stop() {
-    if (!this.process) return;
-    const p = this.process;
-    this.process = null;
-    if (p.exitCode !== null) return;
-    await new Promise((resolve) => {
-      p.once('exit', resolve);
-      p.kill('SIGTERM');
-    });
+    await this.run(this.config, [this.mqttPort, this.wsPort, this.httpPort]);
   }
 
   get pageUrl() {
@@ -109,11 +141,54 @@ export class Broker {
   get ca() {
     return readFileSync(join(this.dir, 'ca.crt'));
   }
+}
 
-  async remove() {
-    await this.stop();
-    rmSync(this.dir, { recursive: true, force: true });
+// The broker of the README's recipe: anyone may connect, MQTT on one port, and on another the page from
+// `webDir` with MQTT over WebSockets. Started as root it serves the folder as its own account, as it would
+// for a user.
+export class OpenBroker extends Mosquitto {
+  constructor({ webDir }) {
+    super();
+    this.dir = mkdtempSync(join(tmpdir(), 'pressidor-open-broker-'));
+    this.webDir = webDir;
   }
+
+  async start() {
+    this.mqttPort ??= await freePort();
+    this.wsPort ??= await freePort();
+    await this.run(`listener ${this.mqttPort} 127.0.0.1\nallow_anonymous true\npersistence false\n` +
+      `listener ${this.wsPort} 127.0.0.1\nprotocol websockets\nhttp_dir ${this.webDir}\n`, [this.mqttPort, this.wsPort]);
+  }
+
+  get url() {
+    return `mqtt://127.0.0.1:${this.mqttPort}`;
+  }
+  get pageUrl() {
+    return `http://localhost:${this.wsPort}/`;
+  }
+}
+
+// A folder of its own for a run, which a broker running as another account can read from.
+export function sharedTemporaryFolder(name) {
+  const dir = mkdtempSync(join(tmpdir(), `pressidor-${name}-`));
+  chmodSync(dir, 0o755);
+  return dir;
+}
+
+// The demo plant as the README has it: a project's variables put on the broker by publish-demo (with the web
+// view into webDir when given) and its machines run by simulate, every `intervalMs`.
+export function startPlant({ tool, broker, variables, webDir, intervalMs = 1000 }) {
+  execFileSync(tool, ['publish-demo', '--broker', broker.url, '--variables', variables, ...(webDir ? ['--web-dir', webDir] : [])],
+    { stdio: 'pipe' });
+  const simulator = spawn(tool, ['simulate', '--broker', broker.url, '--interval-ms', String(intervalMs)], { stdio: 'ignore' });
+  return {
+    simulator,
+    stop: () => new Promise((resolve) => {
+      if (simulator.exitCode !== null || simulator.signalCode !== null) return resolve();
+      simulator.once('exit', resolve);
+      simulator.kill('SIGTERM');
+    }),
+  };
 }
 
 function accepts(port) {

@@ -2,16 +2,12 @@
 // publisher plays the gateway and the panels' alarms, the view logs in with the read-only web account.
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
-import { createRequire } from 'node:module';
 import { readFileSync } from 'node:fs';
 import { join, resolve } from 'node:path';
-import { execFileSync } from 'node:child_process';
-import { Broker, eventually, source } from './broker.mjs';
+import { Broker, eventually, launchChromium, source, webRequire } from './broker.mjs';
 import { encodeLevel } from '../../web/src/topics.js';
 
-const require = createRequire(resolve(process.env.PRESSIDOR_WEB_MODULES ?? join(source, 'web/node_modules'), 'x.js'));
-const { chromium } = require('playwright-core');
-const mqtt = require('mqtt');
+const mqtt = webRequire('mqtt');
 
 const site = resolve(process.env.PRESSIDOR_WEB_SITE ?? join(source, 'build/web'));
 const demo = JSON.parse(readFileSync(join(source, 'demo/variables.json'), 'utf8'));
@@ -21,14 +17,6 @@ const LIMIT_A = 'Ch1.A_T_pressidor<.mA_druk_grenz>';
 const SETPOINT_A = 'Ch1.A_T_pressidor<.mA_druk_soll>';
 const topic = (name) => `pressidor/var/${encodeLevel(name)}`;
 const payload = (v, src) => JSON.stringify({ v, ts: Date.now(), ...(src ? { src } : {}) });
-
-// The browser on PATH, as a user's would be; the closed network needs the background services off.
-function browserPath() {
-  if (process.env.PRESSIDOR_CHROMIUM) return process.env.PRESSIDOR_CHROMIUM;
-  return execFileSync('sh', ['-c', 'command -v chromium || command -v chromium-browser'], { encoding: 'utf8' }).trim();
-}
-const FLAGS = ['--disable-gpu', '--disable-quic', '--no-first-run', '--disable-background-networking',
-  '--disable-component-update', '--disable-sync'];
 
 let broker, browser, gateway, ticker;
 let actualA = [...demo[ACTUAL_A]];
@@ -70,7 +58,7 @@ before(async () => {
   await new Promise((resolve, reject) => (gateway.once('connect', resolve), gateway.once('error', reject)));
   await publishPlant();
   startTicking();
-  browser = await chromium.launch({ executablePath: browserPath(), args: FLAGS });
+  browser = await launchChromium();
 });
 
 after(async () => {

@@ -3,15 +3,13 @@
 // status topic again.
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
-import { createRequire } from 'node:module';
 import { spawn, execFileSync } from 'node:child_process';
 import { cpSync, mkdtempSync, readdirSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join, resolve } from 'node:path';
-import { Broker, eventually, source } from './broker.mjs';
+import { Broker, eventually, source, webRequire } from './broker.mjs';
 
-const require = createRequire(resolve(process.env.PRESSIDOR_WEB_MODULES ?? join(source, 'web/node_modules'), 'x.js'));
-const mqtt = require('mqtt');
+const mqtt = webRequire('mqtt');
 const PANEL = process.env.PRESSIDOR_PANEL;
 const TOOL = process.env.PRESSIDOR_MQTT_TOOL;
 

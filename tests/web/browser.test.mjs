@@ -239,6 +239,27 @@ test('the web account may read but the broker refuses every write of it', async 
   assert.deepEqual(held, demo[SETPOINT_A]);
 });
 
+test('a plant of more retained values than the broker queues for a browser shows every machine', async (t) => {
+  // 150 machines of 12 retained values each, where mosquitto queues 1,000 for a client and drops the rest.
+  const count = 150, machines = [];
+  for (let n = 1; n <= count; n++) machines.push({ n, name: `M${n}` });
+  const put = (name, v) => gateway.publishAsync(topic(name), payload(v, 'gateway'), { qos: 1, retain: true });
+  for (const { n, name } of machines) {
+    await put(`parameter<.maschinenbez_${n}>`, name);
+    for (let g = 1; g <= 8; g++) await put(`parameter<.druk_${n}_${g}>`, g === 8);
+    await put(`Ch1.${name}_T_pressidor<.m${name}_druk_ist>`, [n, 2, 3, 4, 5, 6, 7, -n % 100]);
+    await put(`Ch1.${name}_T_pressidor<.m${name}_druk_grenz>`, [900, 900, 900, 900, 900, 900, 900, -5]);
+    await put(`Ch1.${name}_T_pressidor<.m${name}_druk_soll>`, [n, 2, 3, 4, 5, 6, 7, -50]);
+  }
+  await put('parameter<.maschinenanzahl>', count);
+  t.after(publishPlant);
+  const page = await openView();
+  await waitForText(cell(page, count, 1, 'actual'), String(count), 20000);
+  assert.equal(await page.locator('article.machine').count(), count);
+  for (const n of [1, 77, count]) assert.equal(await cell(page, n, 8, 'actual').textContent(), String(-n % 100), `machine ${n}`);
+  await page.context().close();
+});
+
 // Last: it takes the broker away.
 test('when the broker goes away the banner says so and no value is shown as current', async () => {
   const page = await openView();

@@ -1,5 +1,5 @@
 // The web view's reading of the broker, without a browser: topic names, payloads, the dial's scale and
-// marker, and when a value stops counting as current.
+// marker, when a value stops counting as current, and what it subscribes to in which steps.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { encodeLevel, decodeLevel, classifyTopic } from '../../web/src/topics.js';
@@ -7,6 +7,7 @@ import { parsePayload, toInt16 } from '../../web/src/payload.js';
 import { markerCode, decodeMarker, POSITIVE, NEGATIVE, angleOf } from '../../web/src/scale.js';
 import { Plant, STALE_AFTER_MS } from '../../web/src/plant.js';
 import { Texts } from '../../web/src/texts.js';
+import { Subscriber, CHUNK } from '../../web/src/subscriber.js';
 
 const bytes = (s) => new TextEncoder().encode(s);
 const message = (v, ts) => bytes(JSON.stringify(ts === undefined ? { v } : { v, ts }));
@@ -225,4 +226,66 @@ test('the view takes its words from the project, in English where a language lac
   assert.equal(t.project('@Pressidor.1'), 'bar');
   assert.equal(t.project('@Pressidor.A.11'), null);
   assert.equal(new Texts('ar', {}).dir, 'rtl');
+});
+
+// A broker that answers each subscription when the test says, and remembers what it was asked.
+function steppedBroker() {
+  const b = { chunks: [], open: [], unsubscribed: [] };
+  b.subscriber = new Subscriber({
+    subscribe: (topics) => new Promise((resolve) => {
+      b.chunks.push(topics);
+      b.open.push(() => resolve(topics.map((topic) => ({ topic, qos: topic.endsWith('#') ? 0x87 : 0 }))));
+    }),
+    unsubscribe: (topics) => b.unsubscribed.push(...topics),
+  });
+  b.answer = async () => {
+    assert.ok(b.open.length <= 1, 'one chunk at a time');
+    b.open.shift()?.();
+    await new Promise((r) => setImmediate(r));
+  };
+  b.answerAll = async () => {
+    while (b.open.length) await b.answer();
+  };
+  return b;
+}
+
+test('the view subscribes to what it reads by name, a chunk at a time, and again on a new connection', async () => {
+  const plant = new Plant('p');
+  const put = (k, v) => plant.take(`p/var/${encodeLevel(k)}`, message(v, 0), true, 0);
+  const b = steppedBroker();
+  b.subscriber.connected();
+  b.subscriber.want(plant.topics());
+  assert.deepEqual(b.chunks, [['p/status/#', 'p/alarm/#', 'p/var/parameter<.maschinenanzahl>']]);
+  put('parameter<.maschinenanzahl>', 250);
+  for (let n = 1; n <= 250; n++) put(`parameter<.maschinenbez_${n}>`, `M${n}`);
+  b.subscriber.want(plant.topics());
+  await b.answerAll();
+  const asked = b.chunks.flat();
+  assert.equal(asked.length, 3 + 250 + 250 * 11);
+  assert.deepEqual(new Set(asked), new Set(plant.topics()));
+  assert.ok(b.chunks.every((c) => c.length <= CHUNK));
+  assert.ok(asked.indexOf('p/var/parameter<.maschinenbez_250>') < asked.indexOf('p/var/Ch1.M1_T_pressidor<.mM1_druk_ist>'),
+    'the designations before the machines they name');
+  assert.deepEqual(b.subscriber.refused, ['p/status/#', 'p/alarm/#']);
+
+  // A machine renamed: its old topics go, its new ones come.
+  put('parameter<.maschinenbez_7>', 'X');
+  b.chunks = [];
+  b.subscriber.want(plant.topics());
+  await b.answerAll();
+  assert.ok(b.unsubscribed.includes('p/var/Ch1.M7_T_pressidor<.mM7_druk_soll>'));
+  assert.deepEqual(b.chunks.flat().filter((t) => t.includes('X')).sort(),
+    ['p/var/Ch1.X_T_pressidor<.mX_druk_grenz>', 'p/var/Ch1.X_T_pressidor<.mX_druk_ist>', 'p/var/Ch1.X_T_pressidor<.mX_druk_soll>']);
+
+  // A new connection holds nothing: all again, in chunks; an answer from the old one changes nothing.
+  b.chunks = [];
+  b.subscriber.want(plant.topics());
+  put('parameter<.maschinenbez_8>', 'Y');
+  b.subscriber.want(plant.topics());
+  const late = b.open.shift();
+  b.subscriber.connected();
+  late?.();
+  await b.answerAll();
+  assert.equal(new Set(b.chunks.flat()).size, plant.topics().length);
+  assert.deepEqual(b.subscriber.refused, ['p/status/#', 'p/alarm/#']);
 });

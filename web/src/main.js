@@ -4,7 +4,8 @@
 
 import mqtt from 'mqtt';
 import { Plant } from './plant.js';
-import { subscriptions, isValidPrefix } from './topics.js';
+import { isValidPrefix } from './topics.js';
+import { Subscriber } from './subscriber.js';
 import { LANGUAGES, loadTexts, preferredLanguage } from './texts.js';
 import { Overview, MachinePage } from './views.js';
 
@@ -52,7 +53,7 @@ const app = {
   plant: null,
   state: 'idle', // idle, connecting, connected, offline, refused
   reason: '',
-  refusedFilters: [],
+  subscriber: null,
   view: null,
   viewKey: '',
 };
@@ -101,7 +102,6 @@ function connect(password) {
   app.plant = new Plant(s.prefix);
   app.state = 'connecting';
   app.reason = '';
-  app.refusedFilters = [];
   app.viewKey = '';
   $('login').hidden = true;
   $('session').hidden = false;
@@ -115,20 +115,36 @@ function connect(password) {
     reconnectPeriod: 2000,
     connectTimeout: 8000,
     keepalive: 10,
+    resubscribe: false, // the subscriber asks again, in its steps
   });
   app.client = client;
+  const subscriber = (app.subscriber = new Subscriber({
+    // The broker's answer, also where it refused some (then the client reports an error beside it).
+    subscribe: (topics) => new Promise((resolve, reject) =>
+      client.subscribe(topics, { qos: 0 }, (err, _, suback) => {
+        if (!suback?.granted) return reject(err);
+        resolve(topics.map((topic, i) => ({ topic, qos: suback.granted[i] })));
+        render();
+      })),
+    unsubscribe: (topics) => client.unsubscribe(topics),
+  }));
+  let layout = -1;
+  const follow = () => {
+    if (layout === app.plant.layout) return;
+    layout = app.plant.layout;
+    subscriber.want(app.plant.topics());
+  };
   client.on('connect', () => {
     app.state = 'connected';
     app.plant.version++; // what came before the break is to be looked at again
-    client.subscribe(subscriptions(s.prefix), { qos: 0 }, (err, granted) => {
-      if (err) return;
-      app.refusedFilters = (granted ?? []).filter((g) => g.qos >= 0x80).map((g) => g.topic);
-      render();
-    });
+    subscriber.connected();
+    follow();
     render();
   });
   client.on('message', (topic, payload, packet) => {
-    if (app.plant.take(topic, payload, packet.retain, Date.now())) schedule();
+    if (!app.plant.take(topic, payload, packet.retain, Date.now())) return;
+    follow();
+    schedule();
   });
   const lost = () => {
     if (app.state === 'refused') return;
@@ -168,7 +184,8 @@ function banner() {
   if (app.state === 'refused') lines.push(['error', word('Web.Refused', app.reason)]);
   else if (app.state === 'offline') lines.push(['error', word('Web.NotConnected', url)]);
   else if (app.state === 'connecting') lines.push(['info', word('Web.Connecting', url)]);
-  for (const f of app.refusedFilters) lines.push(['error', word('Web.SubscriptionRefused', f)]);
+  const refused = app.subscriber?.refused ?? [];
+  if (refused.length) lines.push(['error', word('Web.SubscriptionRefused', refused[0] + (refused.length > 1 ? ` (+${refused.length - 1})` : ''))]);
   const bad = app.plant?.badPayloads;
   if (bad?.size) lines.push(['error', word('Web.BadPayload', bad.size, bad.keys().next().value)]);
   if (app.state === 'connected' && app.plant && app.plant.machines().length === 0)

@@ -5,6 +5,7 @@ export const GAUGES = 8;
 
 export const machineCount = 'parameter<.maschinenanzahl>';
 export const designation = (n) => `parameter<.maschinenbez_${n}>`;
+export const isDesignation = (name) => /^parameter<\.maschinenbez_[0-9]+>$/.test(name);
 export const negativeRange = (n, g) => `parameter<.druk_${n}_${g}>`;
 
 const machineArray = (m, suffix) => `Ch1.${m}_T_pressidor<.m${m}${suffix}>`;

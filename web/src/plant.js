@@ -1,7 +1,7 @@
 // What the broker holds of the plant, as the view needs it: the variables by name with when they came, the
 // alarms and the status of every client. Nothing here touches the page; views ask it for machines and gauges.
 
-import { classifyTopic } from './topics.js';
+import { classifyTopic, subscriptions, variableTopic } from './topics.js';
 import { parsePayload, toInt16, toFlag } from './payload.js';
 import * as names from './names.js';
 import { markerCode, decodeMarker, POSITIVE, NEGATIVE } from './scale.js';
@@ -19,6 +19,7 @@ export class Plant {
     this.statuses = new Map(); // client -> {text, bad}
     this.badPayloads = new Map(); // topic -> why
     this.version = 0; // counts changes, so that views redraw only after one
+    this.layout = 0; // counts changes of the machines' count or designations, which decide what is read
   }
 
   // Takes one message. `retained` is the broker's flag: a message from its store at subscription, which
@@ -40,6 +41,7 @@ export class Plant {
   }
 
   takeVariable(name, p, retained, now) {
+    if ((name === names.machineCount || names.isDesignation(name)) && this.vars.get(name)?.value !== p.value) this.layout++;
     if (p.deleted) return void this.vars.delete(name);
     if (p.ok === false) return void this.vars.set(name, { value: undefined, ts: null, freshAt: -Infinity, bad: p.why });
     const src = typeof p.raw.src === 'string' ? p.raw.src : null;
@@ -71,6 +73,21 @@ export class Plant {
 
   value(name) {
     return this.vars.get(name);
+  }
+
+  // The topics the view reads, in the order to ask for them: status and alarms, the machine count, each
+  // machine's designation, and for each machine that has one its three arrays and eight range flags.
+  topics() {
+    const variable = (name) => variableTopic(this.prefix, name);
+    const out = [...subscriptions(this.prefix), variable(names.machineCount)];
+    const count = toInt16(this.vars.get(names.machineCount)?.value);
+    if (count === null || count < 1) return out;
+    for (let n = 1; n <= count; n++) out.push(variable(names.designation(n)));
+    for (const m of this.machines()) {
+      out.push(variable(names.actualArray(m.name)), variable(names.limitArray(m.name)), variable(names.setpointArray(m.name)));
+      for (let g = 1; g <= names.GAUGES; g++) out.push(variable(names.negativeRange(m.number, g)));
+    }
+    return out;
   }
 
   // The machines 1..count with their designations; a machine without one is left out.

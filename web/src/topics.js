@@ -81,9 +81,10 @@ export function classifyTopic(prefix, topic) {
   return null;
 }
 
-// The filters the view reads; the web account needs read on exactly these and nothing more.
+// The filters the view reads beside the variables it subscribes to by name; the web account needs read on
+// these and on PREFIX/var/# and nothing more.
 export function subscriptions(prefix) {
-  return [`${prefix}/var/#`, `${prefix}/status/#`, `${prefix}/alarm/#`];
+  return [`${prefix}/status/#`, `${prefix}/alarm/#`];
 }
 
 // A topic prefix as the panels take it: levels without wildcards, no empty level, no leading '$'.

@@ -6,7 +6,7 @@ import mqtt from 'mqtt';
 import { Plant } from './plant.js';
 import { isValidPrefix } from './topics.js';
 import { Subscriber } from './subscriber.js';
-import { LANGUAGES, loadTexts, preferredLanguage } from './texts.js';
+import { LANGUAGES, Texts, loadTexts, preferredLanguage } from './texts.js';
 import { Overview, MachinePage } from './views.js';
 
 const STORE = 'pressidor-web';
@@ -58,8 +58,9 @@ const app = {
   viewKey: '',
 };
 
+// Before the language's texts have come, the view's own English words.
 function word(key, ...args) {
-  return app.texts.word(key, ...args);
+  return (app.texts ?? new Texts('en', {})).word(key, ...args);
 }
 
 async function setLanguage(code) {
@@ -272,11 +273,11 @@ function start() {
   });
   window.addEventListener('hashchange', render);
   setInterval(render, LOOK_EVERY_MS);
-  setLanguage(app.settings.lang).then(() => {
-    // An account with a password is asked for it; without one the plant shows at once.
-    if (app.settings.user) showLogin();
-    else connect('');
-  });
+  const texts = setLanguage(app.settings.lang);
+  // An account with a password is asked for it; without one the plant shows at once, connected while the
+  // texts are on their way (the page shows once they are).
+  if (app.settings.user) texts.then(() => showLogin());
+  else connect('');
 }
 
 start();

@@ -3,9 +3,10 @@
 // WebSockets even at QoS 0) and drops the rest without a word, where a plant keeps 12 per machine. So the view
 // subscribes to each topic it reads by name, at most CHUNK at a time, and to the next ones only once the
 // broker has answered: it answers in order, so by then the retained messages before its answer are on their
-// way and the queue never holds much more than two chunks' worth.
+// way and the queue never holds much more than two chunks' worth. Each answer to a browser takes mosquitto
+// some 50 to 100 ms, hence chunks no smaller.
 
-export const CHUNK = 100;
+export const CHUNK = 250;
 
 export class Subscriber {
   // subscribe(topics) resolves to the broker's answer per topic ({topic, qos}, qos 0x80 and above refused);

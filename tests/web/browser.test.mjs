@@ -88,6 +88,18 @@ async function openView({ lang = 'de', width = 1280, hash = '', password = broke
 const cell = (page, machine, gauge, field) =>
   page.locator(`article[data-machine="${machine}"] tr[data-gauge="${gauge}"] td[data-field="${field}"]`);
 
+// An element's text in the order its characters stand on the screen, from the left.
+const drawn = (locator) => locator.evaluate((e) => {
+  const text = e.firstChild, at = [];
+  for (let i = 0; i < text.length; i++) {
+    const r = document.createRange();
+    r.setStart(text, i);
+    r.setEnd(text, i + 1);
+    at.push([text.data[i], r.getBoundingClientRect().x]);
+  }
+  return at.sort((a, b) => a[1] - b[1]).map(([c]) => c).join('');
+});
+
 async function waitForText(locator, expected, within = 10000) {
   const ok = await eventually(async () => (await locator.textContent()) === expected, { within });
   assert.ok(ok, `expected "${expected}", shows "${await locator.textContent()}"`);
@@ -158,8 +170,15 @@ test('Arabic reads right to left, with the project\'s Arabic captions', async ()
       const caption = await row.locator('th').boundingBox(), value = await row.locator('td[data-field="actual"]').boundingBox();
       assert.ok(caption.x > value.x, 'the caption stands right of its value');
       assert.match(await row.locator('th').textContent(), /الأسطوانة الرئيسية/);
+      // Numbers and the broker's address read left to right, as on the dials.
+      await waitForText(cell(page, 1, 7, 'actual'), String(actualA[6]));
+      for (const [what, locator] of [['a negative value', cell(page, 1, 7, 'actual')], ['a negative limit', cell(page, 2, 4, 'limit')],
+        ['the address', page.locator('#session-who')]])
+        assert.equal(await drawn(locator), await locator.textContent(), what);
     } else {
       assert.equal(await page.locator('figure.slot[data-gauge="1"] figcaption').textContent(), 'الأسطوانة الرئيسية');
+      const setpoint = page.locator('figure.slot[data-gauge="7"] [data-field="setpoint"]');
+      assert.equal(await drawn(setpoint), '-40', 'a negative setpoint among Arabic words');
       assert.ok((await page.locator('figure.slot[data-gauge="1"]').boundingBox()).width <= 390);
     }
     await page.context().close();

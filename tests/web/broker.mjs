@@ -147,10 +147,11 @@ export class Broker extends Mosquitto {
 // `webDir` with MQTT over WebSockets. Started as root it serves the folder as its own account, as it would
 // for a user.
 export class OpenBroker extends Mosquitto {
-  constructor({ webDir }) {
+  constructor({ webDir, wsPort }) {
     super();
     this.dir = mkdtempSync(join(tmpdir(), 'pressidor-open-broker-'));
     this.webDir = webDir;
+    this.wsPort = wsPort;
   }
 
   async start() {
@@ -200,4 +201,24 @@ function accepts(port) {
     });
     s.once('error', () => resolve(false));
   });
+}
+
+// When a page of the web view first shows `gauges` gauges with their limits, every actual value current (or,
+// with `stale`, every one stale), in ms since it was loaded, looked at frame by frame; after `within` ms,
+// which are not.
+export function shownAll(page, { gauges, stale = false, within = 30000 }) {
+  return page.evaluate(([count, stale, within]) => new Promise((resolve, reject) => {
+    const until = performance.now() + within;
+    const number = (c) => /^-?\d+$/.test(c.textContent);
+    const look = () => {
+      const cells = [...document.querySelectorAll('td[data-field="actual"], .dial-readout')];
+      const limits = [...document.querySelectorAll('[data-field="limit"]')];
+      const not = cells.filter((c) => (stale ? c.textContent !== '---' : !number(c)));
+      if (cells.length === count && limits.every(number) && !not.length) resolve(performance.now());
+      else if (performance.now() > until)
+        reject(new Error(`${not.length} of ${cells.length} not ${stale ? 'stale' : 'current'}; ${document.body.innerText.slice(0, 300)}`));
+      else requestAnimationFrame(look);
+    };
+    look();
+  }), [gauges, stale, within]);
 }

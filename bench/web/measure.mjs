@@ -3,7 +3,7 @@
 // against real mosquittos set up as the README's recipe, each with the plant of pressidor-mqtt on it
 // (publish-demo --web-dir, then simulate):
 //   - on the demo plant: first paint and first values after load, each load in a fresh browser context, so
-//     nothing is cached;
+//     nothing is cached, and how soon a value sent to the broker shows;
 //   - on a plant of 100 machines whose actual values the simulator changes every second: frames a second and
 //     the CPU of the tab (its renderer process) on the overview and on a machine page, and the overview
 //     again with the simulator stopped, which is what the changes cost beside.
@@ -14,6 +14,7 @@ import { spawnSync } from 'node:child_process';
 import { mkdirSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { cpus, loadavg, totalmem } from 'node:os';
 import { join, resolve } from 'node:path';
+import { encodeLevel } from '../../web/src/topics.js';
 
 const args = process.argv.slice(2);
 const option = (name, fallback) => {
@@ -25,7 +26,7 @@ const source = resolve(new URL('../..', import.meta.url).pathname);
 const build = resolve(args[0] ?? join(source, 'build'));
 process.env.PRESSIDOR_WEB_MODULES ??= join(build, 'web-build/npm/node_modules');
 const tool = join(build, 'apps/mqtt/pressidor-mqtt');
-const { OpenBroker, launchChromium, sharedTemporaryFolder, shownAll, startPlant, webRequire } =
+const { OpenBroker, eventually, launchChromium, sharedTemporaryFolder, shownAll, startPlant, webRequire } =
   await import('../../tests/web/broker.mjs');
 const mqtt = webRequire('mqtt');
 
@@ -97,6 +98,44 @@ async function firstLoads(browser, broker, machines, n) {
   return { paint: figure('paint'), load: figure('load'), first: figure('first'), all: figure('all') };
 }
 
+// How long a value sent to the broker takes to show on the overview: machine A's first actual value set, in
+// a message as the simulator sends it, to a number the simulator does not give, and timed from just before the
+// publish to the frame that draws the cell's new text (one clock: browser and bench on one machine).
+async function changesFollowed(browser, broker, n) {
+  const topic = `pressidor/var/${encodeLevel('Ch1.A_T_pressidor<.mA_druk_ist>')}`;
+  const c = mqtt.connect(broker.url, { protocolVersion: 5 });
+  await new Promise((r) => c.once('connect', r));
+  let latest = null;
+  c.on('message', (_, payload) => (latest = JSON.parse(payload).v));
+  await c.subscribeAsync(topic);
+  const page = await open(browser, broker);
+  await shownAll(page, { gauges: 16 });
+  if (!(await eventually(() => latest))) throw new Error('machine A has no actual values on the broker');
+  await page.evaluate(() => {
+    window.benchSeen = {};
+    const cell = document.querySelector('article[data-machine="1"] tr[data-gauge="1"] td[data-field="actual"]');
+    // At the frame that draws it, not only when the text is set.
+    new MutationObserver(() => {
+      const text = cell.textContent;
+      requestAnimationFrame(() => (window.benchSeen[text] ??= Date.now()));
+    }).observe(cell, { subtree: true, childList: true, characterData: true });
+  });
+  const delays = [];
+  for (let i = 0; i < n; i++) {
+    const value = 100 + i, v = [...latest];
+    v[0] = value;
+    const sent = Date.now();
+    c.publish(topic, JSON.stringify({ v, ts: sent }), { qos: 0, retain: true });
+    const seen = await eventually(() => page.evaluate((k) => window.benchSeen[k], String(value)), { within: 5000 });
+    if (!seen) throw new Error(`the change to ${value} did not show`);
+    delays.push(seen - sent);
+    await sleep(1100); // the simulator's next step puts its own value back
+  }
+  await page.context().close();
+  c.end(true);
+  return { median: median(delays), min: Math.min(...delays), max: Math.max(...delays) };
+}
+
 // Counts the actual-value messages the broker hands a subscriber while `during` runs.
 async function countActualMessages(broker, during) {
   const c = mqtt.connect(broker.url, { protocolVersion: 5 });
@@ -159,6 +198,7 @@ try {
   const demo = await brokerWith('demo', join(source, 'demo/variables.json'));
   await sleep(1500); // the simulator's first step
   const demoLoads = await firstLoads(browser, demo.broker, 2, loads);
+  const demoChange = await changesFollowed(browser, demo.broker, loads);
 
   const big = await brokerWith('plant', plantOf(machineCount));
   await sleep(1500);
@@ -170,7 +210,7 @@ try {
   await sleep(3500);
   const still = await steady(browser, big.broker, '', machineCount * 8, seconds, true);
   machine.loadAfter = loadavg().map((l) => l.toFixed(1)).join(' ');
-  console.log(JSON.stringify({ machine, loads, seconds, machineCount, demoLoads, bigLoads, overview, machinePage, still }, null, 2));
+  console.log(JSON.stringify({ machine, loads, seconds, machineCount, demoLoads, demoChange, bigLoads, overview, machinePage, still }, null, 2));
 } finally {
   await browser.close();
   for (const r of running.reverse()) await (r.remove ?? r.stop).call(r);

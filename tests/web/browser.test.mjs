@@ -151,6 +151,13 @@ test('the machine page draws the eight dials with captions, limit zone and setpo
   // Gauge 7 works from -100 to 0: its scale says so.
   assert.deepEqual(await slot(7).locator('.dial-labels text').allTextContents(),
     ['-100', '-90', '-80', '-70', '-60', '-50', '-40', '-30', '-20', '-10', '0']);
+  // A change turns the needle and shows in the read-out, as on the overview.
+  const turn = () => slot(1).locator('.dial-needle').evaluate((n) => n.parentNode.getAttribute('transform'));
+  const before = await turn();
+  actualA = [...actualA];
+  actualA[0] = 700;
+  await waitForText(slot(1).locator('.dial-readout'), '700', 5000);
+  assert.notEqual(await turn(), before);
   stopTicking();
   await eventually(async () => /stale/.test(await slot(1).locator('svg').getAttribute('class')));
   assert.equal(await slot(1).locator('.dial-readout').textContent(), '---');

@@ -204,11 +204,21 @@ std::unique_ptr<BarePanel> FloorBeside(DemoPanel& page, const DemoProject& demo)
   return bare;
 }
 
+// The eight gauges' actual values at step v of normal operation: below every limit of the demo's machine A
+// (850, 600, 900, 400 on page 1; 700, 980, -10, -20 on page 2), so that no alarm stands, which the floor would
+// have no line and no key for. Page 1's four sweep 350 units of the scale; page 2's, not shown, stand.
+std::array<int, 8> NormalValues(int v) {
+  const int sweep = v % 350;
+  return {200 + sweep, 100 + sweep, 300 + sweep, sweep, 530, 904, -42, -75};
+}
+
 // One refresh as the panel has it: new actual values for every gauge, the clock a second on, the site's tick,
 // the repaint.
 [[gnu::noinline]] void LandedTick(DemoPanel& page, int v, PaintCount* dials = nullptr) {
   page.Variables().Update(names::ActualArray(kMachine), [v](Value& a) {
-    for (int i = 0; i < 8; ++i) a.At(i) = Value::Integer(static_cast<std::int16_t>((v + 100 * i) % 1000));
+    const std::array<int, 8> values = NormalValues(v);
+    for (int i = 0; i < 8; ++i)
+      a.At(i) = Value::Integer(static_cast<std::int16_t>(values[static_cast<std::size_t>(i)]));
   });
   page.AdvanceClock();
   page.Page().Tick();
@@ -218,8 +228,14 @@ std::unique_ptr<BarePanel> FloorBeside(DemoPanel& page, const DemoProject& demo)
     QApplication::processEvents();
 }
 
-[[gnu::noinline]] void FloorTick(BarePanel& bare, PaintCount& dials) {
-  bare.Tick();
+// The same values on the floor's four dials (page 1's gauges are on the floor's scale of 0 to 1000).
+std::array<int, 4> FloorValues(int v) {
+  const std::array<int, 8> values = NormalValues(v);
+  return {values[0], values[1], values[2], values[3]};
+}
+
+[[gnu::noinline]] void FloorTick(BarePanel& bare, int v, PaintCount& dials) {
+  bare.Tick(FloorValues(v));
   dials.UntilRepainted();
 }
 
@@ -228,6 +244,11 @@ void BM_Tick(benchmark::State& state) {
   DemoPanel page(demo);
   if (!page.Stands()) return state.SkipWithError("the demo panel shows no page");
   auto bare = FloorBeside(page, demo);
+  // Both start where the first step starts from, so that every step moves every dial (the floor's own start
+  // has a dial where the first step puts it).
+  LandedTick(page, 0);
+  bare->Tick(FloorValues(0));
+  QApplication::processEvents();
   PaintCount landed_paints, floor_paints;
   for (int k = 1; k <= 4; ++k) {
     landed_paints.Watch(page.Dial(k));
@@ -240,7 +261,7 @@ void BM_Tick(benchmark::State& state) {
         v = (v + 7) % 1000;
         LandedTick(page, v, &landed_paints);
       },
-      [&] { FloorTick(*bare, floor_paints); });
+      [&] { FloorTick(*bare, v, floor_paints); });
   const long expected = 4 * static_cast<long>(state.iterations());
   if (landed_paints.paints < expected || floor_paints.paints < expected)
     state.SkipWithError("a dial was not repainted on every tick");

@@ -5,6 +5,7 @@
 //
 //   mqtt_broker_capacity [--machines 10000,25000,50000,100000] [--seconds 20] [--gateways 8]
 //                        [--change-rate 0.2] [--republish-s 5] [--mode MODE[,MODE...]|both|all]
+//                        [--panels watch|record]
 //
 // every-second: as the gateway published before it published only changes: each machine's actual and limit
 //   arrays once a second, retained at QoS 1.
@@ -14,6 +15,8 @@
 // republished: on change, and each actual array that did not go out for --republish-s again, at QoS 1.
 // qos0: as republished, the actual arrays at QoS 0 (the heartbeats at QoS 1).
 // Publications are spread over each second in tenths, as many controllers' clocks would spread them.
+// --panels record: each panel subscribes to every machine's three arrays as well, as a panel that records the
+//   plant's history does; its latency then covers every message it receives.
 //
 // Broker CPU is the share of one core over the measured seconds (mosquitto has one thread); latency is from
 // the gateway's publish call to the panel's arrival, on one clock; backlog is the most messages a gateway had
@@ -72,6 +75,7 @@ struct Settings {
   double change_rate = 0.2;
   int republish_s = 5;
   std::vector<std::string> modes{"every-second", "on-change", "republished", "qos0"};
+  bool panels_record = false;
 };
 
 // A gateway: one connection, its share of the machines.
@@ -112,15 +116,31 @@ class Gateway {
 // A panel's subscription: the three arrays of one machine; the latency of every message that arrives.
 class Panel {
  public:
-  Panel(int port, int n, int machine) {
-    const std::string m = mqtt::testing::PlantDesignation(machine);
-    topics_ = {mqtt::VariableTopic(kPrefix, names::ActualArray(m)), mqtt::VariableTopic(kPrefix, names::LimitArray(m)),
-               mqtt::VariableTopic(kPrefix, names::SetpointArray(m))};
+  Panel(int port, int n, int machine, int recorded_machines) {
+    auto add = [this](int machine) {
+      const std::string m = mqtt::testing::PlantDesignation(machine);
+      for (const std::string& name : {names::ActualArray(m), names::LimitArray(m), names::SetpointArray(m)})
+        topics_.push_back(mqtt::VariableTopic(kPrefix, name));
+    };
+    add(machine);
+    for (int r = 1; r <= recorded_machines; ++r)
+      if (r != machine) add(r);
     c_ = mosquitto_new(("bench-panel-" + std::to_string(n)).c_str(), true, this);
     mosquitto_connect_callback_set(c_, [](mosquitto* c, void* self, int rc) {
       if (rc != 0) return;
-      for (const std::string& t : static_cast<Panel*>(self)->topics_) mosquitto_subscribe(c, nullptr, t.c_str(), 1);
+      // In chunks, as the service subscribes what it reads.
+      auto& topics = static_cast<Panel*>(self)->topics_;
+      constexpr std::size_t kChunk = 100;
+      for (std::size_t at = 0; at < topics.size(); at += kChunk) {
+        std::vector<char*> filters;
+        for (std::size_t i = at; i < std::min(topics.size(), at + kChunk); ++i) filters.push_back(topics[i].data());
+        if (mosquitto_subscribe_multiple(c, nullptr, static_cast<int>(filters.size()), filters.data(), 1, 0, nullptr) ==
+            MOSQ_ERR_SUCCESS)
+          ++static_cast<Panel*>(self)->asked_;
+      }
     });
+    mosquitto_subscribe_callback_set(
+        c_, [](mosquitto*, void* self, int, int, const int*) { ++static_cast<Panel*>(self)->granted_; });
     mosquitto_message_callback_set(
         c_, [](mosquitto*, void* self, const mosquitto_message* m) { static_cast<Panel*>(self)->Arrived(m); });
     mosquitto_connect(c_, "127.0.0.1", port, 60);
@@ -140,6 +160,7 @@ class Panel {
     std::lock_guard lock(m_);
     return latencies_us_;
   }
+  bool Subscribed() const { return asked_ > 0 && granted_ == asked_; }
 
  private:
   void Arrived(const mosquitto_message* m) {
@@ -153,6 +174,7 @@ class Panel {
   }
   std::vector<std::string> topics_;
   mosquitto* c_ = nullptr;
+  std::atomic<int> asked_{0}, granted_{0};
   std::mutex m_;
   bool measuring_ = false;
   std::vector<long long> latencies_us_;
@@ -189,7 +211,7 @@ struct Row {
 };
 
 Row Run(const Settings& s, const std::string& mode, int machines) {
-  Row row{mode, machines};
+  Row row{s.panels_record ? mode + ", panels record" : mode, machines};
   mqtt::testing::TestBroker broker;
   if (!broker.Start()) return row;
   std::vector<std::unique_ptr<Gateway>> gateways;
@@ -199,10 +221,14 @@ Row Run(const Settings& s, const std::string& mode, int machines) {
   std::vector<int> watched;
   for (int p = 0; p < kPanels; ++p) {
     watched.push_back(1 + p * (machines / kPanels));
-    panels.push_back(std::make_unique<Panel>(broker.Port(), p, watched.back()));
+    panels.push_back(std::make_unique<Panel>(broker.Port(), p, watched.back(), s.panels_record ? machines : 0));
   }
   if (!mqtt::testing::Eventually(
           [&] { return std::all_of(gateways.begin(), gateways.end(), [](const auto& g) { return g->Connected(); }); }))
+    return row;
+  if (!mqtt::testing::Eventually(
+          [&] { return std::all_of(panels.begin(), panels.end(), [](const auto& p) { return p->Subscribed(); }); },
+          std::chrono::seconds(60)))
     return row;
 
   struct Machine {
@@ -322,6 +348,8 @@ int main(int argc, char** argv) {
         s.modes = Split(v);
     } else if (a == "--republish-s") {
       s.republish_s = std::stoi(v);
+    } else if (a == "--panels" && (v == "watch" || v == "record")) {
+      s.panels_record = v == "record";
     } else {
       std::fprintf(stderr, "unknown option %s\n", a.c_str());
       return 2;

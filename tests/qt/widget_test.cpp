@@ -8,6 +8,7 @@
 #include <QTest>
 #include <QTimer>
 
+#include "platform/element_changes.h"
 #include "platform/qt/footer_key.h"
 #include "platform/qt/page_note.h"
 #include "platform/qt/panel_message_box.h"
@@ -299,6 +300,41 @@ TEST(PressidorWidgetTest, AChangeMadeElsewhereShowsBesideTheEditedFieldUntilTheE
   QTest::mouseClick(&page.widget().Find<QtFußzeile>("Fußzeile")->Key(11), Qt::LeftButton);  // discard
   page.widget().Tick();
   EXPECT_EQ(field->Value(), Value::Integer(650));
+  EXPECT_TRUE(ShownRemarks(page.widget()).empty());
+  EXPECT_EQ(fixtures::ReportLines(page.reports()), "");
+}
+
+// Accepting over another writer's change writes nothing: the remark beside the field turns into what stands now,
+// the note says so, the edit stays; accepting again, now against the value that stands, writes it.
+TEST(PressidorWidgetTest, AnAcceptOverAChangeMadeElsewhereIsShownAsAConflictAndTheEditStays) {
+  Page page;
+  auto* field = page.widget().Find<QtSollwert>("Sollwert(2)");
+  auto* mask = page.widget().Find<QtEingabemaske>("Eingabemaske");
+  auto& accept = page.widget().Find<QtFußzeile>("Fußzeile")->Key(10);
+  const auto element = [&] { return page.variables().Read(names::SetpointArray(Page::kMachine)).At(1); };
+  QTest::mouseClick(field, Qt::LeftButton);
+  QTest::keyClicks(mask, "700");
+  QTest::keyClick(mask, Qt::Key_Return);
+  page.variables().Update(names::SetpointArray(Page::kMachine), [](Value& a) { a.At(1) = Value::Integer(650); });
+  page.widget().Tick();
+  ASSERT_EQ(ShownRemarks(page.widget()).size(), 1u);
+
+  QTest::mouseClick(&accept, Qt::LeftButton);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return page.component().state().Write.Outcome == WriteState::Conflict; }, 5000));
+  EXPECT_EQ(page.widget().Note().Text(),
+            "Not written: a setpoint was changed elsewhere meanwhile. Check it, then accept again or discard.");
+  std::vector<const SetpointRemark*> shown = ShownRemarks(page.widget());
+  ASSERT_EQ(shown.size(), 1u);
+  EXPECT_EQ(shown[0]->Text(), "not written: 650 set elsewhere");
+  EXPECT_EQ(field->Value(), Value::Integer(700));
+  EXPECT_TRUE(page.component().state().ConfirmPending);
+  EXPECT_EQ(element(), Value::Integer(650));
+
+  QTest::mouseClick(&accept, Qt::LeftButton);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return page.component().state().Write.Outcome == WriteState::Done; }, 5000))
+      << fixtures::ReportLines(page.reports());
+  EXPECT_TRUE(SameValue(element(), Value::Integer(700))) << element().Debug();
+  EXPECT_FALSE(page.component().state().ConfirmPending);
   EXPECT_TRUE(ShownRemarks(page.widget()).empty());
   EXPECT_EQ(fixtures::ReportLines(page.reports()), "");
 }

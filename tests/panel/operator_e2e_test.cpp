@@ -63,13 +63,14 @@ class OperatorEndToEnd : public PanelOnDemo {
   const std::chrono::system_clock::time_point wall_at_start = std::chrono::system_clock::now();
 };
 
-// Runs `answer` on the panel's question box once it is up.
+// Runs `answer` on the panel's question box once it is up and has the keyboard: a box shown but not yet
+// activated (the window system's activation comes later under load) has no focus widget to type into.
 void WhenAsked(std::function<void(qt::PanelMessageBox*)> answer) {
   auto* poll = new QTimer;
   poll->setInterval(10);
   QObject::connect(poll, &QTimer::timeout, [poll, answer] {
     auto* box = dynamic_cast<qt::PanelMessageBox*>(QApplication::activeModalWidget());
-    if (!box || !box->isVisible()) return;
+    if (!box || !box->isVisible() || !box->isActiveWindow()) return;
     poll->stop();
     poll->deleteLater();
     answer(box);

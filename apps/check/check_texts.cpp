@@ -3,12 +3,11 @@
 #include <algorithm>
 #include <fstream>
 #include <map>
-#include <nlohmann/json.hpp>
 #include <set>
 #include <sstream>
 
 #include "apps/check/project_facts.h"
-#include "platform/bounded_json.h"
+#include "apps/check/texts_document.h"
 #include "services/names.h"
 
 namespace pressidor::check {
@@ -17,12 +16,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-struct Key {
-  std::string key, use;
-};
-
-std::vector<Key> KeysOf(const Project& project) {
-  std::vector<Key> keys;
+std::vector<TextKey> KeysOf(const Project& project) {
+  std::vector<TextKey> keys;
   const std::string c = kComponentName;
   keys.push_back({names::LimitCaptionTextKey(c), "caption of the limit labels"});
   keys.push_back({names::UnitTextKey(c), "unit of the dials"});
@@ -79,46 +74,13 @@ void CheckTexts(Project& project, Findings& findings) {
                    "missing; the panel starts in this language and refuses a project without its texts",
                    "add the texts of the language '" + first + "'");
 
-  const std::vector<Key> keys = KeysOf(project);
+  const std::vector<TextKey> keys = KeysOf(project);
   for (const auto& language : languages) {
     const fs::path& path = language.second;
-    const std::string file = project.Relative(path);
     std::ifstream in(path, std::ios::binary);
     std::ostringstream text;
     text << in.rdbuf();
-    nlohmann::json json;
-    try {
-      json = ParseJson(text.str());
-    } catch (const JsonTooDeep& e) {
-      findings.Error(file, 0, "", std::string(e.what()) + ", so the panel refuses the file",
-                     "write one JSON object of text keys and texts");
-      continue;
-    } catch (const nlohmann::json::exception& e) {
-      findings.Error(file, 0, "", std::string("not valid JSON: ") + e.what(),
-                     "write one JSON object of text keys and texts");
-      continue;
-    }
-    if (!json.is_object()) {
-      findings.Error(file, 0, "", "not a JSON object", "write one JSON object of text keys and texts");
-      continue;
-    }
-    bool usable = true;
-    for (const auto& [key, value] : json.items()) {
-      if (value.is_string()) continue;
-      findings.Error(file, 0, "\"" + key + "\"",
-                     "the text is " + value.dump() + ", not a string, so the panel refuses the file",
-                     "write the text in double quotes");
-      usable = false;
-    }
-    if (!usable) continue;
-    for (const Key& k : keys) {
-      if (json.contains(k.key)) continue;
-      const std::string instead = k.key[0] == '@'                        ? "the key itself"
-                                  : k.key == names::kEntryRefusedTextKey ? "the number " + k.key
-                                                                         : "no caption";
-      findings.Error(file, 0, "\"" + k.key + "\"", "missing: the " + k.use + " shows " + instead,
-                     "add the text in this language");
-    }
+    CheckTextsDocument(project.Relative(path), text.str(), keys, findings);
   }
 }
 

@@ -21,14 +21,15 @@ cmake -S fuzz -B "$build" -G Ninja -DCMAKE_CXX_COMPILER="$cxx" "${launcher[@]}" 
 cmake --build "$build" -j "$jobs_max"
 
 targets=("$@")
-[ ${#targets[@]} -gt 0 ] || targets=(ini_fuzz values_fuzz text_fuzz mqtt_fuzz alarm_fuzz scenario_fuzz project_name_fuzz presets_fuzz)
+[ ${#targets[@]} -gt 0 ] || targets=(ini_fuzz values_fuzz text_fuzz mqtt_fuzz alarm_fuzz scenario_fuzz project_name_fuzz presets_fuzz texts_fuzz)
 
-# What a target needs beyond the defaults: room for a whole INI file, or for a scenario as deep as the seeds
-# that once took the runner's stack.
+# What a target needs beyond the defaults: room for a whole INI file, or for a scenario or a texts file as deep
+# as the seeds that once took the runner's and the checker's stack.
 options() {
   case "$1" in
     ini_fuzz) echo "-max_len=8192" ;;
     scenario_fuzz) echo "-max_len=65536" ;;
+    texts_fuzz) echo "-max_len=327680" ;;
     *) echo "" ;;
   esac
 }

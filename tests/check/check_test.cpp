@@ -8,6 +8,7 @@
 #include <sstream>
 
 #include "apps/check/project_check.h"
+#include "apps/check/texts_document.h"
 #include "apps/presets/preset_tool.h"
 #include "tests/check/broken_demo.h"
 #include "tests/panel/demo_copy.h"
@@ -353,6 +354,38 @@ TEST_F(CheckTest, TextsInAnotherLetterCaseAreFoundAsThePanelFindsThem) {
   EXPECT_EQ(Run({demo_.Root().string()}, &out, &err), 0);
   EXPECT_EQ(out, "");
   EXPECT_NE(err.find("0 errors, 0 warnings"), std::string::npos) << err;
+}
+
+// The fuzz corpus's texts files, read with the keys its target gives: the one that once took the checker's
+// stack (a text 150,000 arrays deep) is refused as too deep, a text that is a number as no string, and a
+// complete file passes.
+TEST(TextsDocument, SeedsFromTheFuzzCorpus) {
+  const std::vector<TextKey> keys = {
+      {"@Pressidor.A.1", "caption of gauge 1 of machine 1 (A)"},
+      {"1101", "caption of footer key F1 of machine 1 (A)"},
+      {"15000", "message when setpoint entry is not permitted"},
+  };
+  const struct {
+    const char* seed;
+    const char* finding;  // "": none
+  } cases[] = {
+      {"valid.json", ""},
+      {"no-string.json", "error: texts/de.json: \"@Pressidor.A.1\": the text is 1, not a string"},
+      {"deep-text.json", "error: texts/de.json: nested more than 64 arrays or objects deep, so the panel refuses"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.seed);
+    const std::string text = FileBytes(fs::path(PRESSIDOR_FUZZ_CORPUS_DIR) / "texts_fuzz" / c.seed);
+    ASSERT_FALSE(text.empty()) << "no seed";
+    Findings findings;
+    CheckTextsDocument("texts/de.json", text, keys, findings);
+    if (*c.finding == 0) {
+      EXPECT_TRUE(findings.All().empty()) << Format(findings.All().front());
+    } else {
+      ASSERT_EQ(findings.All().size(), 1u);
+      EXPECT_EQ(Format(findings.All().front()).rfind(c.finding, 0), 0u) << Format(findings.All().front());
+    }
+  }
 }
 
 TEST_P(CheckTest, FindsTheDamage) {

@@ -56,8 +56,9 @@ class HistoryStore {
  public:
   virtual ~HistoryStore() = default;
   // Stores each machine's seconds where the store holds no value for them yet (a value stored before stays, a gap
-  // may be filled), and the minutes they fall in anew from all the seconds stored of them, in one transaction;
-  // throws a Failure, having stored nothing, when it cannot.
+  // may be filled), in one transaction; throws a Failure, having stored nothing, when it cannot. The minutes they
+  // fall in are made anew from all the seconds stored of them once the batches reach each minute's last second
+  // (a minute still running is made then, or when the store closes).
   virtual void Store(const std::map<std::string, std::vector<HistorySecond>>& seconds) = 0;
   // Removes the seconds before seconds_before, each minute of them kept (made from them where none was), and the
   // minutes before minutes_before; throws a Failure, having removed nothing, when it cannot.

@@ -7,6 +7,8 @@
 #include <chrono>
 #include <cstring>
 #include <filesystem>
+#include <limits>
+#include <set>
 #include <thread>
 
 #include "platform/sqlite/sqlite_connection.h"
@@ -25,6 +27,10 @@ constexpr int kFormat = 1;
 constexpr int kWriteBusyMs = 2000;
 constexpr int kReadBusyMs = 200;
 constexpr std::size_t kHeaderBytes = 6;
+// A minute's seconds are written again at every batch while it runs, and kept for two days: zlib's level 3
+// costs less than half of level 6 on them, for up to a tenth more bytes. An hour's minutes are kept a year.
+constexpr int kSecondsLevel = 3;
+constexpr int kMinutesLevel = 6;
 
 constexpr const char* kSchemaSql =
     "CREATE TABLE IF NOT EXISTS seconds (machine TEXT NOT NULL, start INTEGER NOT NULL, data BLOB NOT NULL, "
@@ -123,7 +129,7 @@ void Unshuffle(const unsigned char* in, std::size_t n, float* out) {
 
 class Blocks {
  public:
-  Blocks(Connection& c, const char* table) : c_(c), table_(table) {}
+  Blocks(Connection& c, const char* table, int level) : c_(c), table_(table), level_(level) {}
 
   // The block stored at start, or an empty one.
   Block Load(const std::string& machine, std::int64_t start, int values, bool* found) {
@@ -137,7 +143,11 @@ class Blocks {
     *found = false;
     const int rc = sqlite3_step(select_.get());
     if (rc == SQLITE_ROW) {
-      b.v = DecodeHistoryBlock(Blob(select_.get(), 0), values, kSlots);
+      const std::string blob = Blob(select_.get(), 0);
+      // A statement left on its row would hold a read transaction past the commit, and the next batch could
+      // not begin its write once another panel wrote.
+      select_.Reset();
+      b.v = DecodeHistoryBlock(blob, values, kSlots);
       *found = true;
     } else if (rc != SQLITE_DONE) {
       c_.FailWith(rc, What(true));
@@ -153,12 +163,27 @@ class Blocks {
                                        "ON CONFLICT (machine, start) DO UPDATE SET data = excluded.data",
                                    What(true));
     upsert_.Reset();
-    const std::string blob = EncodeHistoryBlock(b.v, b.values, kSlots);
+    const std::string blob = EncodeHistoryBlock(b.v, b.values, kSlots, level_);
     sqlite3_bind_text(upsert_.get(), 1, machine.data(), static_cast<int>(machine.size()), SQLITE_TRANSIENT);
     sqlite3_bind_int64(upsert_.get(), 2, start);
     sqlite3_bind_blob(upsert_.get(), 3, blob.data(), static_cast<int>(blob.size()), SQLITE_TRANSIENT);
     const int rc = sqlite3_step(upsert_.get());
     if (rc != SQLITE_DONE) c_.FailWith(rc, What(true));
+  }
+
+  // The start of the machine's latest block; nullopt for none.
+  std::optional<std::int64_t> Latest(const std::string& machine) {
+    if (!latest_)
+      latest_ =
+          Statement::Prepare(c_, std::string("SELECT max(start) FROM ") + table_ + " WHERE machine = ?1", What(true));
+    latest_.Reset();
+    sqlite3_bind_text(latest_.get(), 1, machine.data(), static_cast<int>(machine.size()), SQLITE_TRANSIENT);
+    const int rc = sqlite3_step(latest_.get());
+    if (rc != SQLITE_ROW) c_.FailWith(rc, What(true));
+    std::optional<std::int64_t> start;
+    if (sqlite3_column_type(latest_.get(), 0) != SQLITE_NULL) start = sqlite3_column_int64(latest_.get(), 0);
+    latest_.Reset();
+    return start;
   }
 
   static std::string Blob(sqlite3_stmt* st, int column) {
@@ -171,7 +196,8 @@ class Blocks {
  private:
   Connection& c_;
   const char* table_;
-  Statement select_, upsert_;
+  int level_;
+  Statement select_, upsert_, latest_;
 };
 
 std::vector<HistorySecond> SecondsOf(std::int64_t start, const Block& b) {
@@ -205,7 +231,7 @@ void Transaction(Connection& c, Body body) {
 
 }  // namespace
 
-std::string EncodeHistoryBlock(const std::vector<float>& values, int per_slot, int slots) {
+std::string EncodeHistoryBlock(const std::vector<float>& values, int per_slot, int slots, int level) {
   const std::size_t n = values.size();
   if (n != static_cast<std::size_t>(per_slot) * slots) Fail(kEngineError, "A history block of the wrong size");
   std::vector<unsigned char> shuffled(n * sizeof(float));
@@ -219,7 +245,7 @@ std::string EncodeHistoryBlock(const std::vector<float>& values, int per_slot, i
   out[4] = static_cast<char>(slots & 0xff);
   out[5] = static_cast<char>(slots >> 8);
   if (compress2(reinterpret_cast<Bytef*>(out.data() + kHeaderBytes), &packed, shuffled.data(),
-                static_cast<uLong>(shuffled.size()), 6) != Z_OK)
+                static_cast<uLong>(shuffled.size()), level) != Z_OK)
     Fail(kEngineError, "A history block could not be compressed");
   out.resize(kHeaderBytes + packed);
   return out;
@@ -244,18 +270,73 @@ std::vector<float> DecodeHistoryBlock(const std::string& blob, int per_slot, int
 
 SqliteHistory::SqliteHistory(const std::string& path, Mode mode) : c_(Open(path, mode)) {}
 
-SqliteHistory::~SqliteHistory() = default;
+// Remaking the hour's block at every batch was most of the recording's work: a minute is made once the batches
+// reach its last second (or the store closes), and again when a later batch changes its seconds.
+struct SqliteHistory::Recording {
+  Blocks raw, minutes;
+  // By machine: the starts of blocks whose minute is not made from what they hold yet.
+  std::map<std::string, std::set<std::int64_t>> unmade;
+  // Machines whose latest block before this run is among `unmade`: a panel that ended within it did not make it.
+  std::set<std::string> looked_back;
+  bool failed = false;  // the last write failed
+  explicit Recording(Connection& c) : raw(c, "seconds", kSecondsLevel), minutes(c, "minutes", kMinutesLevel) {}
+};
+
+namespace {
+
+// Makes the minute of every block in `unmade` whose last second is at or before `upto`, each hour's block
+// written once; `fresh` holds the blocks this transaction wrote already.
+void MakeMinutes(Blocks& raw, Blocks& minutes, std::map<std::string, std::set<std::int64_t>>& unmade, std::int64_t upto,
+                 const std::map<std::pair<std::string, std::int64_t>, Block>& fresh) {
+  for (auto& [machine, starts] : unmade) {
+    std::optional<std::int64_t> hour;
+    Block h(kMinuteValues);
+    auto save = [&] {
+      if (hour) minutes.Save(machine, *hour, h);
+    };
+    for (auto it = starts.begin(); it != starts.end() && *it + kSlots - 1 <= upto; it = starts.erase(it)) {
+      const std::int64_t start = *it;
+      if (const std::int64_t its_hour = Floor(start, kHour); hour != its_hour) {
+        save();
+        bool found = false;
+        h = minutes.Load(machine, its_hour, kMinuteValues, &found);
+        hour = its_hour;
+      }
+      bool found = true;
+      const auto known = fresh.find({machine, start});
+      const Block b = known != fresh.end() ? known->second : raw.Load(machine, start, kSecondValues, &found);
+      // Seconds thinned away meanwhile leave the minute made of them as it is.
+      if (found) PutMinute(h, static_cast<int>((start - *hour) / kMinute), MinuteOf(start, SecondsOf(start, b)));
+    }
+    save();
+  }
+  std::erase_if(unmade, [](const auto& m) { return m.second.empty(); });
+}
+
+}  // namespace
 
 void SqliteHistory::Store(const std::map<std::string, std::vector<HistorySecond>>& seconds) {
   Connection& c = *c_;
+  if (!r_) r_ = std::make_unique<Recording>(c);
+  Recording& r = *r_;
+  // What stays of the transaction only once it committed.
+  auto unmade = r.unmade;
+  auto looked_back = r.looked_back;
+  r.failed = true;
   Transaction(c, [&] {
-    Blocks raw(c, "seconds"), minutes(c, "minutes");
+    std::map<std::pair<std::string, std::int64_t>, Block> fresh;
+    std::int64_t newest = std::numeric_limits<std::int64_t>::min();
     for (const auto& [machine, list] : seconds) {
       std::map<std::int64_t, std::vector<const HistorySecond*>> by_block;
-      for (const HistorySecond& s : list) by_block[Floor(s.second, kMinute)].push_back(&s);
+      for (const HistorySecond& s : list) {
+        by_block[Floor(s.second, kMinute)].push_back(&s);
+        newest = std::max(newest, s.second);
+      }
+      if (looked_back.insert(machine).second)
+        if (const auto latest = r.raw.Latest(machine)) unmade[machine].insert(*latest);
       for (const auto& [start, in_block] : by_block) {
         bool found = false;
-        Block b = raw.Load(machine, start, kSecondValues, &found);
+        Block b = r.raw.Load(machine, start, kSecondValues, &found);
         bool changed = false;
         for (const HistorySecond* s : in_block) {
           const int slot = static_cast<int>(s->second - start);
@@ -268,20 +349,34 @@ void SqliteHistory::Store(const std::map<std::string, std::vector<HistorySecond>
           }
         }
         if (!changed) continue;
-        raw.Save(machine, start, b);
-        const std::int64_t hour = Floor(start, kHour);
-        Block h = minutes.Load(machine, hour, kMinuteValues, &found);
-        PutMinute(h, static_cast<int>((start - hour) / kMinute), MinuteOf(start, SecondsOf(start, b)));
-        minutes.Save(machine, hour, h);
+        r.raw.Save(machine, start, b);
+        unmade[machine].insert(start);
+        fresh.emplace(std::pair{machine, start}, std::move(b));
       }
     }
+    MakeMinutes(r.raw, r.minutes, unmade, newest, fresh);
   });
+  r.unmade = std::move(unmade);
+  r.looked_back = std::move(looked_back);
+  r.failed = false;
+}
+
+SqliteHistory::~SqliteHistory() {
+  // The minutes still running are made from what their seconds hold; a store that just failed is not tried
+  // again on the way out, and what stays unmade is made when its seconds are thinned.
+  if (!r_ || r_->failed || r_->unmade.empty()) return;
+  try {
+    Transaction(*c_,
+                [&] { MakeMinutes(r_->raw, r_->minutes, r_->unmade, std::numeric_limits<std::int64_t>::max(), {}); });
+  } catch (const Failure&) {
+  }
 }
 
 void SqliteHistory::Thin(std::int64_t seconds_before, std::int64_t minutes_before) {
   Connection& c = *c_;
+  if (r_) r_->failed = true;
   Transaction(c, [&] {
-    Blocks minutes(c, "minutes");
+    Blocks minutes(c, "minutes", kMinutesLevel);
     // A minute the recording did not make (a panel that stopped within it) is made from its seconds first.
     Statement old =
         Statement::Prepare(c, "SELECT machine, start, data FROM seconds WHERE start + 60 <= ?1", What(true));
@@ -310,6 +405,7 @@ void SqliteHistory::Thin(std::int64_t seconds_before, std::int64_t minutes_befor
     sqlite3_bind_int64(drop_minutes.get(), 1, minutes_before);
     if ((rc = sqlite3_step(drop_minutes.get())) != SQLITE_DONE) c.FailWith(rc, What(true));
   });
+  if (r_) r_->failed = false;
 }
 
 std::optional<std::int64_t> SqliteHistory::LastSecond() {

@@ -22,6 +22,7 @@ class SqliteHistory : public HistoryStore {
   // Write makes the file and its tables where missing; Read fails 3024 for a missing file. Throws a Failure
   // (3049 cannot open, 3051 read-only, 3343 damaged or another program's file, 3260 locked) when it cannot.
   SqliteHistory(const std::string& path, Mode mode);
+  // Makes the minutes still running from the seconds they hold.
   ~SqliteHistory() override;
 
   void Store(const std::map<std::string, std::vector<HistorySecond>>& seconds) override;
@@ -33,11 +34,14 @@ class SqliteHistory : public HistoryStore {
   HistoryExtent Extent(const std::string& machine) override;
 
  private:
+  struct Recording;
   std::shared_ptr<Connection> c_;
+  std::unique_ptr<Recording> r_;  // the writing's own, from its first batch
 };
 
-// A block's values as stored: `values` floats per slot, `slots` slots; throws 3343 when the text is none.
-std::string EncodeHistoryBlock(const std::vector<float>& by_value_then_slot, int values, int slots);
+// A block's values as stored: `values` floats per slot, `slots` slots, compressed at zlib's `level` (read back
+// alike whatever the level); throws 3343 when the text is none.
+std::string EncodeHistoryBlock(const std::vector<float>& by_value_then_slot, int values, int slots, int level = 6);
 std::vector<float> DecodeHistoryBlock(const std::string& blob, int values, int slots);
 
 }  // namespace pressidor::sqlite

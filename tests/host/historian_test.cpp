@@ -11,9 +11,11 @@
 
 #include <atomic>
 #include <cmath>
+#include <csignal>
 #include <fstream>
 #include <future>
 #include <iterator>
+#include <map>
 #include <set>
 
 #include "platform/memory/memory_variables.h"
@@ -114,6 +116,26 @@ struct HistorianTest : ::testing::Test {
   }
   std::vector<HistoryMinute> StoredMinutes(const std::string& machine, std::int64_t from, std::int64_t to) {
     return sqlite::SqliteHistory(path.string(), Mode::Read).Minutes(machine, from, to);
+  }
+
+  // Every minute with seconds stored is stored, made of exactly those seconds.
+  void ExpectMinutesMadeOfTheirSeconds(const std::string& machine, std::int64_t from, std::int64_t to) {
+    std::map<std::int64_t, std::vector<HistorySecond>> seconds;
+    for (const HistorySecond& s : Stored(machine, from, to)) seconds[s.second - s.second % 60].push_back(s);
+    std::map<std::int64_t, HistoryMinute> minutes;
+    for (const HistoryMinute& m : StoredMinutes(machine, from, to)) minutes[m.minute] = m;
+    ASSERT_FALSE(seconds.empty());
+    EXPECT_EQ(minutes.size(), seconds.size());
+    for (const auto& [start, of_it] : seconds) {
+      SCOPED_TRACE(machine + " minute " + std::to_string((start - from) / 60));
+      const auto stored = minutes.find(start);
+      ASSERT_NE(stored, minutes.end());
+      const HistoryMinute made = MinuteOf(start, of_it);
+      for (int i = 0; i < kMinuteValues; ++i) {
+        if (std::isnan(made.values[i]) && std::isnan(stored->second.values[i])) continue;
+        ASSERT_EQ(stored->second.values[i], made.values[i]) << "value " << i;
+      }
+    }
   }
 
   bool Said(const std::string& part) const {
@@ -528,6 +550,74 @@ TEST_F(HistorianTest, APanelOnItsWayOutTriesALockedFileOnceNotForEveryBatchWaiti
   EXPECT_EQ(opened, 1);
 }
 
+// However the recording of a minute ends before the minute does, the minute is stored, made of every second
+// stored in it.
+TEST_F(HistorianTest, AMinuteIsStoredWholeHoweverItsRecordingEndsWithinIt) {
+  struct Case {
+    const char* what;
+    bool ends;  // the historian ends; else B goes stale and A records on
+  };
+  for (const Case& c : {Case{"the panel ends", true}, Case{"a machine goes stale", false}}) {
+    SCOPED_TRACE(c.what);
+    fs::remove(path);
+    fs::remove(path.string() + "-wal");
+    variables.stale.clear();
+    now = std::chrono::floor<std::chrono::minutes>(now) + 2min;
+    const std::int64_t t0 = Now();
+    auto h = Make();
+    for (int i = 0; i < 41; ++i) {
+      SetActual("A", 1, 100 + i);
+      SetActual("B", 2, 200 - i);
+      Run(*h, 1);
+    }
+    if (c.ends) {
+      h.reset();
+      ExpectMinutesMadeOfTheirSeconds("A", t0, t0 + 60);
+    } else {
+      for (const auto& name : {names::ActualArray("B"), names::SetpointArray("B"), names::LimitArray("B")})
+        variables.stale.insert(name);
+      Run(*h, 60);
+      h->Flush();
+    }
+    ExpectMinutesMadeOfTheirSeconds("B", t0, t0 + 60);
+  }
+}
+
+// A panel killed within a minute made nothing of it yet; the next panel to record into the file makes it.
+TEST_F(HistorianTest, AMinuteAPanelWasKilledWithinIsMadeByTheNextPanelToRecord) {
+  const std::int64_t t0 = Now();
+  int ready[2], go[2];
+  ASSERT_EQ(::pipe(ready), 0);
+  ASSERT_EQ(::pipe(go), 0);
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    ::close(ready[0]);
+    ::close(go[1]);
+    ::execl(PRESSIDOR_HISTORY_WRITER, PRESSIDOR_HISTORY_WRITER, path.c_str(), std::to_string(t0).c_str(), "30",
+            "12345678", std::to_string(ready[1]).c_str(), std::to_string(go[0]).c_str(), "hold",
+            static_cast<char*>(nullptr));
+    ::_exit(127);
+  }
+  ::close(ready[1]);
+  ::close(go[0]);
+  char byte = 0;
+  ASSERT_EQ(::read(ready[0], &byte, 1), 1);  // the file is open
+  ::close(go[1]);
+  ASSERT_EQ(::read(ready[0], &byte, 1), 1);  // all is stored
+  EXPECT_EQ(byte, 1);
+  ::close(ready[0]);
+  ::kill(pid, SIGKILL);
+  int status = 0;
+  ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+  ASSERT_TRUE(WIFSIGNALED(status));
+  ASSERT_EQ(Stored("A", t0, t0 + 60).size(), 30u);
+  now += 90s;
+  auto h = Make();
+  Run(*h, 5);
+  h->Flush();
+  ExpectMinutesMadeOfTheirSeconds("A", t0, t0 + 60);
+}
+
 // Two panels recording the same machine into one file at the same moments, each seeing other gauges: every
 // second ends up with every gauge, none lost to the other's write.
 TEST_F(HistorianTest, TwoPanelsInTwoProcessesFillEachOthersGapsAndLoseNothing) {
@@ -572,6 +662,7 @@ TEST_F(HistorianTest, TwoPanelsInTwoProcessesFillEachOthersGapsAndLoseNothing) {
   for (const HistoryMinute& m : minutes)
     for (int gauge = 1; gauge <= 8; ++gauge)
       EXPECT_FALSE(std::isnan(m.values[MinuteIndex(gauge, HistorySeries::Actual, HistoryStat::Max)]));
+  ExpectMinutesMadeOfTheirSeconds("A", t0, t0 + seconds);
 }
 
 }  // namespace

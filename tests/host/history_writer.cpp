@@ -1,8 +1,8 @@
 // One panel's historian for the test of two panels recording into one file:
-//   history_writer FILE FIRST COUNT GAUGES READY_FD GO_FD
+//   history_writer FILE FIRST COUNT GAUGES READY_FD GO_FD [hold]
 // opens the file, writes a byte to READY_FD, waits until GO_FD ends, then records machine A for COUNT seconds
 // from FIRST (seconds since 1970), with a value for each gauge named in GAUGES ("1234") and a gap for the
-// others, a batch each second.
+// others, a batch each second. With "hold" it writes another byte once all is stored and waits to be killed.
 
 #include <unistd.h>
 
@@ -16,7 +16,7 @@
 
 int main(int argc, char** argv) {
   using namespace pressidor;
-  if (argc != 7) return 2;
+  if (argc != 7 && !(argc == 8 && std::string(argv[7]) == "hold")) return 2;
   const std::string path = argv[1], gauges = argv[4];
   const std::int64_t first = std::stoll(argv[2]);
   const int count = std::stoi(argv[3]);
@@ -52,6 +52,11 @@ int main(int argc, char** argv) {
     }
     h.Flush();
     if (!h.Kept()) ++failures;
+    if (argc == 8) {
+      byte = failures == 0;
+      if (::write(std::stoi(argv[5]), &byte, 1) != 1) return 3;
+      while (true) ::pause();
+    }
   }
   return failures == 0 ? 0 : 1;
 }

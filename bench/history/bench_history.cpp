@@ -4,6 +4,8 @@
 //   beside the same tick without; the ratio less one is what recording adds to the tick.
 // - BM_OpenTrend/24h and /7d: a gauge's trend opened and drawn, from a history of eight days and an audit trail
 //   of 100,000 entries, beside a bare SQLite read of the same blocks drawn as one line.
+// - BM_StoreBatch/2 and /10: what the historian's thread does every five seconds, one batch of the simulator's
+//   values of 2 (the demo) or 10 machines stored into a history file, and the time it takes a second (`us_per_second`).
 // - BM_MachineYear: the history file of one machine after a year at every second (the simulator's noisy values,
 //   and whole numbers as a gateway of integers gives them), its size in MiB; PRESSIDOR_HISTORY_DAYS shortens it.
 
@@ -267,6 +269,53 @@ void BM_OpenTrend(benchmark::State& state) {
 }
 BENCHMARK(BM_OpenTrend)->Arg(24)->Arg(7 * 24)->UseManualTime()->Unit(benchmark::kMillisecond)->Apply(bench::Iterate);
 
+// --- The historian's batch.
+
+Value Numbers(std::initializer_list<double> v) {
+  std::vector<Value> e;
+  for (double x : v) e.push_back(Value::Double(x));
+  return Value::Array(std::move(e));
+}
+
+void BM_StoreBatch(benchmark::State& state) {
+  const int machines = static_cast<int>(state.range(0));
+  constexpr int kBatch = 5;  // seconds, as the panel hands them over
+  Folder folder;
+  sqlite::SqliteHistory store((folder.Root() / "history.db").string(), sqlite::SqliteHistory::Mode::Write);
+  MemoryVariables plant;
+  plant.Define(names::kMaschinenanzahl, Value::Integer(1));
+  plant.Define(names::Maschinenbez(1), Value::String("A"));
+  plant.Define(names::ActualArray("A"), Numbers({612, 388, 745, 201, 530, 904, 42, 75}));
+  plant.Define(names::LimitArray("A"), Numbers({850, 600, 900, 400, 700, 980, 100, 120}));
+  plant.Define(names::SetpointArray("A"), Numbers({600, 400, 750, 200, 520, 900, 40, 70}));
+  MachineSimulator simulator(plant);
+  std::int64_t now = kStart;
+  double stored_s = 0;
+  for (auto _ : state) {
+    std::map<std::string, std::vector<HistorySecond>> batch;
+    for (int i = 0; i < kBatch; ++i, ++now) {
+      simulator.Step();
+      HistorySecond s;
+      s.second = now;
+      for (const auto& [series, name] : {std::pair{HistorySeries::Actual, names::ActualArray("A")},
+                                         std::pair{HistorySeries::Setpoint, names::SetpointArray("A")},
+                                         std::pair{HistorySeries::Limit, names::LimitArray("A")}}) {
+        const Value a = plant.Read(name);
+        for (int g = 1; g <= kHistoryGauges; ++g)
+          s.values[SecondIndex(g, series)] = static_cast<float>(ToDouble(a.Elements()[g - 1]));
+      }
+      for (int m = 0; m < machines; ++m) batch["M" + std::to_string(m)].push_back(s);
+    }
+    const auto t0 = std::chrono::steady_clock::now();
+    store.Store(batch);
+    const double took = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    state.SetIterationTime(took);
+    stored_s += took;
+  }
+  state.counters["us_per_second"] = 1e6 * stored_s / (static_cast<double>(state.iterations()) * kBatch);
+}
+BENCHMARK(BM_StoreBatch)->Arg(2)->Arg(10)->UseManualTime()->Unit(benchmark::kMicrosecond)->Apply(bench::Iterate);
+
 // --- A machine-year.
 
 void BM_MachineYear(benchmark::State& state) {
@@ -280,14 +329,9 @@ void BM_MachineYear(benchmark::State& state) {
     plant.Define(names::kMaschinenanzahl, Value::Integer(1));
     plant.Define(names::Maschinenbez(1), Value::String("A"));
     for (int g = 1; g <= 8; ++g) plant.Define(names::NegativeRangeFlag(1, g), Value::Boolean(g > 6));
-    auto numbers = [](std::initializer_list<double> v) {
-      std::vector<Value> e;
-      for (double x : v) e.push_back(Value::Double(x));
-      return Value::Array(std::move(e));
-    };
-    plant.Define(names::ActualArray("A"), numbers({612, 388, 745, 201, 530, 904, -42, -75}));
-    plant.Define(names::LimitArray("A"), numbers({850, 600, 900, 400, 700, 980, -10, -20}));
-    plant.Define(names::SetpointArray("A"), numbers({600, 400, 750, 200, 520, 900, -40, -70}));
+    plant.Define(names::ActualArray("A"), Numbers({612, 388, 745, 201, 530, 904, -42, -75}));
+    plant.Define(names::LimitArray("A"), Numbers({850, 600, 900, 400, 700, 980, -10, -20}));
+    plant.Define(names::SetpointArray("A"), Numbers({600, 400, 750, 200, 520, 900, -40, -70}));
     MachineSimulator simulator(plant);
     std::int64_t now = kStart;
     host::HistorianTimes times;

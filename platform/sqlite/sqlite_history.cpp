@@ -288,7 +288,10 @@ namespace {
 // written once; `fresh` holds the blocks this transaction wrote already.
 void MakeMinutes(Blocks& raw, Blocks& minutes, std::map<std::string, std::set<std::int64_t>>& unmade, std::int64_t upto,
                  const std::map<std::pair<std::string, std::int64_t>, Block>& fresh) {
-  for (auto& [machine, starts] : unmade) {
+  for (auto& entry : unmade) {
+    // Named, not bound: a lambda may not capture a structured binding in C++20.
+    const std::string& machine = entry.first;
+    std::set<std::int64_t>& starts = entry.second;
     std::optional<std::int64_t> hour;
     Block h(kMinuteValues);
     auto save = [&] {

@@ -3,6 +3,7 @@
 
 #include "platform/mqtt/client_identity.h"
 
+#include <errno.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -14,9 +15,29 @@
 namespace pressidor::mqtt {
 namespace {
 
+// Ids are claimed per program and computer, and the other tests of this program claim theirs at the same
+// time: a test goes by a program name of its own while this stands. Its process id is spelt in letters, so
+// that a digit in an id can only be its slot.
+class OwnProgramName {
+ public:
+  OwnProgramName() : saved_(program_invocation_short_name) {
+    name_ = std::string("pressidor-idtest-") + ::testing::UnitTest::GetInstance()->current_test_info()->name() + "-";
+    for (char digit : std::to_string(getpid())) name_ += static_cast<char>('a' + (digit - '0'));
+    program_invocation_short_name = name_.data();
+  }
+  ~OwnProgramName() { program_invocation_short_name = saved_; }
+  OwnProgramName(const OwnProgramName&) = delete;
+  OwnProgramName& operator=(const OwnProgramName&) = delete;
+
+ private:
+  char* saved_;
+  std::string name_;
+};
+
 TEST(ClientIdentity, AGivenIdIsTakenAsItIs) { EXPECT_EQ(ClientIdentity("panel-hall2-left").Id(), "panel-hall2-left"); }
 
 TEST(ClientIdentity, TwoAtOnceDifferAndAnIdIsFreeAgainOnceItsHolderIsGone) {
+  const OwnProgramName own;
   auto first = std::make_unique<ClientIdentity>("");
   const std::string id = first->Id();
   ClientIdentity second("");
@@ -28,6 +49,7 @@ TEST(ClientIdentity, TwoAtOnceDifferAndAnIdIsFreeAgainOnceItsHolderIsGone) {
 
 // A process killed while it holds an id leaves it free for the next one.
 TEST(ClientIdentity, AKilledProcessLeavesItsIdToTheNext) {
+  const OwnProgramName own;
   ClientIdentity mine("");
   int pipe_fds[2];
   ASSERT_EQ(pipe(pipe_fds), 0);

@@ -47,7 +47,6 @@
 #include "platform/qt/qt_fusszeile.h"
 #include "platform/qt/qt_header.h"
 #include "platform/qt/qt_printer.h"
-#include "platform/sqlite/sqlite_history.h"
 #include "services/names.h"
 
 namespace pressidor::panel {
@@ -71,22 +70,6 @@ assembly::PlatformSettings PlatformOf(const PanelSettings& settings) {
   p.program = "pressidor-panel";
   p.wall_clock = settings.wall_clock;
   return p;
-}
-
-// The project's history file; where it cannot be found, every opening fails with why.
-host::Historian::OpenStore HistoryFile(files::ProjectDirectory& project) {
-  std::string path;
-  std::optional<Failure> unfound;
-  try {
-    path = project.ProjectFilePath(project_files::kHistoryDatabase);
-  } catch (const Failure& f) {
-    unfound = f;
-  }
-  return [path, unfound](bool writing) -> std::unique_ptr<HistoryStore> {
-    if (unfound) throw *unfound;
-    return std::make_unique<sqlite::SqliteHistory>(
-        path, writing ? sqlite::SqliteHistory::Mode::Write : sqlite::SqliteHistory::Mode::Read);
-  };
 }
 
 }  // namespace
@@ -181,7 +164,7 @@ Panel::State::State(const StartUp& s, const PanelSettings& ps)
              start.host.alarms),
       // A run that changes nothing (a screenshot) records nothing either, and shows what the file holds.
       historian(
-          HistoryFile(platform.Project()), start.host.history, settings.wall_clock,
+          platform.HistoryFile(), start.host.history, settings.wall_clock,
           [this](const Failure& f) { platform.LogHostFailure(f); }, {}, settings.audited && settings.record_history) {
   // The host's notices stand over the header, where they hide nothing the operator works with.
   window.SetNoticeArea([this] {

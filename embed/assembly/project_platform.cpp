@@ -33,6 +33,7 @@
 #include "platform/qt/text_catalogue.h"
 #include "platform/sqlite/sqlite_alarm_log.h"
 #include "platform/sqlite/sqlite_audit_trail.h"
+#include "platform/sqlite/sqlite_history.h"
 #include "services/names.h"
 
 namespace pressidor::assembly {
@@ -373,6 +374,21 @@ AlarmExchange* ProjectPlatform::AlarmShare() {
   if (!p_->settings.audited || !p_->remote.broker) return nullptr;
   if (!p_->alarm_exchange) p_->alarm_exchange = std::make_unique<mqtt::MqttAlarmExchange>(*p_->remote.broker);
   return p_->alarm_exchange.get();
+}
+
+host::Historian::OpenStore ProjectPlatform::HistoryFile() {
+  std::string path;
+  std::optional<Failure> unfound;
+  try {
+    path = p_->project.ProjectFilePath(project_files::kHistoryDatabase);
+  } catch (const Failure& f) {
+    unfound = f;
+  }
+  return [path, unfound](bool writing) -> std::unique_ptr<HistoryStore> {
+    if (unfound) throw *unfound;
+    return std::make_unique<sqlite::SqliteHistory>(
+        path, writing ? sqlite::SqliteHistory::Mode::Write : sqlite::SqliteHistory::Mode::Read);
+  };
 }
 
 void ProjectPlatform::SetFailureSink(std::function<void(const Failure&)> sink) { p_->sink = std::move(sink); }

@@ -12,6 +12,7 @@
 #include <string>
 
 #include "embed/assembly/project_start.h"
+#include "host/historian.h"
 #include "platform/failure.h"
 #include "platform/files/log_reporter.h"
 
@@ -104,6 +105,9 @@ class ProjectPlatform {
   // broker.
   AlarmLog* AlarmHistory();
   AlarmExchange* AlarmShare();
+  // How the historian opens the project's history (Pressidor/history.db), from any thread; where the project has
+  // no place for it, every opening fails with why. Also in a run that changes nothing, which reads it.
+  host::Historian::OpenStore HistoryFile();
 
   // Where a failure goes that no caller hears of (an audit entry the trail refused, a level write tried again):
   // the error log under the source "Host", then the sink.

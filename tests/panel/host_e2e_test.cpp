@@ -50,17 +50,12 @@ class HostEndToEnd : public PanelOnDemo {
   void Start(const std::string& project_json = R"({"entry_permitted": true, "print_dir": "prints"})",
              bool audited = true) {
     demo.Write("project.json", project_json);
-    ASSERT_EQ(PrepareStartUp({}, demo.Root(), &start), "");
     PanelSettings settings;
     settings.audited = audited;
-    settings.log = demo / "panel.log";
-    settings.confirm_messages = true;
-    settings.simulate = false;
     settings.leave = [this] { ++left; };
     settings.clock = [this] { return now; };
     settings.wall_clock = [this] { return Wall(); };
-    panel = std::make_unique<Panel>(start, settings);
-    QCoreApplication::processEvents();
+    StartPanel({}, std::move(settings));
   }
 
   // Slot 2 (gauge 2, level 1) to 450 on the keypad, entry finished: the change waits for key 10 or 11.

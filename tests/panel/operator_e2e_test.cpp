@@ -36,17 +36,12 @@ class OperatorEndToEnd : public PanelOnDemo {
              PanelOptions options = {}) {
     demo.Write("project.json", project_json);
     options.project = demo.Root();
-    ASSERT_EQ(PrepareStartUp(options, demo.Root(), &start), "");
     PanelSettings settings;
-    settings.log = demo / "panel.log";
-    settings.confirm_messages = true;
-    settings.simulate = false;
     settings.leave = [this] { ++left; };
     settings.clock = [this] { return now; };
     // The lockout counts by the trail's wall clock: it moves with `now`.
     settings.wall_clock = [this] { return wall_at_start + (now - now_at_start); };
-    panel = std::make_unique<Panel>(start, settings);
-    QCoreApplication::processEvents();
+    StartPanel(options, std::move(settings));
   }
   void ClickKey(int key) { Click(Footer().Key(key)); }
   QString HeaderUser() { return Child<qt::QtHeader>("Header").User(); }

@@ -51,13 +51,7 @@ class PanelEndToEnd : public PanelOnDemo {
   // The panel on the demo copy, with the demo's operator logged in unless user is null.
   void Start(PanelOptions options = {}, const char* user = "operator") {
     options.project = demo.Root();
-    ASSERT_EQ(PrepareStartUp(options, demo.Root(), &start), "");
-    PanelSettings settings;
-    settings.log = demo / "panel.log";
-    settings.confirm_messages = true;
-    settings.simulate = false;  // the actual values stay those of variables.json
-    panel = std::make_unique<Panel>(start, settings);
-    QCoreApplication::processEvents();
+    ASSERT_NO_FATAL_FAILURE(StartPanel(options));
     if (user) LogIn(user);
   }
   // With the demo's PINs: the operator's is 2222, the technician's 5555.

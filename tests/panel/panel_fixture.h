@@ -12,6 +12,7 @@
 
 #include "apps/panel/dialogs/login_dialog.h"
 #include "apps/panel/panel.h"
+#include "apps/panel/project.h"
 #include "platform/qt/footer_key.h"
 #include "platform/qt/qt_eingabemaske.h"
 #include "platform/qt/qt_fusszeile.h"
@@ -27,6 +28,16 @@ class PanelOnDemo : public ::testing::Test {
     T* child = panel->Page().Find<T>(name);
     if (!child) throw std::runtime_error("no child " + name);
     return *child;
+  }
+  // The panel on the demo copy as every fixture starts it: its log beside the project, its messages confirmed at
+  // once, no simulator (the actual values stay those of variables.json); settings brings a fixture's own clocks.
+  void StartPanel(const PanelOptions& options, PanelSettings settings = {}) {
+    ASSERT_EQ(PrepareStartUp(options, demo.Root(), &start), "");
+    settings.log = demo / "panel.log";
+    settings.confirm_messages = true;
+    settings.simulate = false;
+    panel = std::make_unique<Panel>(start, settings);
+    QCoreApplication::processEvents();
   }
   qt::QtSollwert& Field(int slot) { return Child<qt::QtSollwert>("Sollwert(" + std::to_string(slot) + ")"); }
   qt::QtEingabemaske& Keypad() { return Child<qt::QtEingabemaske>("Eingabemaske"); }

@@ -104,23 +104,14 @@ class TrendOnDemo : public PanelOnDemo {
              PanelOptions options = {}) {
     demo.Write("project.json", project_json);
     options.project = demo.Root();
-    ASSERT_EQ(PrepareStartUp(options, demo.Root(), &start), "");
     PanelSettings settings;
-    settings.log = demo / "panel.log";
-    settings.confirm_messages = true;
-    settings.simulate = false;
     settings.wall_clock = [this] { return wall; };
-    panel = std::make_unique<Panel>(start, settings);
-    QCoreApplication::processEvents();
+    StartPanel(options, std::move(settings));
   }
   void LogIn(const std::string& user, const std::string& pin) {
     const int builds = panel->PageBuilds();
     ASSERT_EQ(panel->Session().Login(user, pin).outcome, host::LoginOutcome::LoggedIn);
     WaitForNewPage(builds);
-  }
-  template <class T>
-  T* Dialog() {
-    return dynamic_cast<T*>(panel->Dialog());
   }
   TrendDialog& OpenTrend(int gauge = 2, int span = 1) {
     panel->OpenTrend("A", gauge, span);

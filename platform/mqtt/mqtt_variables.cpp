@@ -244,6 +244,7 @@ WriteTicket MqttVariables::ChangeElements(const std::string& name, const std::ve
     }
   }
   int rc = MOSQ_ERR_NO_CONN;
+  int mid = 0;
   {
     std::lock_guard cl(d.client_mutex);
     {
@@ -251,16 +252,18 @@ WriteTicket MqttVariables::ChangeElements(const std::string& name, const std::ve
       if (!d.accepted || !d.client) d.NotConnected();
       d.changes[ticket] = change;
     }
-    rc = Mosquitto().publish(d.client, nullptr, topic.c_str(), static_cast<int>(payload.size()), payload.data(), kQos,
+    rc = Mosquitto().publish(d.client, &mid, topic.c_str(), static_cast<int>(payload.size()), payload.data(), kQos,
                              false);
   }
-  if (rc != MOSQ_ERR_SUCCESS) {
-    std::lock_guard lock(d.m);
-    d.changes.erase(ticket);
-    Fail(ErrorNumber::NotAvailable, "Change of HMI variable '" + name + "' not sent: " + Mosquitto().strerror(rc),
-         kSource);
+  std::lock_guard lock(d.m);
+  // Its acknowledgement is nobody's write: left unclaimed, it would stand for the next write that gets the id.
+  if (rc == MOSQ_ERR_SUCCESS) {
+    d.acks.Own(mid);
+    return ticket;
   }
-  return ticket;
+  d.changes.erase(ticket);
+  Fail(ErrorNumber::NotAvailable, "Change of HMI variable '" + name + "' not sent: " + Mosquitto().strerror(rc),
+       kSource);
 }
 
 WriteOutcome MqttVariables::Outcome(WriteTicket ticket) {

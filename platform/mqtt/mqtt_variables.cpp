@@ -24,17 +24,17 @@ constexpr const char* kSource = kVariablesSource;
 struct MqttVariables::Impl : BrokerConnection {
   using BrokerConnection::BrokerConnection;
 
-  // Publishes retained without waiting; false when it cannot be sent now. At QoS 0 too the library reports the
-  // message as sent: its id is the service's own, nobody's write.
-  bool SendRetained(const std::string& topic, const std::string& payload, int qos) {
+  // Publishes without waiting; false when it cannot be sent now. At QoS 0 too the library reports the message as
+  // sent: its id is the service's own, nobody's write.
+  bool Send(const std::string& topic, const std::string& payload, int qos, bool retain) {
     std::lock_guard cl(client_mutex);
     {
       std::lock_guard lock(m);
       if (!accepted || !client) return false;
     }
     int mid = 0;
-    if (Mosquitto().publish(client, &mid, topic.c_str(), static_cast<int>(payload.size()), payload.data(), qos, true) !=
-        MOSQ_ERR_SUCCESS)
+    if (Mosquitto().publish(client, &mid, topic.c_str(), static_cast<int>(payload.size()), payload.data(), qos,
+                            retain) != MOSQ_ERR_SUCCESS)
       return false;
     std::lock_guard lock(m);
     acks.Own(mid);
@@ -310,24 +310,12 @@ bool MqttVariables::Post(const std::string& name, const Value& value, Delivery d
     return false;
   }
   if (payload.size() > kMaxPayloadBytes) return false;
-  return d.SendRetained(topic, payload, delivery == Delivery::Once ? 0 : kQos);
+  return d.Send(topic, payload, delivery == Delivery::Once ? 0 : kQos, true);
 }
 
 bool MqttVariables::Answer(const std::string& client_id, const std::string& reply) {
   Impl& d = *impl_;
-  const std::string topic = ReplyTopic(d.s.prefix, client_id);
-  std::lock_guard cl(d.client_mutex);
-  {
-    std::lock_guard lock(d.m);
-    if (!d.accepted || !d.client) return false;
-  }
-  int mid = 0;
-  if (Mosquitto().publish(d.client, &mid, topic.c_str(), static_cast<int>(reply.size()), reply.data(), kQos, false) !=
-      MOSQ_ERR_SUCCESS)
-    return false;
-  std::lock_guard lock(d.m);
-  d.acks.Own(mid);
-  return true;
+  return d.Send(ReplyTopic(d.s.prefix, client_id), reply, kQos, false);
 }
 
 void MqttVariables::WatchAlarms() {
@@ -353,7 +341,7 @@ MqttVariables::AlarmMessages MqttVariables::TakeAlarms() {
 }
 
 bool MqttVariables::PublishRetained(const std::string& topic, const std::string& payload) {
-  return impl_->SendRetained(topic, payload, kQos);
+  return impl_->Send(topic, payload, kQos, true);
 }
 
 const std::string& MqttVariables::Prefix() const { return impl_->s.prefix; }

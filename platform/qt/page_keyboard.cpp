@@ -32,8 +32,7 @@ PageKeyboard::~PageKeyboard() {
 std::vector<QWidget*> PageKeyboard::Reachable() const {
   std::vector<QWidget*> out;
   for (int k = 1; k <= 4; ++k)
-    if (auto* field = page_.Find<QtSollwert>("Sollwert(" + std::to_string(k) + ")");
-        field && field->isVisibleTo(&page_) && field->isEnabled())
+    if (auto* field = page_.Find<QtSollwert>("Sollwert", k); field && field->isVisibleTo(&page_) && field->isEnabled())
       out.push_back(field);
   if (auto* footer = page_.Find<QtFußzeile>("Fußzeile"))
     for (int key = 1; key <= QtFußzeile::kKeys; ++key)
@@ -153,8 +152,7 @@ bool PageKeyboard::eventFilter(QObject* watched, QEvent* event) {
 void PageKeyboard::ShowRings() {
   QWidget* focus = page_.window()->focusWidget();
   for (int k = 1; k <= 4; ++k)
-    if (auto* field = page_.Find<QtSollwert>("Sollwert(" + std::to_string(k) + ")"))
-      field->SetFocusRing(keyboard_ && field == focus);
+    if (auto* field = page_.Find<QtSollwert>("Sollwert", k)) field->SetFocusRing(keyboard_ && field == focus);
   if (auto* footer = page_.Find<QtFußzeile>("Fußzeile"))
     for (int key = 1; key <= QtFußzeile::kKeys; ++key)
       footer->Key(key).SetFocusRing(keyboard_ && &footer->Key(key) == focus);

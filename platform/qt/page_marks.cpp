@@ -41,8 +41,8 @@ PageMarks::~PageMarks() = default;
 void PageMarks::Follow(const State& st) {
   PressidorWidget& page = s_->page;
   for (int k = 1; k <= kSlots; ++k) {
-    auto* field = page.Find<QtSollwert>("Sollwert(" + std::to_string(k) + ")");
-    auto* dial = page.Find<QtTacho>("Tacho(" + std::to_string(k) + ")");
+    auto* field = page.Find<QtSollwert>("Sollwert", k);
+    auto* dial = page.Find<QtTacho>("Tacho", k);
     if (dial) dial->SetHeldMarke(field ? HeldMarkerCode(st, k, field->Value()) : std::nullopt);
   }
   // Key 10 only clears the wait without a change: it looks as it does while disabled.

@@ -223,8 +223,8 @@ void PressidorWidget::FollowAnswers() {
       remark.Show(text, {}, {});
       continue;
     }
-    auto* field = Find<QtSollwert>("Sollwert(" + std::to_string(k) + ")");
-    auto* caption = Find<QtLanguageLabel>("BeschriftungGrenzwert(" + std::to_string(k) + ")");
+    auto* field = Find<QtSollwert>("Sollwert", k);
+    auto* caption = Find<QtLanguageLabel>("BeschriftungGrenzwert", k);
     if (!field) continue;
     if (!font) font = RemarkFont(this);
     remark.Show(text, RemarkPlace(*field, caption), *font);
@@ -237,7 +237,7 @@ void PressidorWidget::FollowAnswers() {
   QRect near(rect().center(), QSize(1, 1));
   for (int k = kSlots; k >= 1; --k)
     if (!st.Write.Sent[static_cast<std::size_t>(k - 1)].IsEmpty())
-      if (auto* field = Find<QtSollwert>("Sollwert(" + std::to_string(k) + ")")) near = field->geometry();
+      if (auto* field = Find<QtSollwert>("Sollwert", k)) near = field->geometry();
   s_->note.Show(QString::fromStdString(s_->texts.Text(*note)), near,
                 st.Write.Outcome == WriteState::ArrivedLate ? PageNote::Tone::Success : PageNote::Tone::Failure,
                 PageTextFont(this));
@@ -261,7 +261,7 @@ void PressidorWidget::DeliverBounds(const ChildEvent& e) {
   const DialogText& said = saved                                           ? texts::kBoundsSaved
                            : PresetWrites::ChangedElsewhere(before, after) ? texts::kBoundsChangedElsewhere
                                                                            : texts::kBoundsNotSaved;
-  auto* field = Find<QtSollwert>("Sollwert(" + std::to_string(slot) + ")");
+  auto* field = Find<QtSollwert>("Sollwert", slot);
   const QRect near = field ? field->geometry() : QRect(rect().center(), QSize(1, 1));
   s_->note.Show(QString::fromStdString(s_->texts.Text(said)), near,
                 saved ? PageNote::Tone::Success : PageNote::Tone::Failure, PageTextFont(this));
@@ -270,7 +270,7 @@ void PressidorWidget::DeliverBounds(const ChildEvent& e) {
 void PressidorWidget::ExplainLock(int slot) {
   if (!s_->component) return;
   const auto reason = LockReason(s_->component->state(), slot, s_->texts);
-  auto* field = Find<QtSollwert>("Sollwert(" + std::to_string(slot) + ")");
+  auto* field = Find<QtSollwert>("Sollwert", slot);
   if (!reason || !field) return;
   s_->note.Show(QString::fromStdString(*reason), field->geometry(), PageNote::Tone::Refusal, PageTextFont(this));
 }
@@ -349,11 +349,10 @@ void PressidorWidget::showEvent(QShowEvent* event) {
 }
 
 QRect PressidorWidget::SetpointReach(int slot) {
-  const std::string k = std::to_string(slot);
   QRect row;
-  for (QWidget* w : {static_cast<QWidget*>(Find<QtSollwert>("Sollwert(" + k + ")")),
-                     static_cast<QWidget*>(Find<QtLanguageLabel>("BeschriftungGrenzwert(" + k + ")")),
-                     static_cast<QWidget*>(Find<QtLanguageLabel>("Einheit(" + k + ")"))})
+  for (QWidget* w : {static_cast<QWidget*>(Find<QtSollwert>("Sollwert", slot)),
+                     static_cast<QWidget*>(Find<QtLanguageLabel>("BeschriftungGrenzwert", slot)),
+                     static_cast<QWidget*>(Find<QtLanguageLabel>("Einheit", slot))})
     if (w && w->isVisible()) row |= w->geometry();
   if (row.isEmpty()) return {};
   const int grow = std::max(0, kMinTouchPixels - row.height());
@@ -366,7 +365,7 @@ QRect PressidorWidget::SetpointReach(int slot) {
 
 void PressidorWidget::mousePressEvent(QMouseEvent* event) {
   for (int k = 1; k <= kSlots; ++k) {
-    auto* field = Find<QtSollwert>("Sollwert(" + std::to_string(k) + ")");
+    auto* field = Find<QtSollwert>("Sollwert", k);
     if (!field || !SetpointReach(k).contains(event->position().toPoint())) continue;
     event->accept();
     // A field disabled while a dialog is open takes no touch; its own touches come here too, not taken by it.

@@ -47,6 +47,11 @@ class PressidorWidget : public QWidget, public Container, public Backdrop {
   T* Find(const std::string& full_name) {
     return dynamic_cast<T*>(Component().children().Find(full_name));
   }
+  // Element k of a child array by the array's design name: Find<QtSollwert>("Sollwert", 2) for "Sollwert(2)".
+  template <class T>
+  T* Find(const char* array, int k) {
+    return Find<T>(std::string(array) + "(" + std::to_string(k) + ")");
+  }
 
   // The component library's path; until set, the path the loader reports.
   void SetComponentFilePath(std::string path);

@@ -166,11 +166,14 @@ QImage PressidorWidget::Surface() const { return s_->surface.Image(); }
 
 void PressidorWidget::Tick() {
   // A tick while a handler runs (a message box waits for OK) is dropped: the next one comes in a second.
-  if (s_->depth == 0) Deliver(EventKind::Timer_Timer);
+  // A delivered tick has the marks and the focus follow the page already; the children's own ticks change neither.
+  if (s_->depth == 0)
+    Deliver(EventKind::Timer_Timer);
+  else
+    FollowState();
   // The same timer keeps the header's clock and the dials' age of their values.
   for (QObject* o : children())
     if (auto* t = dynamic_cast<FollowsSiteTick*>(o)) t->SiteTick();
-  FollowState();
   ++s_->refreshes;
   emit s_->site_signals.Refreshed();
 }

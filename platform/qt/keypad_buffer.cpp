@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
-#include <cstdio>
 
 namespace pressidor::qt {
 
@@ -72,14 +71,11 @@ std::optional<double> KeypadBuffer::Number() const { return ParseNumberText(text
 
 std::string FormatNumber(double d) {
   if (std::isnan(d)) return "";
-  if (d == std::floor(d) && std::fabs(d) < 1e15) {
-    char buf[32];
-    std::snprintf(buf, sizeof buf, "%.0f", d == 0 ? 0.0 : d);
-    return buf;
-  }
-  char buf[64];
-  std::snprintf(buf, sizeof buf, "%.3f", d);
-  std::string s = buf;
+  // to_chars writes a point in any locale; printf takes the process's, which Qt sets to the user's (German: a comma).
+  char buf[400];  // the longest a double takes with three decimals
+  if (d == std::floor(d) && std::fabs(d) < 1e15)
+    return std::string(buf, std::to_chars(buf, buf + sizeof buf, d == 0 ? 0.0 : d, std::chars_format::fixed, 0).ptr);
+  std::string s(buf, std::to_chars(buf, buf + sizeof buf, d, std::chars_format::fixed, 3).ptr);
   while (!s.empty() && s.back() == '0') s.pop_back();
   if (!s.empty() && s.back() == '.') s.pop_back();
   if (s == "-0") s = "0";

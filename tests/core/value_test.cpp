@@ -11,6 +11,8 @@
 #include <limits>
 #include <optional>
 
+#include "tests/support/decimal_comma.h"
+
 namespace pressidor {
 namespace {
 
@@ -210,22 +212,9 @@ TEST(ValueArray, IndexingFailsTheClassicWay) {
 // Qt sets the process's locale to the user's, whose decimal point may be a comma (German): the texts the page
 // makes and reads of numbers keep the point.
 TEST(ValueText, NumbersKeepTheirPointInALocaleWithADecimalComma) {
-  const std::filesystem::path dir =
-      std::filesystem::temp_directory_path() / ("pressidor-locale-" + std::to_string(::getpid()));
-  struct Restore {
-    std::filesystem::path dir;
-    ~Restore() {
-      ::setlocale(LC_NUMERIC, "C");
-      ::unsetenv("LOCPATH");
-      std::error_code ec;
-      std::filesystem::remove_all(dir, ec);
-    }
-  } restore{dir};
-  std::filesystem::create_directories(dir);
-  const std::string make = "localedef -i de_DE -f UTF-8 '" + (dir / "de_DE.UTF-8").string() + "' >/dev/null 2>&1";
-  if (std::system(make.c_str()) != 0) GTEST_SKIP() << "no German locale can be made here (Debian: locales)";
-  ::setenv("LOCPATH", dir.c_str(), 1);
-  ASSERT_NE(::setlocale(LC_NUMERIC, "de_DE.UTF-8"), nullptr);
+  const testing_support::DecimalComma german;
+  if (!german.Made()) GTEST_SKIP() << "no German locale can be made here (Debian: locales)";
+  ASSERT_NE(::setlocale(LC_NUMERIC, german.kLocale), nullptr);
   ASSERT_STREQ(::localeconv()->decimal_point, ",");
 
   EXPECT_EQ(NumberText(2.5), " 2.5");

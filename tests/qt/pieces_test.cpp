@@ -2,6 +2,7 @@
 // rules, number texts.
 #include <gtest/gtest.h>
 
+#include <clocale>
 #include <cmath>
 
 #include "platform/qt/bounds_rules.h"
@@ -11,6 +12,7 @@
 #include "platform/qt/lock_reason.h"
 #include "platform/qt/marker_code.h"
 #include "platform/qt/twips.h"
+#include "tests/support/decimal_comma.h"
 
 namespace pressidor::qt {
 namespace {
@@ -129,6 +131,23 @@ TEST(NumberTextTest, FormatsAsTheFieldShows) {
   EXPECT_EQ(FormatNumber(2.5), "2.5");
   EXPECT_EQ(FormatNumber(0.1 + 0.2), "0.3");
   EXPECT_EQ(FormatNumber(-0.0), "0");
+}
+
+// Qt sets the process's locale to the user's: a German panel's field, dial and keypad still show a point, and
+// the keypad reads back the value it starts on.
+TEST(NumberTextTest, KeepsThePointInALocaleWithADecimalComma) {
+  const testing_support::DecimalComma german;
+  if (!german.Made()) GTEST_SKIP() << "no German locale can be made here (Debian: locales)";
+  ASSERT_NE(::setlocale(LC_NUMERIC, german.kLocale), nullptr);
+  const struct {
+    double number;
+    const char* text;
+  } cases[] = {
+      {2.5, "2.5"}, {-0.25, "-0.25"}, {1234.5678, "1234.568"}, {250, "250"}, {1e15 + 0.5, "1000000000000000.5"}};
+  for (const auto& c : cases) EXPECT_EQ(FormatNumber(c.number), c.text);
+  KeypadBuffer pad;
+  pad.Start(FormatNumber(2.5));
+  EXPECT_EQ(pad.Number(), 2.5);
 }
 
 TEST(NumberTextTest, KeypadValuesKeepWholeNumbersWhole) {

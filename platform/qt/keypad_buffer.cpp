@@ -82,6 +82,12 @@ std::string FormatNumber(double d) {
   return s;
 }
 
+std::string ValueText(const Value& v) {
+  if (v.IsNumeric()) return FormatNumber(v.RawNumber());
+  if (v.kind() == Value::Kind::String) return v.RawString();
+  return v.Debug();
+}
+
 std::optional<double> ParseNumberText(const std::string& text) {
   std::size_t first = text.find_first_not_of(' ');
   if (first == std::string::npos) return std::nullopt;

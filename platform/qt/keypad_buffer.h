@@ -34,6 +34,9 @@ class KeypadBuffer {
 // A number as the field and the keypad show it: whole numbers without a point, others with at most
 // three decimals and no trailing zeros ("250", "-5", "2.5").
 std::string FormatNumber(double d);
+// A value as the field and the remarks beside it write it: a number so, a text as it stands, anything else in its
+// debug form.
+std::string ValueText(const Value& v);
 // A number text as the setpoint field's bounds come: leading and trailing blanks allowed, "." as the point;
 // nullopt for anything else, an empty text included.
 std::optional<double> ParseNumberText(const std::string& text);

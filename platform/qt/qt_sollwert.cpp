@@ -14,9 +14,7 @@ namespace {
 
 QString DisplayOf(const pressidor::Value& v) {
   if (v.IsEmpty() || v.IsNull()) return {};
-  if (v.kind() == pressidor::Value::Kind::String) return QString::fromStdString(v.RawString());
-  if (v.IsNumeric()) return QString::fromStdString(FormatNumber(v.RawNumber()));
-  return QString::fromStdString(v.Debug());
+  return QString::fromStdString(ValueText(v));
 }
 }  // namespace
 

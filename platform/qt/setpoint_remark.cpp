@@ -21,11 +21,7 @@ void SetpointRemark::paintEvent(QPaintEvent*) {
 
 namespace {
 
-QString TextOf(const Value& v) {
-  if (v.IsNumeric()) return QString::fromStdString(FormatNumber(v.RawNumber()));
-  if (v.kind() == Value::Kind::String) return QString::fromStdString(v.RawString());
-  return QString::fromStdString(v.Debug());
-}
+QString TextOf(const Value& v) { return QString::fromStdString(ValueText(v)); }
 
 }  // namespace
 

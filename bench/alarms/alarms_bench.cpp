@@ -20,6 +20,7 @@
 #include <random>
 
 #include "apps/panel/project.h"
+#include "bench/qt_main.h"
 #include "bench/side_by_side.h"
 #include "embed/assembly/project_platform.h"
 #include "host/alarms.h"
@@ -218,11 +219,4 @@ BENCHMARK(BM_TickWithAlarmsActive)
 }  // namespace
 }  // namespace pressidor
 
-int main(int argc, char** argv) {
-  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-  QApplication app(argc, argv);
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
-}
+int main(int argc, char** argv) { return pressidor::bench::RunQtBenchmarks(argc, argv); }

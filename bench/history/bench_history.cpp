@@ -25,6 +25,7 @@
 #include "apps/panel/panel.h"
 #include "apps/panel/trend/trend_dialog.h"
 #include "apps/simulator/machine_simulator.h"
+#include "bench/qt_main.h"
 #include "bench/side_by_side.h"
 #include "host/historian.h"
 #include "platform/audit/audit_writer.h"
@@ -378,11 +379,4 @@ BENCHMARK(BM_MachineYear)->Arg(0)->Arg(1)->Iterations(1)->Unit(benchmark::kSecon
 }  // namespace
 }  // namespace pressidor
 
-int main(int argc, char** argv) {
-  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-  QApplication app(argc, argv);
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
-}
+int main(int argc, char** argv) { return pressidor::bench::RunQtBenchmarks(argc, argv); }

@@ -44,6 +44,7 @@
 #include "apps/panel/panel_options.h"
 #include "apps/panel/project.h"
 #include "bench/qt/bare_panel.h"
+#include "bench/qt_main.h"
 #include "bench/side_by_side.h"
 #include "platform/qt/footer_key.h"
 #include "platform/qt/qt_fusszeile.h"
@@ -622,10 +623,5 @@ int main(int argc, char** argv) {
     argv[1] = argv[0];
     return pressidor::panel::RunPanel(argc - 1, argv + 1);
   }
-  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-  QApplication app(argc, argv);
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
+  return pressidor::bench::RunQtBenchmarks(argc, argv);
 }

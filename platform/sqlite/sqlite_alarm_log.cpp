@@ -75,20 +75,6 @@ std::string TextOf(sqlite3_stmt* st, int column) {
            : std::string();
 }
 
-// One transaction, rolled back when anything in it fails.
-template <class Body>
-void InTransaction(Connection& c, Body body) {
-  // IMMEDIATE: another panel's write on the same file is waited for here, not found halfway through.
-  c.Exec("BEGIN IMMEDIATE", kWhat);
-  try {
-    body();
-    c.Exec("COMMIT", kWhat);
-  } catch (...) {
-    sqlite3_exec(c.db, "ROLLBACK", nullptr, nullptr, nullptr);
-    throw;
-  }
-}
-
 bool FileId(const std::string& path, unsigned long long id[2]) {
   struct stat st {};
   if (::lstat(path.c_str(), &st) != 0) return false;
@@ -143,7 +129,7 @@ void SqliteAlarmLog::Prune(Connection& c) {
   const auto now = now_ ? now_() : std::chrono::system_clock::now();
   const std::int64_t cutoff =
       std::chrono::duration_cast<std::chrono::milliseconds>((now - kMaxAge).time_since_epoch()).count();
-  InTransaction(c, [&] {
+  InWriteTransaction(c, kWhat, [&] {
     Statement st = Statement::Prepare(
         c,
         "DELETE FROM alarm_events WHERE until IS NOT NULL AND acked_at IS NOT NULL AND (since < ?1 OR since < "
@@ -170,7 +156,7 @@ auto Retrying(std::unique_ptr<Connection>& c, Body body) {
 void SqliteAlarmLog::Keep(const AlarmEvent& e, std::optional<std::int64_t> former_since) {
   Retrying(c_, [&] {
     Connection& c = Open();
-    InTransaction(c, [&] {
+    InWriteTransaction(c, kWhat, [&] {
       const auto upsert = [&](const std::string& sql) {
         Statement st = Statement::Prepare(c, sql, kWhat);
         BindText(c, st, 1, e.machine);
@@ -217,7 +203,7 @@ void SqliteAlarmLog::Acknowledge(const std::string& machine, int gauge, std::int
                                  std::int64_t at) {
   Retrying(c_, [&] {
     Connection& c = Open();
-    InTransaction(c, [&] {
+    InWriteTransaction(c, kWhat, [&] {
       Statement st = Statement::Prepare(c,
                                         "UPDATE alarm_events SET acked_by = ?1, acked_at = max(?2, since) "
                                         "WHERE machine = ?3 AND gauge = ?4 AND since <= ?5 AND acked_at IS NULL",

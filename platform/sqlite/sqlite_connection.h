@@ -102,6 +102,20 @@ struct Connection {
   }
 };
 
+// Runs the body in one write transaction, begun IMMEDIATE so that another writer of the file is waited for here
+// rather than met halfway through; nothing of it stays when it throws.
+template <class Body>
+void InWriteTransaction(Connection& c, const std::string& what, Body body) {
+  c.Exec("BEGIN IMMEDIATE", what);
+  try {
+    body();
+    c.Exec("COMMIT", what);
+  } catch (...) {
+    sqlite3_exec(c.db, "ROLLBACK", nullptr, nullptr, nullptr);
+    throw;
+  }
+}
+
 class Statement {
  public:
   Statement() = default;

@@ -216,19 +216,6 @@ void PutMinute(Block& hour, int slot, const HistoryMinute& m) {
   for (int i = 0; i < kMinuteValues; ++i) hour.at(i, slot) = m.values[i];
 }
 
-// Runs the body in one write transaction; nothing of it stays when it throws.
-template <class Body>
-void Transaction(Connection& c, Body body) {
-  c.Exec("BEGIN IMMEDIATE", What(true));
-  try {
-    body();
-    c.Exec("COMMIT", What(true));
-  } catch (...) {
-    sqlite3_exec(c.db, "ROLLBACK", nullptr, nullptr, nullptr);
-    throw;
-  }
-}
-
 }  // namespace
 
 std::string EncodeHistoryBlock(const std::vector<float>& values, int per_slot, int slots, int level) {
@@ -326,7 +313,7 @@ void SqliteHistory::Store(const std::map<std::string, std::vector<HistorySecond>
   auto unmade = r.unmade;
   auto looked_back = r.looked_back;
   r.failed = true;
-  Transaction(c, [&] {
+  InWriteTransaction(c, What(true), [&] {
     std::map<std::pair<std::string, std::int64_t>, Block> fresh;
     std::int64_t newest = std::numeric_limits<std::int64_t>::min();
     for (const auto& [machine, list] : seconds) {
@@ -369,8 +356,9 @@ SqliteHistory::~SqliteHistory() {
   // again on the way out, and what stays unmade is made when its seconds are thinned.
   if (!r_ || r_->failed || r_->unmade.empty()) return;
   try {
-    Transaction(*c_,
-                [&] { MakeMinutes(r_->raw, r_->minutes, r_->unmade, std::numeric_limits<std::int64_t>::max(), {}); });
+    InWriteTransaction(*c_, What(true), [&] {
+      MakeMinutes(r_->raw, r_->minutes, r_->unmade, std::numeric_limits<std::int64_t>::max(), {});
+    });
   } catch (const Failure&) {
   }
 }
@@ -378,7 +366,7 @@ SqliteHistory::~SqliteHistory() {
 void SqliteHistory::Thin(std::int64_t seconds_before, std::int64_t minutes_before) {
   Connection& c = *c_;
   if (r_) r_->failed = true;
-  Transaction(c, [&] {
+  InWriteTransaction(c, What(true), [&] {
     Blocks minutes(c, "minutes", kMinutesLevel);
     // A minute the recording did not make (a panel that stopped within it) is made from its seconds first.
     Statement old =

@@ -1,6 +1,7 @@
 #include "platform/qt/number_pad.h"
 
 #include <QGridLayout>
+#include <QLabel>
 #include <QPushButton>
 
 namespace pressidor::qt {
@@ -108,6 +109,26 @@ bool NumberPad::TypeKey(int k) {
       return true;
     default: return false;
   }
+}
+
+QLabel* NumberDisplay(QWidget* parent) {
+  auto* display = new QLabel(parent);
+  display->setAlignment(Qt::AlignRight | Qt::AlignAbsolute | Qt::AlignVCenter);
+  display->setFrameShape(QFrame::Panel);
+  display->setFrameShadow(QFrame::Sunken);
+  display->setAutoFillBackground(true);
+  QPalette pal = display->palette();
+  pal.setColor(QPalette::Window, Qt::white);
+  pal.setColor(QPalette::WindowText, Qt::black);
+  display->setPalette(pal);
+  return display;
+}
+
+QLabel* NumberHint(QWidget* parent) {
+  auto* hint = new QLabel(parent);
+  hint->setAlignment(Qt::AlignCenter);
+  hint->setWordWrap(true);
+  return hint;
 }
 
 }  // namespace pressidor::qt

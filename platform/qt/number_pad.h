@@ -10,6 +10,7 @@
 
 #include "platform/qt/keypad_buffer.h"
 
+class QLabel;
 class QPushButton;
 
 namespace pressidor::qt {
@@ -43,5 +44,10 @@ class NumberPad : public QWidget {
   struct Parts;
   std::unique_ptr<Parts> s_;
 };
+
+// Above the keys: the number typed so far, right-aligned, black on white in a sunken panel, and beneath it the line
+// that names the bounds or why a value was refused.
+QLabel* NumberDisplay(QWidget* parent);
+QLabel* NumberHint(QWidget* parent);
 
 }  // namespace pressidor::qt

@@ -73,18 +73,8 @@ QtEingabemaske::QtEingabemaske(const ChildDesign& d, TwipsScale scale, EventSink
   setLayoutDirection(Qt::LeftToRight);
 
   auto* column = new QVBoxLayout(this);
-  s_->display = new QLabel(this);
-  s_->display->setAlignment(Qt::AlignRight | Qt::AlignAbsolute | Qt::AlignVCenter);
-  s_->display->setFrameShape(QFrame::Panel);
-  s_->display->setFrameShadow(QFrame::Sunken);
-  s_->display->setAutoFillBackground(true);
-  QPalette pal = s_->display->palette();
-  pal.setColor(QPalette::Window, Qt::white);
-  pal.setColor(QPalette::WindowText, Qt::black);
-  s_->display->setPalette(pal);
-  s_->hint = new QLabel(this);
-  s_->hint->setAlignment(Qt::AlignCenter);
-  s_->hint->setWordWrap(true);
+  s_->display = NumberDisplay(this);
+  s_->hint = NumberHint(this);
   column->addWidget(s_->display, 3);
   column->addWidget(s_->hint, 1);
 

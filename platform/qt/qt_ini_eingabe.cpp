@@ -173,17 +173,8 @@ QtIniEingabe::QtIniEingabe(const ChildDesign& d, TwipsScale scale, EventSink sin
   auto* column = new QVBoxLayout(s_->pad_page);
   s_->pad_caption = new QLabel(s_->pad_page);
   s_->pad_caption->setAlignment(Qt::AlignCenter);
-  s_->pad_display = new QLabel(s_->pad_page);
-  s_->pad_display->setAlignment(Qt::AlignRight | Qt::AlignAbsolute | Qt::AlignVCenter);
-  s_->pad_display->setFrameShape(QFrame::Panel);
-  s_->pad_display->setFrameShadow(QFrame::Sunken);
-  s_->pad_display->setAutoFillBackground(true);
-  QPalette white = s_->pad_display->palette();
-  white.setColor(QPalette::Window, Qt::white);
-  s_->pad_display->setPalette(white);
-  s_->pad_hint = new QLabel(s_->pad_page);
-  s_->pad_hint->setAlignment(Qt::AlignCenter);
-  s_->pad_hint->setWordWrap(true);
+  s_->pad_display = NumberDisplay(s_->pad_page);
+  s_->pad_hint = NumberHint(s_->pad_page);
   s_->pad = new NumberPad({[this](PadKey key, char digit) {
                              if (s_->pad_buffer.Press(key, digit)) ShowPad(false);
                            },

@@ -78,14 +78,9 @@ class Mosquitto {
   }
 
   async stop() {
-    if (!this.process) return;
     const p = this.process;
     this.process = null;
-    if (p.exitCode !== null) return;
-    await new Promise((resolve) => {
-      p.once('exit', resolve);
-      p.kill('SIGTERM');
-    });
+    if (p) await ended(p);
   }
 
   async remove() {
@@ -182,14 +177,16 @@ export function startPlant({ tool, broker, variables, webDir, intervalMs = 1000 
   execFileSync(tool, ['publish-demo', '--broker', broker.url, '--variables', variables, ...(webDir ? ['--web-dir', webDir] : [])],
     { stdio: 'pipe' });
   const simulator = spawn(tool, ['simulate', '--broker', broker.url, '--interval-ms', String(intervalMs)], { stdio: 'ignore' });
-  return {
-    simulator,
-    stop: () => new Promise((resolve) => {
-      if (simulator.exitCode !== null || simulator.signalCode !== null) return resolve();
-      simulator.once('exit', resolve);
-      simulator.kill('SIGTERM');
-    }),
-  };
+  return { simulator, stop: () => ended(simulator) };
+}
+
+// A child process sent `signal`, once it has gone; at once if it already had.
+export function ended(p, signal = 'SIGTERM') {
+  return new Promise((resolve) => {
+    if (p.exitCode !== null || p.signalCode !== null) return resolve();
+    p.once('exit', resolve);
+    p.kill(signal);
+  });
 }
 
 function accepts(port) {

@@ -7,7 +7,7 @@ import { spawn, execFileSync } from 'node:child_process';
 import { cpSync, mkdtempSync, readdirSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join, resolve } from 'node:path';
-import { Broker, eventually, source, webRequire } from './broker.mjs';
+import { Broker, ended, eventually, source, webRequire } from './broker.mjs';
 
 const mqtt = webRequire('mqtt');
 const PANEL = process.env.PRESSIDOR_PANEL;
@@ -42,13 +42,7 @@ function startPanel(account) {
   return p;
 }
 
-function killed(p) {
-  return new Promise((res) => {
-    if (p.exitCode !== null || p.signalCode !== null) return res();
-    p.once('exit', res);
-    p.kill('SIGKILL');
-  });
-}
+const killed = (p) => ended(p, 'SIGKILL');
 
 function connect(options) {
   const c = mqtt.connect(url(), { protocolVersion: 5, ca: broker.ca, reconnectPeriod: 0, ...options });

@@ -7,14 +7,14 @@
 // Fails on any request outside the broker and on any error of the page.
 // Usage: demo/tools/make-web-screenshots.mjs [BUILD_DIR]   (default: build)
 import { spawn } from 'node:child_process';
-import { cpSync, mkdirSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
+import { mkdirSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { createServer } from 'node:net';
 import { join, resolve } from 'node:path';
 
 const root = resolve(new URL('../..', import.meta.url).pathname);
 const build = resolve(process.argv[2] ?? join(root, 'build'));
 process.env.PRESSIDOR_WEB_MODULES ??= join(build, 'web-build/npm/node_modules');
-const { OpenBroker, eventually, launchChromium, sharedTemporaryFolder, shownAll, startPlant, webRequire } =
+const { OpenBroker, demoCopy, ended, eventually, launchChromium, sharedTemporaryFolder, shownAll, startPlant, webRequire } =
   await import('../../tests/web/broker.mjs');
 const mqtt = webRequire('mqtt');
 
@@ -25,9 +25,7 @@ const free = (port) => new Promise((r) => {
 });
 
 const dir = sharedTemporaryFolder('web-screenshots');
-const project = join(dir, 'demo');
-cpSync(join(root, 'demo'), project, { recursive: true });
-for (const made of ['Pressidor.mdb', 'audit.db', 'alarms.db', 'history.db']) rmSync(join(project, 'Pressidor', made), { force: true });
+const project = demoCopy(join(dir, 'demo'));
 const variablesFile = join(project, 'variables.json');
 const variables = JSON.parse(readFileSync(variablesFile, 'utf8'));
 variables['Ch1.A_T_pressidor<.mA_druk_soll>'][1] = 650;
@@ -73,7 +71,7 @@ try {
       }
 } finally {
   await browser?.close();
-  panel?.kill('SIGTERM');
+  if (panel) await ended(panel);
   await plant?.stop();
   await broker.remove();
   rmSync(dir, { recursive: true, force: true });

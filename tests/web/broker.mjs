@@ -4,7 +4,7 @@
 // and one as the README's recipe for the demo. Beside them the demo plant from pressidor-mqtt and Debian's
 // chromium driven by playwright-core.
 import { spawn, execFileSync } from 'node:child_process';
-import { chmodSync, mkdtempSync, readFileSync, writeFileSync, rmSync } from 'node:fs';
+import { chmodSync, cpSync, mkdtempSync, readdirSync, readFileSync, writeFileSync, rmSync } from 'node:fs';
 import { createRequire } from 'node:module';
 import { createServer, connect as tcpConnect } from 'node:net';
 import { tmpdir, userInfo } from 'node:os';
@@ -168,6 +168,16 @@ export class OpenBroker extends Mosquitto {
 export function sharedTemporaryFolder(name) {
   const dir = mkdtempSync(join(tmpdir(), `pressidor-${name}-`));
   chmodSync(dir, 0o755);
+  return dir;
+}
+
+// A copy of the demo project in `dir`, without what a panel makes at its first start or wrote beside it when run
+// on the demo itself: the preset database, the trail's, alarms' and history's files and their journals.
+export function demoCopy(dir) {
+  cpSync(join(source, 'demo'), dir, { recursive: true });
+  const made = join(dir, 'Pressidor');
+  for (const name of readdirSync(made))
+    if (/^Pressidor\.mdb|\.db$|\.db-/.test(name)) rmSync(join(made, name), { force: true });
   return dir;
 }
 

@@ -4,10 +4,10 @@
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { spawn, execFileSync } from 'node:child_process';
-import { cpSync, mkdtempSync, readdirSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
+import { mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join, resolve } from 'node:path';
-import { Broker, ended, eventually, source, webRequire } from './broker.mjs';
+import { Broker, demoCopy, ended, eventually, source, webRequire } from './broker.mjs';
 
 const mqtt = webRequire('mqtt');
 const PANEL = process.env.PRESSIDOR_PANEL;
@@ -57,13 +57,9 @@ before(async () => {
   await broker.start();
   dir = mkdtempSync(join(tmpdir(), 'pressidor-secured-'));
   for (const account of ['panel-1', 'panel-2']) {
-    cpSync(join(source, 'demo'), join(dir, `project-${account}`), { recursive: true });
-    // Without the preset database a first start makes and what a panel run on the demo wrote beside it.
-    const kept = join(dir, `project-${account}`, 'Pressidor');
-    for (const name of readdirSync(kept))
-      if (/^Pressidor\.mdb|\.db$|\.db-/.test(name)) rmSync(join(kept, name), { force: true });
+    const project = demoCopy(join(dir, `project-${account}`));
     // Each panel keeps its trail's head under its own name, the one the ACL lets it write.
-    const settingsFile = join(dir, `project-${account}`, 'project.json');
+    const settingsFile = join(project, 'project.json');
     writeFileSync(settingsFile, JSON.stringify({ ...JSON.parse(readFileSync(settingsFile, 'utf8')), panel_id: account }));
   }
   execFileSync(TOOL, ['publish-demo', '--broker', url(), '--variables', join(source, 'demo/variables.json'),

@@ -26,7 +26,7 @@ const source = resolve(new URL('../..', import.meta.url).pathname);
 const build = resolve(args[0] ?? join(source, 'build'));
 process.env.PRESSIDOR_WEB_MODULES ??= join(build, 'web-build/npm/node_modules');
 const tool = join(build, 'apps/mqtt/pressidor-mqtt');
-const { OpenBroker, eventually, launchChromium, sharedTemporaryFolder, shownAll, startPlant, webRequire } =
+const { OpenBroker, eventually, launchChromium, requestsElsewhere, sharedTemporaryFolder, shownAll, startPlant, webRequire } =
   await import('../../tests/web/broker.mjs');
 const mqtt = webRequire('mqtt');
 
@@ -72,9 +72,8 @@ async function brokerWith(name, variables) {
 async function open(browser, broker, hash = '') {
   const context = await browser.newContext({ locale: 'de-DE', viewport: { width: 1280, height: 900 } });
   const page = await context.newPage();
-  const outside = [];
+  const outside = requestsElsewhere(page, broker);
   page.on('pageerror', (e) => console.error('page error:', e.message));
-  page.on('request', (r) => !/^(data:|blob:)/.test(r.url()) && !r.url().startsWith(broker.pageUrl) && outside.push(r.url()));
   await page.goto(broker.pageUrl + hash);
   if (outside.length) throw new Error(`requests outside the broker: ${outside.join(', ')}`);
   return page;

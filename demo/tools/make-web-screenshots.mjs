@@ -14,8 +14,8 @@ import { join, resolve } from 'node:path';
 const root = resolve(new URL('../..', import.meta.url).pathname);
 const build = resolve(process.argv[2] ?? join(root, 'build'));
 process.env.PRESSIDOR_WEB_MODULES ??= join(build, 'web-build/npm/node_modules');
-const { OpenBroker, demoCopy, ended, eventually, launchChromium, sharedTemporaryFolder, shownAll, startPlant, webRequire } =
-  await import('../../tests/web/broker.mjs');
+const { OpenBroker, demoCopy, ended, eventually, launchChromium, requestsElsewhere, sharedTemporaryFolder, shownAll, startPlant,
+  webRequire } = await import('../../tests/web/broker.mjs');
 const mqtt = webRequire('mqtt');
 
 // The README's port where it is free, so that the pictures name it.
@@ -57,9 +57,8 @@ try {
       for (const [name, hash, gauges] of [['overview', '', 16], ['machine', '#/machine/1', 8]]) {
         const context = await browser.newContext({ locale: lang, viewport: { width, height: 900 } });
         const page = await context.newPage();
-        const faults = [];
+        const faults = requestsElsewhere(page, broker);
         page.on('pageerror', (e) => faults.push(e.message));
-        page.on('request', (r) => !/^(data:|blob:)/.test(r.url()) && !r.url().startsWith(broker.pageUrl) && faults.push(r.url()));
         await page.goto(broker.pageUrl + hash);
         await shownAll(page, { gauges });
         await page.waitForSelector('[data-field="alarm"]:not(:empty)');

@@ -210,6 +210,15 @@ function accepts(port) {
   });
 }
 
+// The requests a page makes from now on to anywhere but `broker` (data: and blob: stay in the page), as they come.
+export function requestsElsewhere(page, broker) {
+  const elsewhere = [];
+  page.on('request', (r) => {
+    if (!/^(data:|blob:)/.test(r.url()) && !r.url().startsWith(broker.pageUrl)) elsewhere.push(r.url());
+  });
+  return elsewhere;
+}
+
 // When a page of the web view first shows `gauges` gauges with their limits, every actual value current (or,
 // with `stale`, every one stale), in ms since it was loaded, looked at frame by frame; after `within` ms,
 // which are not.

@@ -6,7 +6,7 @@ import assert from 'node:assert/strict';
 import { spawnSync } from 'node:child_process';
 import { chmodSync, chownSync, cpSync, existsSync, mkdirSync, readFileSync, readdirSync, rmSync, statSync, symlinkSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
-import { OpenBroker, eventually, launchChromium, sharedTemporaryFolder, source, startPlant } from './broker.mjs';
+import { OpenBroker, eventually, launchChromium, requestsElsewhere, sharedTemporaryFolder, source, startPlant } from './broker.mjs';
 
 const TOOL = process.env.PRESSIDOR_MQTT_TOOL;
 let dir, broker;
@@ -54,8 +54,7 @@ test('the broker\'s address shows the project\'s plant live, with its own captio
   const browser = await launchChromium();
   t.after(() => browser.close());
   const page = await (await browser.newContext({ locale: 'de-DE', viewport: { width: 1280, height: 900 } })).newPage();
-  const requests = [];
-  page.on('request', (r) => requests.push(r.url()));
+  const elsewhere = requestsElsewhere(page, broker);
   await page.goto(broker.pageUrl);
 
   const row = page.locator('article[data-machine="1"] tr[data-gauge="1"]');
@@ -72,7 +71,7 @@ test('the broker\'s address shows the project\'s plant live, with its own captio
   }
   await page.goto(`${broker.pageUrl}#/machine/2`);
   assert.ok(await eventually(async () => /^-?\d+$/.test(await page.locator('figure.slot[data-gauge="1"] .dial-readout').textContent())));
-  assert.deepEqual(requests.filter((u) => !/^(data:|blob:)/.test(u) && !u.startsWith(broker.pageUrl)), []);
+  assert.deepEqual(elsewhere, []);
 });
 
 test('the texts of a language the project lacks are taken away, the folder\'s other files stay', () => {

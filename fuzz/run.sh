@@ -21,7 +21,10 @@ cmake -S fuzz -B "$build" -G Ninja -DCMAKE_CXX_COMPILER="$cxx" "${launcher[@]}" 
 cmake --build "$build" -j "$jobs_max"
 
 targets=("$@")
-[ ${#targets[@]} -gt 0 ] || targets=(ini_fuzz values_fuzz text_fuzz mqtt_fuzz alarm_fuzz scenario_fuzz project_name_fuzz presets_fuzz texts_fuzz)
+# Every target has its seed corpus, named after it.
+if [ ${#targets[@]} -eq 0 ]; then
+  for d in fuzz/corpus/*/; do targets+=("$(basename "$d")"); done
+fi
 
 # What a target needs beyond the defaults: room for a whole INI file, or for a scenario or a texts file as deep
 # as the seeds that once took the runner's and the checker's stack.

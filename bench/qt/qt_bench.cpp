@@ -35,7 +35,6 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <random>
 #include <set>
 #include <sstream>
 #include <thread>
@@ -51,6 +50,7 @@
 #include "platform/qt/qt_header.h"
 #include "platform/qt/qt_tacho.h"
 #include "services/names.h"
+#include "tests/panel/demo_copy.h"
 
 extern char** environ;
 
@@ -98,36 +98,19 @@ class PaintCount : public QObject {
   }
 };
 
-// A copy of the demo project, without the preset database a first start makes and what a panel run wrote
-// beside it (trail, alarms, history).
+// A copy of the demo project, with a folder in it for what the panel keeps beside the project (log, trail's head).
 class DemoProject {
  public:
-  DemoProject() {
-    root_ = fs::temp_directory_path() / ("pressidor-bench-" + std::to_string(std::random_device{}()));
-    fs::create_directories(root_);
-    fs::copy(PRESSIDOR_SOURCE_DEMO_DIR, root_ / "demo", fs::copy_options::recursive);
-    for (const auto& f : fs::directory_iterator(root_ / "demo" / "Pressidor")) {
-      const std::string name = f.path().filename().string();
-      if (name.starts_with("Pressidor.mdb") || name.ends_with(".db") || name.find(".db-") != std::string::npos)
-        fs::remove(f.path());
-    }
-    fs::create_directories(root_ / "state");
-  }
-  ~DemoProject() {
-    std::error_code ec;
-    fs::remove_all(root_, ec);
-  }
-  DemoProject(const DemoProject&) = delete;
-  DemoProject& operator=(const DemoProject&) = delete;
-  fs::path Project() const { return root_ / "demo"; }
-  std::string Database() const { return (Project() / "Pressidor" / "Pressidor.mdb").string(); }
-  std::string Background() const { return (Project() / "Standard" / "service_1280.bmp").string(); }
+  DemoProject() { fs::create_directories(demo_ / "state"); }
+  fs::path Project() const { return demo_.Root(); }
+  std::string Database() const { return (demo_ / "Pressidor/Pressidor.mdb").string(); }
+  std::string Background() const { return (demo_ / "Standard/service_1280.bmp").string(); }
   // Where the panel keeps its error log: not in the user's home.
-  std::string StateSetting() const { return "XDG_STATE_HOME=" + (root_ / "state").string(); }
-  fs::path Log() const { return root_ / "state" / "bench.log"; }
+  std::string StateSetting() const { return "XDG_STATE_HOME=" + (demo_ / "state").string(); }
+  fs::path Log() const { return demo_ / "state/bench.log"; }
 
  private:
-  fs::path root_;
+  panel::DemoCopy demo_;
 };
 
 // The panel program in this process on the demo copy, its values and its header's clock driven by the bench.

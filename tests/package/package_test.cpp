@@ -18,6 +18,8 @@
 #include <sstream>
 #include <string>
 
+#include "tests/support/file_bytes.h"
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -213,10 +215,7 @@ TEST_F(InstalledTreeTest, AnUnprivilegedUserGetsAScreenshotAndIsToldToCopyTheDem
 // stands beside it.
 TEST_F(InstalledTreeTest, TheInstalledReadmeNamesInstalledPathsAndItsLinksResolve) {
   const fs::path docs = Prefix() / "share/doc/pressidor";
-  std::ifstream in(docs / "README.md");
-  std::stringstream text;
-  text << in.rdbuf();
-  const std::string readme = text.str();
+  const std::string readme = pressidor::testing_support::FileBytes(docs / "README.md");
   ASSERT_FALSE(readme.empty());
   EXPECT_EQ(readme.find("build/apps/"), std::string::npos);
   int links = 0;
@@ -241,19 +240,14 @@ TEST_F(InstalledTreeTest, TheInstalledToolPutsTheInstalledWebViewWithTheDemosTex
   Shell(Quote(Prefix() / "bin/pressidor-mqtt") + " publish-demo --broker mqtt://127.0.0.1:1 --variables " +
             Quote(Demo() / "variables.json") + " --web-dir " + Quote(web),
         &out);
-  auto bytes = [](const fs::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-  };
+  using pressidor::testing_support::FileBytes;
   for (const char* file : {"index.html", "pressidor-web.js", "style.css"}) {
-    EXPECT_FALSE(bytes(web / file).empty()) << file << ": " << out;
-    EXPECT_EQ(bytes(web / file), bytes(Prefix() / "share/pressidor/web" / file)) << file;
+    EXPECT_FALSE(FileBytes(web / file).empty()) << file << ": " << out;
+    EXPECT_EQ(FileBytes(web / file), FileBytes(Prefix() / "share/pressidor/web" / file)) << file;
   }
   for (const char* language : {"de", "en", "ar"})
-    EXPECT_EQ(bytes(web / "texts" / (std::string(language) + ".json")),
-              bytes(Demo() / "texts" / (std::string(language) + ".json")))
+    EXPECT_EQ(FileBytes(web / "texts" / (std::string(language) + ".json")),
+              FileBytes(Demo() / "texts" / (std::string(language) + ".json")))
         << language;
 }
 

@@ -1,6 +1,6 @@
 #include "host/host_actions.h"
 
-#include <cstdio>
+#include <charconv>
 
 #include "platform/audit/audit_writer.h"
 #include "platform/failure.h"
@@ -64,10 +64,11 @@ std::string PrintLine(const PanelFacts& f, const PrintWords& words, const std::s
 
 namespace {
 
+// As printf's %.10g, but with a point whatever the locale Qt set from the user's.
 std::string Number(double v) {
   char text[32];
-  std::snprintf(text, sizeof text, "%.10g", v);
-  return text;
+  const auto end = std::to_chars(text, text + sizeof text, v, std::chars_format::general, 10).ptr;
+  return std::string(text, end);
 }
 
 // Element i of an array the page read, as it shows it; `none` where there is no number.

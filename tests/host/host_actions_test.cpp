@@ -6,10 +6,12 @@
 
 #include <gtest/gtest.h>
 
+#include <clocale>
 #include <fstream>
 #include <set>
 
 #include "tests/host/host_fixture.h"
+#include "tests/support/decimal_comma.h"
 
 namespace pressidor::host {
 namespace {
@@ -196,6 +198,23 @@ TEST_F(HostActionsTest, APrintTableHoldsEveryGaugeOfTheMachine) {
   EXPECT_EQ(table.rows[5][2], "252.5");
   EXPECT_EQ((std::vector<std::string>(table.rows[6].begin() + 4, table.rows[6].end())),
             (std::vector<std::string>{"-", "-", "-"}));
+}
+
+// Under the user's locale, which Qt sets and whose decimal point may be a comma, the print reads as the page.
+TEST_F(HostActionsTest, APrintTableKeepsItsPointInALocaleWithADecimalComma) {
+  const testing_support::DecimalComma german;
+  if (!german.Made()) GTEST_SKIP() << "no German locale can be made here (Debian: locales)";
+  ASSERT_NE(::setlocale(LC_NUMERIC, german.kLocale), nullptr);
+  State page = Page().state();
+  page.GaugeDefs[0].Min = 100.5;
+  page.GaugeDefs[0].Loaded = true;
+  std::vector<Value> setpoints(8, Value::Double(252.5));
+  const GaugeTableWords words{"", false, "Gauge", "Actual", "Setpoint", "Limit", "Min", "Max", "Level", "-"};
+  const PrintTable table = GaugeTable(
+      page, std::nullopt, Value::Array(setpoints), std::nullopt, [](int) { return std::string(); }, words);
+  ASSERT_EQ(table.rows.size(), 8u);
+  EXPECT_EQ(table.rows[0][2], "252.5");
+  EXPECT_EQ(table.rows[0][4], "100.5");
 }
 
 TEST_F(HostActionsTest, ThePresetRowsAreCountedByTheEngineOpenedOnlyToRead) {
